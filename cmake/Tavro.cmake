@@ -1,0 +1,48 @@
+# Shared helpers: one library per source folder, one test program per folder.
+
+# tavro_library(<folder> [QT] LIBS <deps...>): every .cpp of the folder (not its tests/).
+function(tavro_library folder)
+  cmake_parse_arguments(L "QT" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target tavro_${folder})
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_link_libraries(${target} PUBLIC ${L_LIBS})
+    if(L_QT)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${L_LIBS})
+  endif()
+endfunction()
+
+# tavro_tests(<folder> LIBS <deps...>): every tests/*.cpp of the folder in one GoogleTest program.
+function(tavro_tests folder)
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tavro_${folder}_tests)
+  add_executable(${target} ${sources} ${headers})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # A folder whose tests need their own main (a QApplication) supplies tests/main.cpp.
+  set(own_main "${sources}")
+  list(FILTER own_main INCLUDE REGEX "/main\\.cpp$")
+  if(NOT own_main)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  if(T_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+  target_compile_definitions(${target} PRIVATE TAVRO_DATA_DIR="${TAVRO_DATA_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
