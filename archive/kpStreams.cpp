@@ -1,0 +1,332 @@
+#include "archive/kpStreams.h"
+
+#include "archive/kpResources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr const char* ReadErrorText = "Stream read error";
+constexpr const char* WriteErrorText = "Stream write error";
+constexpr const char* NotResizableText = "This stream is not resizable.";
+constexpr const char* ReadOnlyText = "Cannot write to readonly stream.";
+
+constexpr std::int64_t MaxChunk = std::numeric_limits<std::int32_t>::max();
+
+// base + offset without overflow: an out-of-range result saturates, and the clamp that
+// follows turns it into 0 or the end.
+std::int64_t SaturatedAdd(std::int64_t base, std::int64_t offset)
+{
+    std::int64_t result = 0;
+    if (__builtin_add_overflow(base, offset, &result))
+        return offset > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return result;
+}
+
+} // namespace
+
+// ---- TStream -------------------------------------------------------------------------
+
+std::int64_t TStream::GetSize()
+{
+    const std::int64_t position = Seek(0, soCurrent);
+    const std::int64_t size = Seek(0, soEnd);
+    Seek(position, soBeginning);
+    return size;
+}
+
+void TStream::SetSize(std::int64_t)
+{
+}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count)
+{
+    if (count < 0)
+        throw EReadError(ReadErrorText);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+        const auto chunk = std::int32_t(std::min(count, MaxChunk));
+        const std::int32_t got = Read(out, chunk);
+        if (got <= 0 || got > chunk)
+            throw EReadError(ReadErrorText);
+        out += got;
+        count -= got;
+    }
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count)
+{
+    if (count < 0)
+        throw EWriteError(WriteErrorText);
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    while (count > 0) {
+        const auto chunk = std::int32_t(std::min(count, MaxChunk));
+        const std::int32_t put = Write(in, chunk);
+        if (put <= 0 || put > chunk)
+            throw EWriteError(WriteErrorText);
+        in += put;
+        count -= put;
+    }
+}
+
+// ---- TSeekStream ---------------------------------------------------------------------
+
+std::int64_t TSeekStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    switch (origin) {
+    case soBeginning: FPosition = offset; break;
+    case soCurrent: FPosition = SaturatedAdd(FPosition, offset); break;
+    case soEnd: FPosition = SaturatedAdd(FSize, offset); break;
+    }
+    if (FPosition < 0)
+        FPosition = 0;
+    else if (FPosition > FSize)
+        FPosition = FSize;
+    return FPosition;
+}
+
+// ---- TReadOnlySeekStream -------------------------------------------------------------
+
+void TReadOnlySeekStream::SetSize(std::int64_t)
+{
+    throw EStreamError(NotResizableText);
+}
+
+std::int32_t TReadOnlySeekStream::Write(const void*, std::int32_t)
+{
+    throw EStreamError(ReadOnlyText);
+}
+
+// ---- TSubStream ----------------------------------------------------------------------
+
+TSubStream::TSubStream(TStream* parent, std::int64_t offset, std::int64_t count)
+{
+    FReadOnly = true;
+    TSubStream::SetParent(parent);
+    TSubStream::SetWindow(offset, count);
+}
+
+void TSubStream::UpdateSize()
+{
+    FSize = std::int64_t(FHeader.size()) + FWindowLength + std::int64_t(FTrailer.size());
+}
+
+void TSubStream::SetWindow(std::int64_t offset, std::int64_t count)
+{
+    if (offset == FWindowOffset && count == FWindowLength)
+        return;
+    if (!FParent) {
+        FWindowLength = 0;
+    } else {
+        if (offset != FWindowOffset)
+            FPosition = 0;
+        FWindowOffset = offset;
+        const std::int64_t parentSize = FParent->Size();
+        // A negative offset or count would address bytes outside the parent: no window.
+        if (offset >= 0 && count > 0 && parentSize > offset)
+            FWindowLength = std::min(count, parentSize - offset);
+        else
+            FWindowLength = 0;
+    }
+    UpdateSize();
+}
+
+void TSubStream::SetParent(TStream* parent)
+{
+    if (parent == FParent)
+        return;
+    FParent = parent;
+    if (FParent) {
+        const std::int64_t parentSize = FParent->Size();
+        FWindowLength = parentSize > FWindowOffset ? std::min(FWindowLength, parentSize - FWindowOffset) : 0;
+    } else {
+        FWindowLength = 0;
+    }
+    UpdateSize();
+    FPosition = 0;
+}
+
+void TSubStream::SetHeaderLength(std::int32_t length)
+{
+    const auto newLength = std::int64_t(std::max(length, 0));
+    const auto oldLength = std::int64_t(FHeader.size());
+    if (newLength == oldLength)
+        return;
+    FHeader.resize(std::size_t(newLength), 0);
+    // Keep pointing at the same window or trailer byte; a stream at its start stays there.
+    if (oldLength <= FPosition && FPosition > 0)
+        FPosition += newLength - oldLength;
+    UpdateSize();
+}
+
+void TSubStream::SetTrailer(tUInt8s trailer)
+{
+    FTrailer = std::move(trailer);
+    UpdateSize();
+}
+
+void TSubStream::SetSize(std::int64_t)
+{
+    throw EStreamError(NotResizableText);
+}
+
+std::int32_t TSubStream::Read(void* buffer, std::int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t left = count;
+    std::int64_t total = 0;
+    const auto headerLength = std::int64_t(FHeader.size());
+
+    std::int64_t n = headerLength - FPosition;
+    if (n > 0) {
+        n = std::min(n, left);
+        std::memcpy(out, FHeader.data() + FPosition, std::size_t(n));
+        FPosition += n;
+        out += n;
+        total += n;
+        left -= n;
+        if (left == 0)
+            return std::int32_t(total);
+    }
+
+    if (FParent && FWindowLength > 0) {
+        const std::int64_t r = FPosition - headerLength;
+        n = FWindowLength - r;
+        if (r >= 0 && n > 0) {
+            n = std::min(n, left);
+            FParent->SetPosition(FWindowOffset + r);
+            FParent->ReadBuffer(out, n);
+            FPosition += n;
+            out += n;
+            total += n;
+            left -= n;
+            if (left == 0)
+                return std::int32_t(total);
+        }
+    }
+
+    const std::int64_t r = FPosition - headerLength - FWindowLength;
+    n = std::int64_t(FTrailer.size()) - r;
+    if (r >= 0 && n > 0) {
+        n = std::min(n, left);
+        std::memcpy(out, FTrailer.data() + r, std::size_t(n));
+        FPosition += n;
+        total += n;
+    }
+    return std::int32_t(total);
+}
+
+std::int32_t TSubStream::Write(const void* buffer, std::int32_t count)
+{
+    if (FReadOnly)
+        throw EStreamError(ReadOnlyText);
+    if (count <= 0)
+        return 0;
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::int64_t left = count;
+    std::int64_t total = 0;
+    const auto headerLength = std::int64_t(FHeader.size());
+
+    std::int64_t n = headerLength - FPosition;
+    if (n > 0) {
+        n = std::min(n, left);
+        std::memcpy(FHeader.data() + FPosition, in, std::size_t(n));
+        FPosition += n;
+        in += n;
+        total += n;
+        left -= n;
+        if (left == 0)
+            return std::int32_t(total);
+    }
+
+    if (FParent && FWindowLength > 0) {
+        const std::int64_t r = FPosition - headerLength;
+        n = FWindowLength - r;
+        if (r >= 0 && n > 0) {
+            n = std::min(n, left);
+            FParent->SetPosition(FWindowOffset + r);
+            FParent->WriteBuffer(in, n);
+            FPosition += n;
+            in += n;
+            total += n;
+            left -= n;
+            if (left == 0)
+                return std::int32_t(total);
+        }
+    }
+
+    const std::int64_t r = FPosition - headerLength - FWindowLength;
+    n = std::int64_t(FTrailer.size()) - r;
+    if (r >= 0 && n > 0) {
+        n = std::min(n, left);
+        std::memcpy(FTrailer.data() + r, in, std::size_t(n));
+        FPosition += n;
+        total += n;
+    }
+    return std::int32_t(total);
+}
+
+// ---- TkpResourceStream ---------------------------------------------------------------
+
+TkpResourceStream::TkpResourceStream(const std::string& type, const std::string& name)
+{
+    // The table's entries may move when others register; the bytes themselves do not.
+    if (const TEmbeddedResource* resource = FindEmbeddedResource(type, name); resource && resource->Data) {
+        FResData = resource->Data;
+        FSize = std::int64_t(resource->Size);
+    }
+}
+
+std::int32_t TkpResourceStream::Read(void* buffer, std::int32_t count)
+{
+    if (!FResData)
+        return 0;
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
+    if (n > 0)
+        std::memcpy(buffer, FResData + FPosition, std::size_t(n));
+    FPosition += n;
+    return std::int32_t(n);
+}
+
+// ---- TMemoryStream -------------------------------------------------------------------
+
+TMemoryStream::TMemoryStream(tUInt8s data) : FData(std::move(data))
+{
+    FSize = std::int64_t(FData.size());
+}
+
+std::int32_t TMemoryStream::Read(void* buffer, std::int32_t count)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
+    if (n > 0)
+        std::memcpy(buffer, FData.data() + FPosition, std::size_t(n));
+    FPosition += n;
+    return std::int32_t(n);
+}
+
+std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    if (FPosition + count > FSize) {
+        FData.resize(std::size_t(FPosition + count));
+        FSize = std::int64_t(FData.size());
+    }
+    std::memcpy(FData.data() + FPosition, buffer, std::size_t(count));
+    FPosition += count;
+    return count;
+}
+
+void TMemoryStream::SetSize(std::int64_t newSize)
+{
+    if (newSize < 0)
+        throw EStreamError("Invalid stream size.");
+    FData.resize(std::size_t(newSize));
+    FSize = newSize;
+    if (FPosition > FSize)
+        FPosition = FSize;
+}
