@@ -1,0 +1,97 @@
+#pragma once
+
+#include "text/kpBasic.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The 33 fields of a protein record. The ordinal is what gets stored wherever a
+// field number is kept (column lists, sort fields, settings), so it stays one byte.
+enum TDataField : std::uint8_t {
+    dfIndex,
+    dfProteinLength,
+    dfProteinIDs,
+    dfProteinNames,
+    dfGeneNames,
+    dfProteinDescs,
+    dfUniprot_IDs,
+    dfRefSeqPro_IDs,
+    dfRefSeqmRNAIDs,
+    dfENSEMBL_IDs,
+    dfMGI_IDs,
+    dfMolecularWeight,
+    dfProteinCopyNumber1,
+    dfProteinCopyNumber2,
+    dfProteinCopyNumber3,
+    dfmRNACopyNumber,
+    dfmRNACopyNumberR,
+    dfmRNACopyNumberA,
+    dfProteinHalfLife1,
+    dfProteinHalfLife2,
+    dfProteinHalfLife3,
+    dfmRNAHalfLife,
+    dfmRNAHalfLifeR,
+    dfmRNAHalfLifeA,
+    dfTranscriptionRate,
+    dfTranscriptionRateR,
+    dfTranscriptionRateA,
+    dfTranslationRate1,
+    dfTranslationRate2,
+    dfTranslationRate3,
+    dfProteinCopyNumberA,
+    dfProteinHalfLifeA,
+    dfTranslationRateA,
+};
+
+inline constexpr int DataFieldCount = 33;
+inline constexpr TDataField FirstTextField = dfProteinIDs;
+inline constexpr TDataField LastTextField = dfMGI_IDs;
+inline constexpr TDataField FirstNumberField = dfMolecularWeight;
+inline constexpr TDataField LastNumberField = dfTranslationRateA;
+inline constexpr int TextFieldCount = LastTextField - FirstTextField + 1;       // 9
+inline constexpr int NumberFieldCount = LastNumberField - FirstNumberField + 1; // 22
+
+// Every consumer classifies a field number by range; these take any byte.
+constexpr bool IsTextField(int field) { return field >= FirstTextField && field <= LastTextField; }
+constexpr bool IsNumberField(int field) { return field >= FirstNumberField && field <= LastNumberField; }
+constexpr bool IsValidField(int field) { return field >= 0 && field < DataFieldCount; }
+
+// One protein record. Numbers below zero are missing values ("NA" in the text).
+struct TDataSet {
+    std::array<tArrayOfAnsiString, TextFieldCount> TextLists{};
+    std::uint16_t ProteinLength = 0;
+    std::array<double, NumberFieldCount> Values{};
+
+    // Only for fields of the matching range (IsTextField / IsNumberField).
+    const tArrayOfAnsiString& TextList(TDataField field) const { return TextLists[field - FirstTextField]; }
+    tArrayOfAnsiString& TextList(TDataField field) { return TextLists[field - FirstTextField]; }
+    double Value(TDataField field) const { return Values[field - FirstNumberField]; }
+    double& Value(TDataField field) { return Values[field - FirstNumberField]; }
+};
+
+using TDataSets = std::vector<TDataSet>;
+using TDataFields = std::vector<TDataField>;
+
+// Per-field settings: a stored column width (0 or less: none stored) and the link template.
+struct TDataFiledInfo {
+    std::int32_t Width = -1;
+    std::string URL;
+};
+
+using TDataFiledInfos = std::array<TDataFiledInfo, DataFieldCount>;
+
+// The field catalogue.
+extern const std::array<const char*, DataFieldCount> DataFieldTitles;
+extern const std::array<const char*, DataFieldCount> DataFieldURLs; // "" where a field has no link
+inline constexpr int DataSetColumnCount = 29;
+extern const std::array<TDataField, DataSetColumnCount> DataSetColumnFields;
+extern const std::array<TDataField, 8> DefaultFields;
+extern const std::array<TDataField, 17> MenuFields;
+
+// Title of a field number; empty for a number outside 0..32.
+std::string DataFieldTitle(int field);
+
+// Average of the present (non-negative) replicates, summed in order 1, 2, 3; -1.0 if none.
+double MeanOfReplicates(double r1, double r2, double r3);

@@ -1,0 +1,44 @@
+#include "data/FieldText.h"
+
+std::u16string HeaderText(int field) { return IsValidField(field) ? AnsiToStr(DataFieldTitles[field]) : u""; }
+
+std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool showAllNames,
+                               const TNumberSeparators& separators)
+{
+    if (field == dfIndex)
+        return IntToStrGrouped(std::int64_t(row) + 1);
+    if (field == dfProteinLength)
+        return IntToStrGrouped(record.ProteinLength);
+    if (IsTextField(field)) {
+        const tArrayOfAnsiString& values = record.TextList(TDataField(field));
+        std::u16string text;
+        const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                text += u"; ";
+            AppendAnsi(text, values[i]);
+        }
+        return text;
+    }
+    if (IsNumberField(field)) {
+        const double value = record.Value(TDataField(field));
+        return value >= 0.0 ? FloatToStrGrouped(value, 1, separators) : u"";
+    }
+    return u"";
+}
+
+std::u16string DataCellText(const TDataSets& dataSets, const tInt32s& itemIndexes, int field, int row,
+                            bool showAllNames, const TNumberSeparators& separators)
+{
+    if (row < 0 || std::size_t(row) >= itemIndexes.size())
+        return u"";
+    const std::int32_t index = itemIndexes[row];
+    if (index < 0 || std::size_t(index) >= dataSets.size())
+        return u"";
+    return RecordFieldText(dataSets[index], field, row, showAllNames, separators);
+}
+
+bool UsesAlternatingBackground(bool alternatingBG, int gridRow, bool cellSelected, bool cellFixed)
+{
+    return alternatingBG && gridRow % 2 == 0 && !cellSelected && !cellFixed;
+}

@@ -1,0 +1,178 @@
+#include "data/Query.h"
+
+#include "text/kpBasic.h"
+
+namespace {
+
+constexpr bool IsBlank(char16_t c) { return c <= 32; }
+
+void LowerAscii(std::u16string& text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] >= u'A' && text[i] <= u'Z')
+            text[i] = char16_t(text[i] + (u'a' - u'A'));
+}
+
+// Turns one cleaned token into a keyword; false when nothing is left of it.
+bool MakeKeyword(std::u16string_view token, TKeyword& keyword)
+{
+    keyword = TKeyword{};
+    if (token.front() == u'/') {
+        keyword.Excluded = true;
+        token.remove_prefix(1);
+        if (token.empty())
+            return false;
+    }
+    keyword.WordStart = token.front() == u'@' || token.front() == u'^';
+    keyword.WordEnd = token.front() == u'@' || token.back() == u'$';
+    if (keyword.WordStart) {
+        token.remove_prefix(1);
+        if (token.empty())
+            return false;
+    }
+    while (!token.empty() && token.back() == u'$')
+        token.remove_suffix(1);
+    if (token.empty())
+        return false;
+    keyword.Text = token;
+    return true;
+}
+
+constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
+
+} // namespace
+
+std::u16string NormalizeQuery(std::u16string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    std::u16string result(text);
+    LowerAscii(result, 0);
+    return result;
+}
+
+TParsedQuery ParseQuery(std::u16string_view queryText)
+{
+    TParsedQuery result;
+
+    tArrayOfUnicodeString groups;
+    SplitStr(queryText, u'|', groups, true);
+    TrimItems(groups);
+    RemoveEmpty(groups);
+
+    tArrayOfUnicodeString tokens;
+    for (const std::u16string& group : groups) {
+        SplitStrKeepDelims(group, u" /^@", tokens, true);
+        TrimItems(tokens);
+        RemoveUnmatchedQuotes(tokens);
+        TrimItems(tokens);
+        RemoveEmpty(tokens);
+
+        // "/ word" means the same as "/word".
+        for (int i = int(tokens.size()) - 2; i >= 0; --i) {
+            if (tokens[i] == u"/") {
+                tokens[i] += tokens[i + 1];
+                tokens[i + 1].clear();
+            }
+        }
+        RemoveEnclosingQuotes(tokens);
+        RemoveEmpty(tokens);
+
+        result.Key += JoinStr(tokens, u" ");
+        result.Key += u'|';
+
+        TKeywords keywords;
+        TKeyword keyword;
+        for (const std::u16string& token : tokens)
+            if (MakeKeyword(token, keyword))
+                keywords.push_back(std::move(keyword));
+        if (!keywords.empty())
+            result.Groups.push_back(std::move(keywords));
+    }
+    if (!result.Key.empty())
+        result.Key.pop_back();
+    return result;
+}
+
+void BuildSearchText(const TDataSet& record, bool doNotSearchIDs, std::u16string& target)
+{
+    target.clear();
+    auto appendField = [&](TDataField field) {
+        target += u'\x02';
+        const tArrayOfAnsiString& values = record.TextList(field);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                target += u'\x03';
+            AppendAnsi(target, values[i]);
+        }
+    };
+    if (doNotSearchIDs) {
+        for (TDataField field : NameFields)
+            appendField(field);
+    } else {
+        for (int field = FirstTextField; field <= LastTextField; ++field)
+            appendField(TDataField(field));
+    }
+    LowerAscii(target, 0);
+}
+
+std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
+{
+    std::u16string text;
+    BuildSearchText(record, doNotSearchIDs, text);
+    return text;
+}
+
+bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)
+{
+    for (const TKeywords& group : query) {
+        bool holds = true;
+        for (const TKeyword& keyword : group) {
+            const int p = FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1);
+            if ((p >= 1) == keyword.Excluded) {
+                holds = false;
+                break;
+            }
+        }
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
+const std::array<const char*, 21> SearchHelpLines = {
+    "Search is by keywords and only items that contain all keywords match and will be shown.",
+    "Matching is exact and case-insensitive. Use \"@\", \"^\", or \"$\" for whole word search.",
+    "Keywords are separated by space; but quotation marks can be used to include space in keywords.",
+    "Keywords starting with a \"/\" are exclusions. Any items that cantain a excluded keyword won't match.",
+    "Multiple searches can be combined by searching them together. They are separated by \"|\".",
+    "",
+    "Examples:",
+    "  GTPase -- Show all items that contain \"GTPase\", including \"dGTPase\".",
+    "  GTPase rho -- Show all items that contain both \"GTPase\" and \"Rho\".",
+    "  GTPase /rho -- Show all items that contain \"GTPase\" but don't contain \"Rho\".",
+    "  GTPase /rho /ras -- Show all \"GTPase\" that are neither \"Rho\" nor \"Ras\".",
+    "  \"protein kinase C\" -- Show all items that contain text \"Protein Kinase C\".",
+    "  myosin | kinesin | dynein -- Show all molecular motors and related proteins.",
+    "  tubulin/tubulin- -- Show \"Tubulin\" but not \"Tubulin-xxxx\" proteins.",
+    "  @Lamin -- Show \"Lamin\" but not \"Laminin\" nor \"Filamin\".",
+    "  ^Lamin -- Show items with word starting with \"Lamin\", like \"Lamin\" and \"Laminin\".",
+    "  Lamin$ -- Show items with word ending with \"lamin\", like \"Lamin\" and \"filamin\".",
+    "  ^Lamin$ -- Identical to @Lamin.",
+    "  ^Lamin | lamin$ -- Show items with word starting or ending with \"lamin\"",
+    "  Lamin /@Lamin -- Show items contains \"lamin\" but not the word \"lamin\"",
+    "  \"@protein kinase C\" -- Show PKC but not items like \"protein kinase Chk1\". Note that @ is inside.",
+};
+
+std::string SearchHelpText()
+{
+    std::string text;
+    for (std::size_t i = 0; i < SearchHelpLines.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += SearchHelpLines[i];
+    }
+    return text;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One search keyword, lower case, never empty.
+struct TKeyword {
+    std::u16string Text;
+    bool Excluded = false;  // the record must not contain it
+    bool WordStart = false; // the occurrence must begin a word
+    bool WordEnd = false;   // the occurrence must end a word
+    friend bool operator==(const TKeyword&, const TKeyword&) = default;
+};
+
+// One group: all of its keywords must hold. Never empty.
+using TKeywords = std::vector<TKeyword>;
+// A parsed query: a record matches when any group holds; empty matches nothing.
+using TKeywordGroups = std::vector<TKeywords>;
+
+struct TParsedQuery {
+    TKeywordGroups Groups;
+    // Compared with the last key to skip a rescan; quotes are already removed.
+    std::u16string Key;
+};
+
+// Blanks (codes 0 to 32) trimmed from both ends, ASCII capitals lowered.
+std::u16string NormalizeQuery(std::u16string_view text);
+
+// queryText is a normal form (see NormalizeQuery).
+TParsedQuery ParseQuery(std::u16string_view queryText);
+
+// The lower-cased text a record is searched in: per searched field a code 2, then its
+// values separated by code 3. With doNotSearchIDs only the names, gene names and
+// descriptions are searched, otherwise all nine text fields.
+std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
+// The same, written into target (cleared first) so a scan can reuse one buffer.
+void BuildSearchText(const TDataSet& record, bool doNotSearchIDs, std::u16string& target);
+
+bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query);
+
+// The description of the query language shown by the help command, one entry per line.
+extern const std::array<const char*, 21> SearchHelpLines;
+// The lines joined with CR LF.
+std::string SearchHelpText();

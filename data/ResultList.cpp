@@ -1,0 +1,89 @@
+#include "data/ResultList.h"
+
+#include <string_view>
+
+namespace {
+
+std::string_view FirstValue(const TDataSet& record, TDataField field)
+{
+    const tArrayOfAnsiString& values = record.TextList(field);
+    return values.empty() ? std::string_view() : std::string_view(values.front());
+}
+
+std::u16string CountText(const char* before, int count, const char* after)
+{
+    std::u16string text = AnsiToStr(before);
+    text += AnsiToStr(std::to_string(count));
+    text += AnsiToStr(after);
+    return text;
+}
+
+} // namespace
+
+tInt32s MatchRecords(const TDataSets& dataSets, const TKeywordGroups& query, bool doNotSearchIDs)
+{
+    tInt32s matches;
+    std::u16string searchText;
+    for (std::size_t i = 0; i < dataSets.size(); ++i) {
+        BuildSearchText(dataSets[i], doNotSearchIDs, searchText);
+        if (RecordMatches(searchText, query))
+            matches.push_back(std::int32_t(i));
+    }
+    return matches;
+}
+
+int CompareRecords(const TDataSet& a, const TDataSet& b, int field)
+{
+    if (IsTextField(field))
+        return CompareAnsiLocale(FirstValue(a, TDataField(field)), FirstValue(b, TDataField(field)));
+    if (field == dfProteinLength)
+        return int(a.ProteinLength) - int(b.ProteinLength);
+    if (IsNumberField(field))
+        return a.Value(TDataField(field)) > b.Value(TDataField(field)) ? 1 : -1;
+    return 0;
+}
+
+void SortItemIndexes(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
+{
+    if (itemIndexes.size() < 2)
+        return;
+    if (field == dfIndex || !IsValidField(field))
+        return;
+    QuickSortIndexes(
+        0, int(itemIndexes.size()) - 1,
+        [&](int a, int b) { return CompareRecords(dataSets[itemIndexes[a]], dataSets[itemIndexes[b]], field); },
+        [&](int a, int b) { std::swap(itemIndexes[a], itemIndexes[b]); });
+}
+
+TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchMode mode,
+                         const TDataSets& dataSets, bool doNotSearchIDs, tInt32s& itemIndexes)
+{
+    std::u16string queryText = NormalizeQuery(text);
+    if (mode == TSearchMode::IfChanged && queryText == state.QueryText)
+        return TSearchOutcome::Unchanged;
+    state.QueryText = std::move(queryText);
+
+    if (state.QueryText.empty()) {
+        state.QueryKey.clear();
+        SetSequence(itemIndexes, int(dataSets.size()));
+        return TSearchOutcome::ListedAll;
+    }
+
+    TParsedQuery parsed = ParseQuery(state.QueryText);
+    if (mode == TSearchMode::IfChanged && parsed.Key == state.QueryKey)
+        return TSearchOutcome::KeyUnchanged;
+    state.QueryKey = std::move(parsed.Key);
+    itemIndexes = MatchRecords(dataSets, parsed.Groups, doNotSearchIDs);
+    return TSearchOutcome::Matched;
+}
+
+std::u16string ShowingAllText(int count) { return CountText("Showing all ", count, " items."); }
+
+std::u16string FoundItemsText(int count)
+{
+    if (count == 0)
+        return u"No items has been found.";
+    if (count == 1)
+        return u"1 items has been found.";
+    return CountText("", count, " items have been found.");
+}

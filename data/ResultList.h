@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Query.h"
+
+#include "text/kpBasic.h"
+
+#include <string>
+#include <string_view>
+
+// The indexes of all records that match the query, in record order. Every record's
+// search text is built anew.
+tInt32s MatchRecords(const TDataSets& dataSets, const TKeywordGroups& query, bool doNotSearchIDs);
+
+// The comparison of two records by a field: text fields 2..10 by the locale order of
+// their first values, the length by difference, numbers 11..32 by 1 or -1 (never 0,
+// so missing values, -1.0, come first). 0 for any other field.
+int CompareRecords(const TDataSet& a, const TDataSet& b, int field);
+
+// Sorts itemIndexes ascending by field with QuickSortIndexes. dfIndex and numbers
+// above 32 leave the list in the order it was built.
+void SortItemIndexes(const TDataSets& dataSets, tInt32s& itemIndexes, int field);
+
+// What a search left to do for its caller.
+enum class TSearchOutcome {
+    Unchanged,    // same normal form as the last query: nothing changes
+    KeyUnchanged, // only the query text was stored; the result list stays
+    ListedAll,    // empty query: itemIndexes holds every record
+    Matched,      // itemIndexes holds the matches of a new query
+};
+
+enum class TSearchMode {
+    IfChanged, // skip when the text or the key equals the last one
+    Forced,    // always run (an option that changes the matching was toggled)
+};
+
+// The last query that reached the search. Starts as one space, which no normal form
+// can be, so that the first search always lists.
+struct TSearchState {
+    std::u16string QueryText = u" ";
+    std::u16string QueryKey;
+    bool SearchActive() const { return !QueryText.empty(); }
+};
+
+// Runs the search for a text typed by the user: normalises it, compares with the
+// state, and on ListedAll or Matched replaces itemIndexes (unsorted, record order).
+// The caller then sets the sort field, sorts and shows the list.
+TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchMode mode,
+                         const TDataSets& dataSets, bool doNotSearchIDs, tInt32s& itemIndexes);
+
+// Status texts: "Showing all %d items." and the count of a search.
+std::u16string ShowingAllText(int count);
+std::u16string FoundItemsText(int count);
