@@ -142,6 +142,8 @@ inline constexpr unsigned cpUtf8 = 65001;
 // empty text; an undecodable byte becomes U+FFFD.
 std::u16string BytesToStr(std::string_view bytes, unsigned codePage);
 
+// One Windows-1252 character as UTF-16.
+char16_t AnsiCharToStr(char c);
 // The whole 8-bit text (zero bytes included) from Windows-1252, appended.
 void AppendAnsi(std::u16string& target, std::string_view ansi);
 std::u16string AnsiToStr(std::string_view ansi);

@@ -1,0 +1,548 @@
+#include "text/kpBasic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <locale>
+
+namespace {
+
+template <typename Char>
+constexpr bool IsBlank(Char c)
+{
+    return static_cast<std::make_unsigned_t<Char>>(c) <= 32;
+}
+
+template <typename Char>
+constexpr bool IsQuote(Char c)
+{
+    return c == Char('"') || c == Char('\'');
+}
+
+// Writes piece number count of result, reusing the storage of an item that
+// is already there (the parser splits line after line into the same arrays).
+template <typename String, typename View>
+void PutPiece(std::vector<String>& result, std::size_t& count, View piece)
+{
+    if (count < result.size())
+        result[count].assign(piece.data(), piece.size());
+    else
+        result.emplace_back(piece);
+    ++count;
+}
+
+template <typename Char>
+void SplitChars(std::basic_string_view<Char> text, Char delimiter,
+                std::vector<std::basic_string<Char>>& result, bool quotes)
+{
+    std::size_t count = 0;
+    if (!text.empty()) {
+        std::size_t pieceStart = 0;
+        if (!quotes) {
+            for (;;) {
+                const std::size_t at = text.find(delimiter, pieceStart);
+                if (at == text.npos)
+                    break;
+                PutPiece(result, count, text.substr(pieceStart, at - pieceStart));
+                pieceStart = at + 1;
+            }
+        } else {
+            Char closing = 0; // 0: outside quotes
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const Char c = text[i];
+                if (closing == 0) {
+                    if (c == delimiter) {
+                        PutPiece(result, count, text.substr(pieceStart, i - pieceStart));
+                        pieceStart = i + 1;
+                    } else if (IsQuote(c)) {
+                        closing = c;
+                    }
+                } else if (c == closing) {
+                    closing = 0;
+                }
+            }
+        }
+        PutPiece(result, count, text.substr(pieceStart));
+    }
+    result.resize(count);
+}
+
+template <typename Char>
+std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return std::basic_string<Char>(text.substr(first, last - first));
+}
+
+template <typename Char>
+void TrimInPlace(std::basic_string<Char>& text)
+{
+    std::size_t last = text.size();
+    while (last > 0 && IsBlank(text[last - 1]))
+        --last;
+    text.resize(last);
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    text.erase(0, first);
+}
+
+template <typename String>
+void DropEmpty(std::vector<String>& items)
+{
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const String& s) { return s.empty(); }),
+                items.end());
+}
+
+template <typename String, typename View>
+String JoinRange(const std::vector<String>& items, View separator, int first, int last)
+{
+    String result;
+    if (first < 0)
+        first = 0; // a caller's fault; never read before the array
+    const int size = static_cast<int>(items.size());
+    if (last < first || first >= size)
+        return result;
+    last = std::min(last, size - 1);
+    std::size_t length = separator.size() * static_cast<std::size_t>(last - first);
+    for (int i = first; i <= last; ++i)
+        length += items[i].size();
+    result.reserve(length);
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            result.append(separator);
+        result.append(items[i]);
+    }
+    return result;
+}
+
+char16_t AsciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+void AppendInt(std::u16string& target, std::int32_t value)
+{
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    target.append(buffer, end);
+}
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+void SortRange(int first, int last, const TIndexCompare& compare, const TIndexSwap& swap)
+{
+    if (first >= last)
+        return;
+    if (last == first + 1) {
+        if (compare(first, last) > 0)
+            swap(first, last);
+        return;
+    }
+    if (last == first + 2) {
+        const int m = first + 1;
+        if (compare(first, m) > 0)
+            swap(first, m);
+        if (compare(first, last) > 0)
+            swap(first, last);
+        if (compare(m, last) > 0)
+            swap(m, last);
+        return;
+    }
+    int i = first;
+    int j = last;
+    int p = (first + last) / 2;
+    do {
+        // The bounds only matter for a compare that is not a strict order
+        // (for instance one that puts an item after itself): it must not
+        // walk the scan out of the range.
+        while (i <= last && compare(p, i) > 0)
+            ++i;
+        while (j >= first && compare(j, p) > 0)
+            --j;
+        if (j > i) {
+            swap(i, j);
+            if (i == p)
+                p = j;
+            else if (j == p)
+                p = i;
+            ++i;
+            --j;
+        }
+    } while (j > i);
+    // Without a swap such a compare can leave the whole range to one side;
+    // shrink it so that the recursion always ends.
+    if (j >= last)
+        j = last - 1;
+    if (i <= first)
+        i = first + 1;
+    if (j > first)
+        SortRange(first, j, compare, swap);
+    if (i < last)
+        SortRange(i, last, compare, swap);
+}
+
+struct TLocaleCollation {
+    std::locale Locale;
+    const std::collate<wchar_t>* Collate;
+
+    TLocaleCollation() : Locale(UserLocale()), Collate(&std::use_facet<std::collate<wchar_t>>(Locale))
+    {
+    }
+
+    static std::locale UserLocale()
+    {
+        try {
+            return std::locale("");
+        } catch (const std::exception&) {
+            return std::locale::classic();
+        }
+    }
+};
+
+void AnsiToWide(std::string_view ansi, std::wstring& wide)
+{
+    wide.resize(ansi.size());
+    for (std::size_t i = 0; i < ansi.size(); ++i)
+        wide[i] = wchar_t(AnsiCharToStr(ansi[i]));
+}
+
+} // namespace
+
+void SplitAnsi(std::string_view text, char delimiter, tArrayOfAnsiString& result, bool quotes)
+{
+    SplitChars(text, delimiter, result, quotes);
+}
+
+void SplitStr(std::u16string_view text, char16_t delimiter, tArrayOfUnicodeString& result,
+              bool quotes)
+{
+    SplitChars(text, delimiter, result, quotes);
+}
+
+void SplitStrByStr(std::u16string_view text, std::u16string_view delimiter,
+                   tArrayOfUnicodeString& result, bool quotes)
+{
+    if (delimiter.empty()) {
+        result.assign(1, std::u16string(text));
+        return;
+    }
+    if (delimiter.size() == 1) {
+        SplitStr(text, delimiter[0], result, quotes);
+        return;
+    }
+    std::size_t count = 0;
+    if (!text.empty()) {
+        std::size_t pieceStart = 0;
+        char16_t closing = 0;
+        std::size_t i = 0;
+        while (i + delimiter.size() <= text.size()) {
+            const char16_t c = text[i];
+            if (closing == 0) {
+                if (text.compare(i, delimiter.size(), delimiter) == 0) {
+                    PutPiece(result, count, text.substr(pieceStart, i - pieceStart));
+                    i += delimiter.size();
+                    pieceStart = i;
+                    continue;
+                }
+                if (quotes && IsQuote(c))
+                    closing = c;
+            } else if (c == closing) {
+                closing = 0;
+            }
+            ++i;
+        }
+        PutPiece(result, count, text.substr(pieceStart));
+    }
+    result.resize(count);
+}
+
+void SplitStrKeepDelims(std::u16string_view text, std::u16string_view delimiters,
+                        tArrayOfUnicodeString& result, bool quotes)
+{
+    if (delimiters.empty()) {
+        result.assign(1, std::u16string(text));
+        return;
+    }
+    // Each delimiter once, in the order of its first occurrence.
+    std::u16string unique(delimiters);
+    for (std::size_t i = 1; i < unique.size(); ++i)
+        if (unique.find(unique[i]) < i)
+            unique[i] = 0;
+    RemoveNulChars(unique);
+    if (unique.empty()) {
+        result.assign(1, std::u16string(text));
+        return;
+    }
+
+    SplitStr(text, unique[0], result, quotes);
+    for (std::size_t k = 1; k < result.size(); ++k)
+        result[k].insert(result[k].begin(), unique[0]);
+
+    tArrayOfUnicodeString next;
+    tArrayOfUnicodeString parts;
+    for (std::size_t d = 1; d < unique.size(); ++d) {
+        const char16_t delimiter = unique[d];
+        next.clear();
+        next.reserve(result.size());
+        for (std::u16string& piece : result) {
+            SplitStr(piece, delimiter, parts, quotes);
+            if (parts.size() <= 1) {
+                next.push_back(std::move(piece));
+                continue;
+            }
+            next.push_back(std::move(parts[0]));
+            for (std::size_t k = 1; k < parts.size(); ++k) {
+                parts[k].insert(parts[k].begin(), delimiter);
+                next.push_back(std::move(parts[k]));
+            }
+        }
+        result.swap(next);
+    }
+}
+
+std::string JoinAnsiRange(const tArrayOfAnsiString& items, std::string_view separator, int first,
+                          int last)
+{
+    return JoinRange<std::string>(items, separator, first, last);
+}
+
+std::u16string JoinStrRange(const tArrayOfUnicodeString& items, std::u16string_view separator,
+                            int first, int last)
+{
+    return JoinRange<std::u16string>(items, separator, first, last);
+}
+
+std::string JoinAnsi(const tArrayOfAnsiString& items, std::string_view separator)
+{
+    return JoinAnsiRange(items, separator, 0, static_cast<int>(items.size()) - 1);
+}
+
+std::u16string JoinStr(const tArrayOfUnicodeString& items, std::u16string_view separator)
+{
+    return JoinStrRange(items, separator, 0, static_cast<int>(items.size()) - 1);
+}
+
+std::u16string JoinInts(const tInt32s& items, std::u16string_view separator, int first, int last)
+{
+    std::u16string result;
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(items.size()) - 1);
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            result.append(separator);
+        AppendInt(result, items[i]);
+    }
+    return result;
+}
+
+std::u16string JoinLines(const tArrayOfUnicodeString& lines, int count)
+{
+    return JoinStrRange(lines, u"\r\n", 0, count);
+}
+
+std::string TrimAnsi(std::string_view text)
+{
+    return Trimmed(text);
+}
+
+std::u16string TrimStr(std::u16string_view text)
+{
+    return Trimmed(text);
+}
+
+void TrimAnsiItems(tArrayOfAnsiString& items)
+{
+    for (std::string& item : items)
+        TrimInPlace(item);
+}
+
+void TrimItems(tArrayOfUnicodeString& items)
+{
+    for (std::u16string& item : items)
+        TrimInPlace(item);
+}
+
+void RemoveEmptyAnsi(tArrayOfAnsiString& items)
+{
+    DropEmpty(items);
+}
+
+void RemoveEmpty(tArrayOfUnicodeString& items)
+{
+    DropEmpty(items);
+}
+
+void RemoveUnmatchedQuote(std::u16string& text)
+{
+    if (text.empty())
+        return;
+    if (text.size() == 1) {
+        if (IsQuote(text[0]))
+            text.clear();
+        return;
+    }
+    const char16_t head = text.front();
+    const char16_t tail = text.back();
+    if ((head == u'\'' && tail != u'\'') || (head == u'"' && tail != u'"')) {
+        text.erase(0, 1);
+        return;
+    }
+    if ((tail == u'\'' && head != u'\'') || (tail == u'"' && head != u'"'))
+        text.pop_back();
+}
+
+void RemoveUnmatchedQuotes(tArrayOfUnicodeString& items)
+{
+    for (std::u16string& item : items)
+        RemoveUnmatchedQuote(item);
+}
+
+void RemoveEnclosingQuotes(tArrayOfUnicodeString& items)
+{
+    for (std::u16string& item : items) {
+        if (item.size() >= 2 && IsQuote(item.front()) && item.back() == item.front()) {
+            item.pop_back();
+            item.erase(0, 1);
+        }
+    }
+}
+
+void RemoveNulChars(std::u16string& text)
+{
+    text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
+}
+
+int IndexOfInt(const tInt32s& items, std::int32_t value)
+{
+    const auto it = std::find(items.begin(), items.end(), value);
+    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+int IndexOfStr(const tArrayOfUnicodeString& items, std::u16string_view text)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int IndexOfText(const tArrayOfUnicodeString& items, std::u16string_view text)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::u16string& item = items[i];
+        if (item.size() == text.size() &&
+            std::equal(item.begin(), item.end(), text.begin(), [](char16_t a, char16_t b) {
+                return AsciiLower(a) == AsciiLower(b);
+            }))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FillSequence(std::int32_t* buffer, std::int32_t start, int count)
+{
+    for (int i = 0; i < count; ++i)
+        buffer[i] = start + i;
+}
+
+void SetSequence(tInt32s& items, int n)
+{
+    items.resize(static_cast<std::size_t>(std::max(n, 0)));
+    FillSequence(items.data(), 0, static_cast<int>(items.size()));
+}
+
+void QuickSortIndexes(int first, int last, const TIndexCompare& compare, const TIndexSwap& swap)
+{
+    SortRange(first, last, compare, swap);
+}
+
+int CompareAnsiLocale(std::string_view a, std::string_view b)
+{
+    static const TLocaleCollation collation;
+    thread_local std::wstring wideA;
+    thread_local std::wstring wideB;
+    AnsiToWide(a, wideA);
+    AnsiToWide(b, wideB);
+    const int result = collation.Collate->compare(wideA.data(), wideA.data() + wideA.size(),
+                                                  wideB.data(), wideB.data() + wideB.size());
+    return (result > 0) - (result < 0);
+}
+
+int CompareNatural(std::u16string_view a, std::u16string_view b)
+{
+    if (a.empty())
+        return b.empty() ? 0 : -1;
+    if (b.empty())
+        return 1;
+    std::size_t ia = 0;
+    std::size_t ib = 0;
+    for (;;) {
+        const std::size_t startA = ia;
+        const std::size_t startB = ib;
+        while (ia < a.size() && ib < b.size() && a[ia] == b[ib]) {
+            ++ia;
+            ++ib;
+        }
+        if (ia >= a.size())
+            return ib >= b.size() ? 0 : -1;
+        if (ib >= b.size())
+            return 1;
+        const char16_t ca = a[ia];
+        const char16_t cb = b[ib];
+        const auto byCode = [&] { return ca > cb ? 1 : -1; };
+        if (!IsDigit(ca) && !IsDigit(cb))
+            return byCode();
+
+        // The digit run that holds the difference or ends right before it;
+        // it never reaches back before the segment start.
+        struct TRun {
+            std::size_t Begin = 0;
+            std::size_t End = 0; // one past the last digit
+            bool Found = false;
+        };
+        const auto runAt = [](std::u16string_view s, std::size_t at, std::size_t segment) {
+            TRun run;
+            std::size_t end = at;
+            if (IsDigit(s[at])) {
+                while (end < s.size() && IsDigit(s[end]))
+                    ++end;
+            } else if (at == segment || !IsDigit(s[at - 1])) {
+                return run;
+            }
+            std::size_t begin = at;
+            while (begin > segment && IsDigit(s[begin - 1]))
+                --begin;
+            run.Begin = begin;
+            run.End = end;
+            run.Found = true;
+            return run;
+        };
+        TRun runA = runAt(a, ia, startA);
+        TRun runB = runAt(b, ib, startB);
+        if (!runA.Found || !runB.Found)
+            return byCode();
+        for (TRun* run : {&runA, &runB}) {
+            const std::u16string_view s = run == &runA ? a : b;
+            while (run->End - run->Begin > 1 && s[run->Begin] == u'0')
+                ++run->Begin;
+        }
+        const std::size_t lengthA = runA.End - runA.Begin;
+        const std::size_t lengthB = runB.End - runB.Begin;
+        if (lengthA != lengthB)
+            return lengthA > lengthB ? 1 : -1;
+        const int digits = a.substr(runA.Begin, lengthA).compare(b.substr(runB.Begin, lengthB));
+        if (digits != 0)
+            return digits > 0 ? 1 : -1;
+        ia = runA.End;
+        ib = runB.End;
+    }
+}

@@ -1,0 +1,312 @@
+#include "text/kpBasic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <unistd.h>
+
+namespace {
+
+struct TRange {
+    char16_t First;
+    char16_t Last;
+};
+
+constexpr TRange kLetterRanges[] = {
+    {0x41, 0x5A},   {0x61, 0x7A},     {0xC0, 0xD6},     {0xD8, 0xF6},
+    {0xF9, 0x2FE},  {0x385, 0x587},   {0x5BE, 0x1FFF},  {0x249C, 0x24E9},
+    {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
+};
+
+constexpr TRange kNumberRanges[] = {
+    {0x30, 0x39},     {0xB1, 0xB3},     {0xB9, 0xB9},     {0xBC, 0xBE},
+    {0x2070, 0x2070}, {0x2074, 0x2079}, {0x2080, 0x2089}, {0x2150, 0x2189},
+    {0x2460, 0x249B}, {0x24EA, 0x24FF}, {0x2776, 0x2793}, {0xFF10, 0xFF19},
+};
+
+template <std::size_t N>
+bool InRanges(char16_t c, const TRange (&ranges)[N])
+{
+    for (const TRange& range : ranges)
+        if (c >= range.First && c <= range.Last)
+            return true;
+    return false;
+}
+
+// Appends the integer digits with a separator before every group of three
+// counted from the right.
+void AppendGrouped(std::u16string& target, std::string_view digits, std::u16string_view separator)
+{
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            target.append(separator);
+        target.push_back(static_cast<char16_t>(digits[i]));
+    }
+}
+
+void AppendWide(std::u16string& target, wchar_t c)
+{
+    const auto codePoint = static_cast<std::uint32_t>(c);
+    if (codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
+        char16_t high = 0;
+        char16_t low = 0;
+        CodePointToSurrogates(codePoint, high, low);
+        target.push_back(high);
+        target.push_back(low);
+    } else if (codePoint <= 0xFFFF) {
+        target.push_back(static_cast<char16_t>(codePoint));
+    }
+}
+
+TNumberSeparators ReadUserSeparators()
+{
+    TNumberSeparators result{u",", u"."};
+    try {
+        const std::locale user("");
+        const auto& punct = std::use_facet<std::numpunct<wchar_t>>(user);
+        result.Decimal.clear();
+        AppendWide(result.Decimal, punct.decimal_point());
+        result.Thousands.clear();
+        const std::string grouping = punct.grouping();
+        // A locale without grouping has no thousands separator to show.
+        if (!grouping.empty() && grouping[0] > 0)
+            AppendWide(result.Thousands, punct.thousands_sep());
+    } catch (const std::exception&) {
+        // The classic locale: no grouping mark, a point.
+        result = {u"", u"."};
+    }
+    return result;
+}
+
+} // namespace
+
+int PosFrom(std::u16string_view sub, std::u16string_view text, int start)
+{
+    if (start <= 1) {
+        if (sub.empty())
+            return 0;
+        const std::size_t at = text.find(sub);
+        return at == text.npos ? 0 : static_cast<int>(at) + 1;
+    }
+    if (sub.empty() ||
+        static_cast<long long>(start) + static_cast<long long>(sub.size()) >
+            static_cast<long long>(text.size()) + 1)
+        return -1;
+    const std::size_t at = text.find(sub, static_cast<std::size_t>(start) - 1);
+    return at == text.npos ? -1 : static_cast<int>(at) + 1;
+}
+
+int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd,
+             int start)
+{
+    if (keyword.empty() || text.empty())
+        return 0;
+    if (!wordStart && !wordEnd)
+        return PosFrom(keyword, text, start);
+    const long long limit =
+        static_cast<long long>(text.size()) - static_cast<long long>(keyword.size()) + 1;
+    int p = start - 1;
+    for (;;) {
+        p = PosFrom(keyword, text, std::max(p, 0) + 1);
+        if (p <= 0)
+            return p;
+        if (wordStart && p > 1 && IsWordChar(text[p - 2]))
+            continue;
+        if (!wordEnd || p >= limit)
+            return p;
+        if (!IsWordChar(text[p - 1 + keyword.size()]))
+            return p;
+    }
+}
+
+bool IsLetterChar(char16_t c)
+{
+    return InRanges(c, kLetterRanges);
+}
+
+bool IsNumberChar(char16_t c)
+{
+    return InRanges(c, kNumberRanges);
+}
+
+bool IsWordChar(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return IsLetterChar(c) || IsNumberChar(c);
+}
+
+std::u16string IntToStrGrouped(std::int64_t value)
+{
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
+                  : static_cast<std::uint64_t>(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    std::u16string result;
+    result.reserve(32);
+    if (value < 0)
+        result.push_back(u'-');
+    AppendGrouped(result, std::string_view(digits, end - digits), u",");
+    return result;
+}
+
+const TNumberSeparators& UserNumberSeparators()
+{
+    static const TNumberSeparators separators = ReadUserSeparators();
+    return separators;
+}
+
+std::u16string FloatToStrGrouped(long double value, int digits)
+{
+    return FloatToStrGrouped(value, digits, UserNumberSeparators());
+}
+
+std::u16string FloatToStrGrouped(long double value, int digits,
+                                 const TNumberSeparators& separators)
+{
+    if (std::isnan(value))
+        return u"NAN";
+    if (std::isinf(value))
+        return value > 0 ? u"INF" : u"-INF";
+    digits = std::clamp(digits, 0, 18);
+    // Room for the integer digits of the largest long double.
+    char buffer[5000];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    if (error != std::errc())
+        return {};
+    std::string_view text(buffer, end - buffer);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == text.npos ? std::string_view() : text.substr(point + 1);
+
+    std::u16string result;
+    result.reserve(text.size() + text.size() / 3 * separators.Thousands.size() + 4);
+    // A value that rounds to zero shows no minus sign.
+    if (negative && text.find_first_not_of("0.") != text.npos)
+        result.push_back(u'-');
+    AppendGrouped(result, whole, separators.Thousands);
+    if (digits > 0) {
+        result.append(separators.Decimal);
+        for (const char c : fraction)
+            result.push_back(static_cast<char16_t>(c));
+    }
+    return result;
+}
+
+int CountLineBreaks(std::u16string_view text, int start, int count)
+{
+    const long long first = std::max(start, 1);
+    const long long last =
+        std::min(static_cast<long long>(text.size()), static_cast<long long>(start) + count - 1);
+    int breaks = 0;
+    for (long long i = first; i <= last; ++i) {
+        const char16_t c = text[i - 1];
+        if (c == u'\r') {
+            ++breaks;
+            if (i < last && text[i] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
+
+int CountCRLF(std::u16string_view text, int start, int count)
+{
+    const long long first = std::max(start, 1);
+    const long long last =
+        std::min(static_cast<long long>(text.size()), static_cast<long long>(start) + count - 1);
+    int pairs = 0;
+    for (long long i = first; i < last; ++i) {
+        if (text[i - 1] == u'\r' && text[i] == u'\n') {
+            ++pairs;
+            ++i;
+        }
+    }
+    return pairs;
+}
+
+void ReplaceLineBreaks(std::u16string& text, char16_t c)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i];
+        if (ch == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            text[out++] = c;
+        } else if (ch == u'\n') {
+            text[out++] = c;
+        } else {
+            text[out++] = ch;
+        }
+    }
+    text.resize(out);
+}
+
+void ReplaceWideChar(char16_t* buffer, int count, char16_t oldValue, char16_t newValue)
+{
+    if (buffer == nullptr || count <= 0)
+        return;
+    std::replace(buffer, buffer + count, oldValue, newValue);
+}
+
+void ReplaceChar(std::u16string& text, char16_t oldChar, char16_t newChar)
+{
+    if (oldChar == newChar || text.empty())
+        return;
+    std::replace(text.begin(), text.end(), oldChar, newChar);
+}
+
+std::u16string ExtractFileTitle(std::u16string_view path)
+{
+    // "/" is this platform's folder separator; "\" and ":" those of the
+    // paths the program was first written for.
+    const std::size_t slash = path.find_last_of(u"\\/:");
+    if (slash != path.npos)
+        path.remove_prefix(slash + 1);
+    const std::size_t dot = path.rfind(u'.');
+    if (dot != path.npos)
+        path = path.substr(0, dot);
+    return std::u16string(path);
+}
+
+const std::u16string& ApplicationFilePath()
+{
+    static const std::u16string path = [] {
+        std::string buffer(4096, '\0');
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
+            return std::u16string();
+        buffer.resize(static_cast<std::size_t>(length));
+        return BytesToStr(buffer, cpUtf8);
+    }();
+    return path;
+}
+
+std::u16string AppRegistryKey(std::u16string_view company)
+{
+    std::u16string key = u"Software\\";
+    key.append(company);
+    key.push_back(u'\\');
+    key.append(ExtractFileTitle(ApplicationFilePath()));
+    return key;
+}
+
+TPoint MakePair(int x, int y)
+{
+    return TPoint{x, y};
+}
+
+TRect MakeRect(int left, int top, int right, int bottom)
+{
+    return TRect{left, top, right, bottom};
+}
