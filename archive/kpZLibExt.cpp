@@ -1,0 +1,428 @@
+#include "archive/kpZLibExt.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr const char* InvalidOperationText = "Invalid stream operation";
+
+std::string ZLibMessage(const z_stream& zs, int code)
+{
+    if (zs.msg)
+        return zs.msg;
+    const char* text = zError(code);
+    return text ? text : "zlib error";
+}
+
+} // namespace
+
+// ---- TZDecompressionStream -----------------------------------------------------------
+
+TZDecompressionStream::TZDecompressionStream(TStream& source)
+    : FSource(source), FZStream(std::make_unique<z_stream>()), FBuffer(BufferSize)
+{
+    FSourceStart = FSourcePos = FSource.Position();
+    const int code = inflateInit(FZStream.get());
+    if (code != Z_OK)
+        throw EZDecompressionError(ZLibMessage(*FZStream, code));
+}
+
+TZDecompressionStream::~TZDecompressionStream()
+{
+    inflateEnd(FZStream.get());
+}
+
+std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
+{
+    if (count <= 0 || FEnded)
+        return 0;
+    z_stream& zs = *FZStream;
+    zs.next_out = static_cast<Bytef*>(buffer);
+    zs.avail_out = uInt(count);
+    while (zs.avail_out > 0) {
+        if (zs.avail_in == 0) {
+            FSource.SetPosition(FSourcePos);
+            const std::int32_t got = FSource.Read(FBuffer.data(), BufferSize);
+            if (got <= 0)
+                break;
+            FSourcePos = FSource.Position();
+            zs.next_in = FBuffer.data();
+            zs.avail_in = uInt(got);
+        }
+        const int code = inflate(&zs, Z_NO_FLUSH);
+        if (code == Z_STREAM_END) {
+            FEnded = true;
+            break;
+        }
+        // Anything but progress is a failure; a positive code such as Z_NEED_DICT would
+        // otherwise repeat for ever.
+        if (code != Z_OK) {
+            FProduced += count - std::int32_t(zs.avail_out);
+            throw EZDecompressionError(ZLibMessage(zs, code));
+        }
+    }
+    const std::int32_t produced = count - std::int32_t(zs.avail_out);
+    FProduced += produced;
+    return produced;
+}
+
+std::int32_t TZDecompressionStream::Write(const void*, std::int32_t)
+{
+    throw EZDecompressionError(InvalidOperationText);
+}
+
+void TZDecompressionStream::Restart()
+{
+    const int code = inflateReset(FZStream.get());
+    if (code != Z_OK)
+        throw EZDecompressionError(ZLibMessage(*FZStream, code));
+    FZStream->avail_in = 0;
+    FSourcePos = FSourceStart;
+    FProduced = 0;
+    FEnded = false;
+}
+
+std::int64_t TZDecompressionStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    std::int64_t target = 0;
+    switch (origin) {
+    case soBeginning: target = offset; break;
+    case soCurrent:
+        if (offset == 0)
+            return FProduced;
+        target = offset > 0 && FProduced > INT64_MAX - offset ? INT64_MAX : FProduced + offset;
+        break;
+    default: throw EZDecompressionError(InvalidOperationText);
+    }
+    target = std::max<std::int64_t>(target, 0);
+    if (target < FProduced)
+        Restart();
+    std::vector<std::uint8_t> sink;
+    while (FProduced < target) {
+        if (sink.empty())
+            sink.resize(BufferSize);
+        const auto want = std::int32_t(std::min<std::int64_t>(target - FProduced, BufferSize));
+        if (Read(sink.data(), want) < want)
+            break;
+    }
+    return FProduced;
+}
+
+// ---- TZipSubStream -------------------------------------------------------------------
+
+TZipSubStream::TZipSubStream(TStream* stream, std::int64_t offset, std::int64_t packedSize)
+    : TSubStream(stream, offset, packedSize)
+{
+    SetHeaderLength(0);
+}
+
+void TZipSubStream::SetMethod(std::uint16_t method)
+{
+    FMethod = method;
+    SetHeaderLength(method == 0 ? 0 : 2);
+    UpdateHeader();
+}
+
+void TZipSubStream::SetFlags(std::uint16_t flags)
+{
+    FFlags = flags;
+    UpdateHeader();
+}
+
+void TZipSubStream::UpdateHeader()
+{
+    if (FMethod != 8 || FHeader.size() != 2)
+        return;
+    constexpr int Cmf = 0x78; // deflate, 32 KiB window
+    static constexpr int LevelOfFlags[4] = {2, 3, 1, 0}; // normal, maximum, fast, super fast
+    const int level = LevelOfFlags[(FFlags & 6) >> 1];
+    const int flg = level * 64 + 31 - ((Cmf * 256 + level * 64) % 31);
+    FHeader[0] = std::uint8_t(Cmf);
+    FHeader[1] = std::uint8_t(flg);
+}
+
+// ---- TSimpleZipStream ----------------------------------------------------------------
+
+TSimpleZipStream::TSimpleZipStream(TStream* stream, std::int64_t offset, std::int64_t packedSize,
+                                   std::int64_t size, std::uint16_t method)
+{
+    Init(stream, offset, packedSize, size, method);
+}
+
+TSimpleZipStream::~TSimpleZipStream() = default;
+
+void TSimpleZipStream::Init(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
+                            std::uint16_t method)
+{
+    FData.clear();
+    FSize = 0;
+    FPosition = 0;
+    if ((method != 0 && method != 8) || !stream || offset < 0)
+        return;
+    std::int64_t packed = std::min(packedSize, stream->Size() - offset);
+    if (packed <= 0)
+        return;
+    packed = std::min<std::int64_t>(packed, std::max(4 * ZipBlockSize, ZipInMemoryCap));
+    FSource = std::make_unique<TZipSubStream>(stream, offset, packed);
+    FSource->SetMethod(method);
+    FSize = std::max<std::int64_t>(size, 0);
+}
+
+void TSimpleZipStream::SetFlags(std::uint16_t flags)
+{
+    if (FSource)
+        FSource->SetFlags(flags);
+}
+
+std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
+{
+    if (FSource && FSize > 0) {
+        // Decoded once: the source goes whatever happens, and a failure keeps what was
+        // obtained before it.
+        const std::unique_ptr<TZipSubStream> source = std::move(FSource);
+        std::int64_t obtained = 0;
+        try {
+            if (source->Method() == 0) {
+                FData.resize(std::size_t(source->Size()));
+                source->SetPosition(0);
+                while (obtained < std::int64_t(FData.size())) {
+                    const auto want = std::int32_t(std::min<std::int64_t>(std::int64_t(FData.size()) - obtained,
+                                                                          ZipInMemoryLimit));
+                    const std::int32_t got = source->Read(FData.data() + obtained, want);
+                    if (got <= 0)
+                        break;
+                    obtained += got;
+                }
+            } else {
+                // Grown as bytes arrive, so that a declared size the data does not
+                // reach costs no memory.
+                FData.reserve(std::size_t(std::min<std::int64_t>(FSize, 4 * ZipInMemoryLimit)));
+                source->SetPosition(0);
+                TZDecompressionStream inflater(*source);
+                while (obtained < FSize) {
+                    const auto want = std::int32_t(std::min<std::int64_t>(FSize - obtained, ZipInMemoryLimit));
+                    FData.resize(std::size_t(obtained + want));
+                    const std::int32_t got = inflater.Read(FData.data() + obtained, want);
+                    obtained = inflater.Position();
+                    if (got < want)
+                        break;
+                }
+            }
+        } catch (...) {
+            FData.resize(std::size_t(obtained));
+            FSize = obtained;
+            throw;
+        }
+        FData.resize(std::size_t(obtained));
+        FSize = obtained;
+    }
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
+    if (n > 0)
+        std::memcpy(buffer, FData.data() + FPosition, std::size_t(n));
+    FPosition += n;
+    return std::int32_t(n);
+}
+
+// ---- TZipStream ----------------------------------------------------------------------
+
+TZipStream::TZipStream(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
+                       std::uint16_t method)
+    : TSimpleZipStream(TDeferred{})
+{
+    FInMemory = !(method == 8 && size > std::max(4 * ZipBlockSize, ZipInMemoryLimit));
+    std::int64_t packed = 0;
+    if (stream && offset >= 0)
+        packed = std::min(packedSize, stream->Size() - offset);
+    if (packed <= 0)
+        FInMemory = true;
+    if (FInMemory) {
+        Init(stream, offset, packedSize, size, method);
+        return;
+    }
+    FBlockSize = ZipBlockSize;
+    FSize = size;
+    FAvailable = size;
+    FSource = std::make_unique<TZipSubStream>(stream, offset, packed);
+    FSource->SetMethod(8);
+    // k cursors spread over the content leave k(k-1)/2 gaps worth a cursor of their own.
+    const std::int64_t wholeBlocks = size / FBlockSize;
+    const auto spread = std::uint64_t(std::max<std::int64_t>(wholeBlocks - 2, 1));
+    const int k = std::max(2, int(std::bit_width(spread)) - 1);
+    FCursors.resize(std::size_t(k * (k - 1) / 2));
+}
+
+TZipStream::~TZipStream()
+{
+    // The cursors read through the source: they go first.
+    FCursors.clear();
+}
+
+int TZipStream::HeldBlockCount() const
+{
+    return int(!FCurrentBlock.empty()) + int(!FPreviousBlock.empty()) + int(!FFirstBlock.empty()) +
+           int(!FLastBlock.empty());
+}
+
+int TZipStream::CursorCount() const
+{
+    return int(std::count_if(FCursors.begin(), FCursors.end(), [](const auto& c) { return bool(c); }));
+}
+
+void TZipStream::StartCursor(int slot)
+{
+    FCursors[std::size_t(slot)].reset();
+    FSource->SetPosition(0);
+    FCursors[std::size_t(slot)] = std::make_unique<TZDecompressionStream>(*FSource);
+    ++FCursorsStarted;
+}
+
+int TZipStream::AcquireCursor()
+{
+    int best = -1;
+    std::int64_t bestPos = 0;
+    for (std::size_t i = 0; i < FCursors.size(); ++i) {
+        if (!FCursors[i])
+            continue;
+        const std::int64_t pos = FCursors[i]->Position();
+        if (pos <= FPosition && (best < 0 || pos > bestPos)) {
+            best = int(i);
+            bestPos = pos;
+        }
+    }
+    if (best >= 0)
+        return best;
+
+    for (std::size_t i = 0; i < FCursors.size(); ++i) {
+        if (!FCursors[i]) {
+            StartCursor(int(i));
+            return int(i);
+        }
+    }
+
+    // Pool full: replace the cursor closest ahead of another one, the most redundant.
+    int victim = -1;
+    std::int64_t smallestGap = 0;
+    for (std::size_t i = 0; i < FCursors.size(); ++i) {
+        const std::int64_t posI = FCursors[i]->Position();
+        for (std::size_t j = 0; j < FCursors.size(); ++j) {
+            if (j == i)
+                continue;
+            const std::int64_t posJ = FCursors[j]->Position();
+            if (posJ > posI)
+                continue;
+            const std::int64_t gap = posI - posJ;
+            if (victim < 0 || gap < smallestGap) {
+                victim = int(i);
+                smallestGap = gap;
+            }
+        }
+    }
+    if (victim < 0)
+        victim = 0;
+    StartCursor(victim);
+    return victim;
+}
+
+void TZipStream::ReadFromCursor(int slot, std::uint8_t* buffer, std::int64_t count)
+{
+    TZDecompressionStream& cursor = *FCursors[std::size_t(slot)];
+    std::int32_t got = 0;
+    try {
+        got = cursor.Read(buffer, std::int32_t(count));
+    } catch (...) {
+        FAvailable = std::min(FAvailable, cursor.Position());
+        throw;
+    }
+    if (got < count)
+        FAvailable = std::min(FAvailable, cursor.Position());
+}
+
+void TZipStream::NextBlock(int slot)
+{
+    if (!FCursors[std::size_t(slot)])
+        return;
+    TZDecompressionStream& cursor = *FCursors[std::size_t(slot)];
+    std::swap(FCurrentBlock, FPreviousBlock);
+    FPreviousBlockPos = FCurrentBlockPos;
+    FCurrentBlockPos = cursor.Position();
+    if (FCurrentBlock.empty())
+        FCurrentBlock.assign(std::size_t(FBlockSize), 0);
+    ++FBlocksInflated;
+    ReadFromCursor(slot, FCurrentBlock.data(), std::clamp<std::int64_t>(FSize - FCurrentBlockPos, 0, FBlockSize));
+
+    const std::int64_t tailStart = FSize - FBlockSize;
+    if (FLastBlock.empty() && FCurrentBlockPos + FBlockSize >= tailStart) {
+        FLastBlock.assign(std::size_t(FBlockSize), 0);
+        // Whole blocks from the start reach the tail with 0 <= r < BlockSize; the clamps
+        // only matter when damaged data left the cursor short of a block boundary.
+        const std::int64_t r = std::clamp<std::int64_t>(FCurrentBlockPos + FBlockSize - tailStart, 0, FBlockSize);
+        std::memcpy(FLastBlock.data(), FCurrentBlock.data() + (FBlockSize - r), std::size_t(r));
+        const std::int64_t t = std::clamp<std::int64_t>(FSize - (FCurrentBlockPos + FBlockSize), 0, FBlockSize - r);
+        if (t > 0)
+            ReadFromCursor(slot, FLastBlock.data() + (FBlockSize - t), t);
+    }
+    // Everything this cursor could still deliver is in the last block now.
+    if (cursor.Position() >= tailStart)
+        FCursors[std::size_t(slot)].reset();
+}
+
+bool TZipStream::CopyFromBlock(const tUInt8s& block, std::int64_t start, std::uint8_t*& out,
+                               std::int64_t& remaining)
+{
+    if (std::int64_t(block.size()) == FBlockSize && start <= FPosition && FPosition < start + FBlockSize &&
+        FPosition < FAvailable) {
+        const std::int64_t m = std::min({start + FBlockSize - FPosition, remaining, FAvailable - FPosition});
+        std::memcpy(out, block.data() + (FPosition - start), std::size_t(m));
+        FPosition += m;
+        out += m;
+        remaining -= m;
+    }
+    return remaining == 0;
+}
+
+std::int32_t TZipStream::Read(void* buffer, std::int32_t count)
+{
+    if (FInMemory)
+        return TSimpleZipStream::Read(buffer, count);
+    const std::int64_t n =
+        std::max<std::int64_t>(0, std::min<std::int64_t>({count, FSize - FPosition, FAvailable - FPosition}));
+    if (n == 0)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t remaining = n;
+
+    if (FFirstBlock.empty()) {
+        const int slot = AcquireCursor();
+        FFirstBlock.assign(std::size_t(FBlockSize), 0);
+        ++FBlocksInflated;
+        ReadFromCursor(slot, FFirstBlock.data(), FBlockSize);
+        FCurrentBlock.assign(std::size_t(FBlockSize), 0);
+        FCurrentBlockPos = 0;
+        FPreviousBlockPos = 0;
+    }
+
+    if (CopyFromBlock(FFirstBlock, 0, out, remaining) ||
+        CopyFromBlock(FCurrentBlock, FCurrentBlockPos, out, remaining) ||
+        CopyFromBlock(FPreviousBlock, FPreviousBlockPos, out, remaining) ||
+        CopyFromBlock(FCurrentBlock, FCurrentBlockPos, out, remaining) ||
+        CopyFromBlock(FLastBlock, FSize - FBlockSize, out, remaining))
+        return std::int32_t(n);
+
+    const int slot = AcquireCursor();
+    const std::int64_t skips = FPosition / FBlockSize - FCursors[std::size_t(slot)]->Position() / FBlockSize;
+    for (std::int64_t i = 0; i < skips && FCursors[std::size_t(slot)] && FPosition < FAvailable; ++i)
+        NextBlock(slot);
+
+    const std::int64_t rounds = (FPosition + remaining) / FBlockSize - FPosition / FBlockSize + 1;
+    for (std::int64_t i = 0; i < rounds && FPosition < FAvailable; ++i) {
+        NextBlock(slot);
+        if (CopyFromBlock(FCurrentBlock, FCurrentBlockPos, out, remaining) ||
+            CopyFromBlock(FLastBlock, FSize - FBlockSize, out, remaining))
+            break;
+    }
+    return std::int32_t(n - remaining);
+}
