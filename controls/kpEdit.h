@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Grids.h"
+
 #include <QLineEdit>
 #include <QMargins>
 
@@ -7,7 +9,6 @@
 
 class QFocusEvent;
 class QKeyEvent;
-class QResizeEvent;
 
 namespace kp {
 class TStringGrid;
@@ -54,26 +55,23 @@ private:
 
 // The extended grid's in-place editor: shows the edited cell's text in the cell's own
 // style (alignment, font, colours, margins, image space, vertical position).
-class TkpInplaceEdit : public TEdit
+class TkpInplaceEdit : public platform::TInplaceEdit
 {
     Q_OBJECT
 
 public:
-    explicit TkpInplaceEdit(kp::TStringGrid* grid);
+    explicit TkpInplaceEdit(kp::TStringGrid& grid);
 
-    kp::TStringGrid* Grid() const { return FGrid; }
+    kp::TStringGrid& KpGrid() const { return FKpGrid; }
     // Text area inside the editor, computed by UpdateContents.
     const QMargins& Margins() const { return FMargins; }
 
     // Sets the editor up for the grid's current cell.
-    virtual void UpdateContents();
+    void UpdateContents() override;
     // Applies the margins to the text area and keeps the caret in view.
-    void BoundsChanged();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void BoundsChanged() override;
 
 private:
-    kp::TStringGrid* FGrid = nullptr;
+    kp::TStringGrid& FKpGrid;
     QMargins FMargins;
 };

@@ -2,7 +2,6 @@
 
 #include "controls/kpHintWindow.h"
 
-#include <QColor>
 #include <QMargins>
 #include <QRect>
 
@@ -39,7 +38,7 @@ public:
     // For the cell under the mouse at every mouse move; (-1, -1) over no cell.
     void ShowCellHint(int aCol, int aRow, int delay);
     // The window colour becomes 20 % light yellow (C0FFFF) over colour.
-    void SetHintColor(const QColor& colour);
+    void SetHintColor(platform::TColor colour);
 
     void DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect, const QString& text) override;
     void HideNow() override;

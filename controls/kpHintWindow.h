@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "platform/Graphics.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -10,12 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-class QFont;
 class QTimer;
-
-namespace platform {
-class TCanvas;
-}
 
 // Transparency of a new TTransparentHint (opacity 255 - 20 of 255).
 inline constexpr std::uint8_t DefaultHintTransparency = 20;
@@ -52,8 +48,13 @@ public:
     bool DropShadow() const { return FDropShadow; }
     void SetDropShadow(bool value) { FDropShadow = value; }
 
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor& color);
+    // The window colour (the application's hint colour at first).
+    platform::TColor Color() const { return FColor; }
+    void SetColor(platform::TColor color);
+
+    // The window's font, a copy of the shared hint font.
+    const platform::TFont& Font() const { return FFont; }
+    void SetFont(const platform::TFont& font);
 
     QWidget* HintControl() const { return FHintControl; }
     const QString& HintText() const { return FHintText; }
@@ -97,7 +98,8 @@ private:
     std::uint8_t FTransparency = DefaultHintTransparency;
     bool FDropShadow = true;
     bool FHasWindow = false;
-    QColor FColor;
+    platform::TColor FColor = platform::clInfoBk;
+    platform::TFont FFont;
     QPointer<QWidget> FHintControl;
 };
 
@@ -166,7 +168,7 @@ QWidget* ControlUnderMouse();
 // GetControlHint of FindHintControl of the control under the mouse; empty if none.
 QString HintUnderMouse();
 // The shared hint font of every TTransparentHint, made on first use from the tool-tip font.
-QFont& HintFont();
+platform::TFont& HintFont();
 
 // The application's side of the hints: the program's own hint window for every control,
 // shown for tool-tip events in place of QToolTip, and a signal whenever the hint of the
