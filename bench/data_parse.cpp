@@ -1,0 +1,36 @@
+// Parsing the shipped data-set text.
+#include "data/DataSetParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string ReadDataSetText()
+{
+    std::ifstream file(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void BM_ParseDataSetText(benchmark::State& state)
+{
+    const std::string text = ReadDataSetText();
+    if (text.empty()) {
+        state.SkipWithError("TavroDataSet.txt not found");
+        return;
+    }
+    for (auto _ : state) {
+        TDataSets records;
+        ParseDataSetText(text, records);
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ParseDataSetText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// One query over all records, for each example of the search help.
+#include "data/DataSetParser.h"
+#include "data/Query.h"
+#include "data/ResultList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const TDataSets& Records()
+{
+    static const TDataSets records = [] {
+        std::ifstream file(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        TDataSets parsed;
+        ParseDataSetText(text, parsed);
+        return parsed;
+    }();
+    return records;
+}
+
+const char16_t* const HelpQueries[] = {
+    u"GTPase",
+    u"GTPase rho",
+    u"GTPase /rho",
+    u"GTPase /rho /ras",
+    u"\"protein kinase C\"",
+    u"myosin | kinesin | dynein",
+    u"tubulin/tubulin-",
+    u"@Lamin",
+    u"^Lamin",
+    u"Lamin$",
+    u"^Lamin$",
+    u"^Lamin | lamin$",
+    u"Lamin /@Lamin",
+    u"\"@protein kinase C\"",
+};
+
+// Parsing and matching, as one keystroke in the search box runs them.
+void BM_Query(benchmark::State& state)
+{
+    const TDataSets& records = Records();
+    const std::u16string query = HelpQueries[state.range(0)];
+    state.SetLabel(StrToUtf8(query));
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
+        const tInt32s matches = MatchRecords(records, parsed.Groups, true);
+        count = matches.size();
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.counters["matches"] = double(count);
+}
+BENCHMARK(BM_Query)->DenseRange(0, std::size(HelpQueries) - 1)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryAllTextFields(benchmark::State& state)
+{
+    const TDataSets& records = Records();
+    const TParsedQuery parsed = ParseQuery(u"p22752");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MatchRecords(records, parsed.Groups, false).size());
+}
+BENCHMARK(BM_QueryAllTextFields)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,263 @@
+#include "data/DataSet.h"
+#include "data/DataSetParser.h"
+
+#include "data/tests/RealDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+
+namespace {
+
+// One line of the data-set text: 29 cells with plain defaults, some replaced.
+std::string MakeLine(const std::map<int, std::string>& cells = {})
+{
+    std::string line;
+    for (int column = 0; column < DataSetColumnCount; ++column) {
+        if (column > 0)
+            line += '\t';
+        auto it = cells.find(column);
+        if (it != cells.end())
+            line += it->second;
+        else if (column < 9)
+            line += "v" + std::to_string(column);
+        else if (column == 9)
+            line += "100";
+        else
+            line += std::to_string(column) + ".5";
+    }
+    return line;
+}
+
+TEST(DataFieldCatalogue, TablesMatchTheFieldNumbers)
+{
+    EXPECT_EQ(sizeof(TDataField), 1u);
+    EXPECT_EQ(int(dfTranslationRateA), 32);
+    EXPECT_STREQ(DataFieldTitles[dfIndex], "Index");
+    EXPECT_STREQ(DataFieldTitles[dfMolecularWeight], "Mol Weight (kDa)");
+    EXPECT_STREQ(DataFieldTitles[dfmRNACopyNumberA], "mRNA Copy Number");
+    EXPECT_STREQ(DataFieldTitles[dfTranslationRateA], "Translation Rate");
+    EXPECT_EQ(DataFieldTitle(33), "");
+
+    const std::array<int, 29> columnMap = {2,  3,  4,  5,  6,  7,  8,  9,  10, 1,  11, 12, 13, 14, 15,
+                                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    EXPECT_TRUE(std::equal(columnMap.begin(), columnMap.end(), DataSetColumnFields.begin()));
+    const std::array<int, 8> defaults = {0, 4, 3, 5, 1, 11, 30, 17};
+    EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), DefaultFields.begin()));
+    const std::array<int, 17> menu = {3, 5, 1, 11, 30, 17, 4, 2, 6, 7, 8, 9, 10, 31, 32, 23, 26};
+    EXPECT_TRUE(std::equal(menu.begin(), menu.end(), MenuFields.begin()));
+
+    // Exactly the six identifier fields link, each with one "%s" after an https host.
+    for (int field = 0; field < DataFieldCount; ++field) {
+        const std::string url = DataFieldURLs[field];
+        const bool links = field == dfGeneNames || (field >= dfUniprot_IDs && field <= dfMGI_IDs);
+        EXPECT_EQ(!url.empty(), links) << field;
+        if (links) {
+            EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+            EXPECT_EQ(url.find("%s"), url.rfind("%s")) << url;
+            EXPECT_NE(url.find("%s"), std::string::npos) << url;
+        }
+    }
+    EXPECT_NE(std::string(DataFieldURLs[dfENSEMBL_IDs]).find("/Mus_musculus/Transcript/Summary?db=core;t=%s"),
+              std::string::npos);
+}
+
+TEST(MeanOfReplicates, SkipsMissingValuesAndCountsZero)
+{
+    EXPECT_EQ(MeanOfReplicates(10.0, -1.0, 20.0), 15.0);
+    EXPECT_EQ(MeanOfReplicates(-1.0, -1.0, -1.0), -1.0);
+    EXPECT_EQ(MeanOfReplicates(0.0, 6.0, -1.0), 3.0);
+    // Summed in replicate order: (0.1 + 0.2) + 0.3, not 0.1 + (0.2 + 0.3).
+    EXPECT_EQ(MeanOfReplicates(0.1, 0.2, 0.3), ((0.1 + 0.2) + 0.3) / 3);
+}
+
+class RealDataSet : public testing::Test {
+protected:
+    static void SetUpTestSuite() { RealDataSets(); }
+    const TDataSets& records = RealDataSets();
+};
+
+TEST_F(RealDataSet, HoldsAllRecordsWithTheirFirstValues)
+{
+    ASSERT_EQ(records.size(), 5028u);
+    EXPECT_EQ(records[0].ProteinLength, 130);
+    EXPECT_EQ(records[0].Value(dfMolecularWeight), 14.16);
+    EXPECT_EQ(records[0].TextList(dfProteinIDs).front(), "IPI00229543.3");
+    EXPECT_EQ(records[0].TextList(dfProteinIDs).size(), 5u);
+    EXPECT_TRUE(records[0].TextList(dfRefSeqmRNAIDs).empty());
+    EXPECT_EQ(records[0].Value(dfProteinCopyNumber2), 95579048.05);
+    EXPECT_EQ(records[0].Value(dfmRNACopyNumber), -1.0);
+    EXPECT_EQ(records[0].Value(dfProteinCopyNumberA),
+              MeanOfReplicates(131700905.3, 95579048.05, 112195575.48));
+}
+
+TEST_F(RealDataSet, DerivedAveragesFollowTheReplicates)
+{
+    int withoutTranslationRate = 0;
+    for (const TDataSet& record : records) {
+        EXPECT_GE(record.Value(dfProteinCopyNumberA), 0.0);
+        EXPECT_GE(record.Value(dfProteinHalfLifeA), 0.0);
+        if (record.Value(dfTranslationRateA) < 0)
+            ++withoutTranslationRate;
+        for (const tArrayOfAnsiString& list : record.TextLists)
+            for (const std::string& value : list) {
+                ASSERT_FALSE(value.empty());
+                ASSERT_GT(static_cast<unsigned char>(value.front()), 32);
+                ASSERT_GT(static_cast<unsigned char>(value.back()), 32);
+            }
+    }
+    EXPECT_EQ(withoutTranslationRate, 781);
+}
+
+TEST(ParseDataSetText, LineEndsAndBlankLines)
+{
+    const std::string a = MakeLine({{0, "a"}});
+    const std::string b = MakeLine({{0, "b"}});
+    const std::string texts[] = {
+        a + "\r\n" + b,
+        a + "\r\n" + b + "\r\n",
+        "\r\n \t\r\n" + a + "\r\n\r\n\r\n" + b + "\r\n  \r\n",
+        a + "\r" + b,        // a CR alone ends a line
+        "  " + a + "\t \r\n\t" + b + " ", // blanks around a line are not part of it
+    };
+    for (const std::string& text : texts) {
+        TDataSets records;
+        ASSERT_NO_THROW(ParseDataSetText(text, records)) << text;
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].TextList(dfProteinIDs), tArrayOfAnsiString{"a"});
+        EXPECT_EQ(records[1].TextList(dfProteinIDs), tArrayOfAnsiString{"b"});
+        EXPECT_EQ(records[1].Value(dfTranslationRate3), 28.5);
+    }
+}
+
+TEST(ParseDataSetText, CellsOfEveryKind)
+{
+    TDataSets records;
+    ParseDataSetText(MakeLine({{1, " x ; ;y;\x01z \v;"},
+                               {2, ""},
+                               {9, "70000"},
+                               {10, "1234.56"},
+                               {11, "10"},
+                               {12, "NA"},
+                               {13, "20"},
+                               {17, ""},
+                               {18, "6"},
+                               {19, "NA"},
+                               {26, "NA"},
+                               {27, "1e3"},
+                               {28, "NA"}}),
+                     records);
+    ASSERT_EQ(records.size(), 1u);
+    const TDataSet& record = records[0];
+    EXPECT_EQ(record.TextList(dfProteinNames), (tArrayOfAnsiString{"x", "y", "z"}));
+    EXPECT_TRUE(record.TextList(dfGeneNames).empty());
+    EXPECT_EQ(record.ProteinLength, 70000 - 65536); // the low 16 bits
+    EXPECT_EQ(record.Value(dfMolecularWeight), 1234.56);
+    EXPECT_EQ(record.Value(dfProteinCopyNumberA), 15.0);
+    EXPECT_EQ(record.Value(dfProteinHalfLife1), 0.0);
+    EXPECT_EQ(record.Value(dfProteinHalfLifeA), 3.0);
+    EXPECT_EQ(record.Value(dfTranslationRateA), 1000.0);
+}
+
+TEST(ParseDataSetText, ErrorsNameTheLineOrTheCell)
+{
+    const std::string good = MakeLine();
+    struct Case {
+        std::string text;
+        bool entryError; // otherwise a conversion error
+        std::string message;
+    };
+    const std::string lastEmpty = MakeLine({{28, ""}});
+    const std::string trimmed = lastEmpty.substr(0, lastEmpty.size() - 1);
+    const Case cases[] = {
+        {lastEmpty, true, trimmed + " is not a valid entry."},
+        {"one\ttwo", true, "one\ttwo is not a valid entry."},
+        {good + "\n" + good, true, good + "\n" + good + " is not a valid entry."}, // LF alone: one line
+        {MakeLine({{12, "na"}}), false, "'na'"},
+        {MakeLine({{10, "1,5"}}), false, "'1,5'"},
+        {MakeLine({{10, " 1.5"}}), false, "' 1.5'"},
+        {MakeLine({{10, "inf"}}), false, "'inf'"},
+        {MakeLine({{10, "nan"}}), false, "'nan'"},
+        {MakeLine({{10, "1e999"}}), false, "'1e999'"},
+        {MakeLine({{9, "12.5"}}), false, "'12.5'"},
+        {MakeLine({{9, ""}}), false, "''"},
+        {MakeLine({{9, "99999999999"}}), false, "'99999999999'"},
+    };
+    for (const Case& c : cases) {
+        TDataSets records;
+        try {
+            ParseDataSetText(c.text, records);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const EDataSetError& e) {
+            EXPECT_TRUE(c.entryError) << e.what();
+            EXPECT_EQ(e.what(), c.message);
+        } catch (const EConvertError& e) {
+            EXPECT_FALSE(c.entryError) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ParseDataSetText, AnErrorKeepsTheRecordsReadSoFar)
+{
+    const std::string text = MakeLine({{0, "first"}}) + "\r\n" +
+                             MakeLine({{0, "second"}, {9, "7"}, {11, "bad"}, {12, "5"}}) + "\r\n" +
+                             MakeLine({{0, "third"}}) + "\r\n";
+    TDataSets records;
+    EXPECT_THROW(ParseDataSetText(text, records), EConvertError);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].TextList(dfProteinIDs), tArrayOfAnsiString{"first"});
+    EXPECT_EQ(records[0].Value(dfTranslationRateA), MeanOfReplicates(26.5, 27.5, 28.5));
+    // The failing record holds only the cells before the failing one.
+    EXPECT_EQ(records[1].TextList(dfProteinIDs), tArrayOfAnsiString{"second"});
+    EXPECT_EQ(records[1].ProteinLength, 7);
+    EXPECT_EQ(records[1].Value(dfMolecularWeight), 10.5);
+    EXPECT_EQ(records[1].Value(dfProteinCopyNumber2), 0.0);
+    EXPECT_EQ(records[1].Value(dfProteinCopyNumberA), 0.0);
+    EXPECT_TRUE(records[2].TextList(dfProteinIDs).empty());
+    EXPECT_EQ(records[2].ProteinLength, 0);
+}
+
+TEST(ParseDataSetText, HostileInputFailsCleanly)
+{
+    std::string withNul = MakeLine({{1, std::string("a\0b;\0c", 6)}});
+    const std::string nulNumber = MakeLine({{10, std::string("1\0", 2)}});
+    const struct {
+        std::string text;
+        std::size_t records; // when it parses
+        bool fails;
+    } cases[] = {
+        {std::string(100, '\t'), 0, false},
+        {std::string(10000, '"'), 0, true},
+        {std::string(10000, '\''), 0, true},
+        {std::string(5000, '\r') + std::string(5000, '\n'), 0, false},
+        {std::string(1000, '\0'), 0, false},
+        {std::string(28, '\t') + "x" + std::string(28, '\t'), 0, true},
+        {"x" + std::string(28, '\t') + "y", 0, true},
+        {withNul, 1, false},
+        {nulNumber, 0, true},
+        {std::string(10000, ';'), 0, true},
+    };
+    for (const auto& c : cases) {
+        TDataSets records;
+        bool failed = false;
+        try {
+            ParseDataSetText(c.text, records);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails) << c.text.substr(0, 40);
+        if (!c.fails) {
+            EXPECT_EQ(records.size(), c.records);
+        }
+    }
+    TDataSets records;
+    ParseDataSetText(withNul, records);
+    // A NUL is a blank: trimmed around a value, kept inside one.
+    EXPECT_EQ(records[0].TextList(dfProteinNames), (tArrayOfAnsiString{std::string("a\0b", 3), "c"}));
+}
+
+} // namespace
