@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -149,59 +151,105 @@ const char* IconvName(unsigned codePage)
     return nullptr;
 }
 
+// Opening a converter loads tables; keep the ones used. A converter carries
+// state, so conversions take the lock.
+class TConverterCache {
+public:
+    ~TConverterCache()
+    {
+        for (const auto& [codePage, converter] : FConverters)
+            if (converter != kNone)
+                iconv_close(converter);
+    }
+
+    template <typename Use>
+    bool With(unsigned codePage, Use use)
+    {
+        std::lock_guard lock(FMutex);
+        auto it = FConverters.find(codePage);
+        if (it == FConverters.end()) {
+            const iconv_t converter = Open(codePage);
+            if (FConverters.size() >= kMaxConverters) {
+                // Beyond the few code pages a program uses: do not keep it.
+                if (converter == kNone)
+                    return false;
+                use(converter);
+                iconv_close(converter);
+                return true;
+            }
+            it = FConverters.emplace(codePage, converter).first;
+        }
+        if (it->second == kNone)
+            return false;
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+        use(it->second);
+        return true;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+    static constexpr std::size_t kMaxConverters = 32;
+
+    static iconv_t Open(unsigned codePage)
+    {
+        char generated[16];
+        const char* name = IconvName(codePage);
+        if (name == nullptr) {
+            std::snprintf(generated, sizeof generated, "CP%u", codePage);
+            name = generated;
+        }
+        return iconv_open("UTF-16LE", name);
+    }
+
+    std::mutex FMutex;
+    std::map<unsigned, iconv_t> FConverters;
+};
+
 std::u16string DecodeIconv(std::string_view bytes, unsigned codePage)
 {
-    char generated[16];
-    const char* name = IconvName(codePage);
-    if (name == nullptr) {
-        std::snprintf(generated, sizeof generated, "CP%u", codePage);
-        name = generated;
-    }
-    const iconv_t converter = iconv_open("UTF-16LE", name);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return {};
-
+    static TConverterCache cache;
     std::u16string result;
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    std::size_t done = 0; // bytes of out already filled
-    const auto flush = [&] {
-        for (std::size_t k = 0; k + 1 < done; k += 2)
-            result.push_back(static_cast<char16_t>(Byte(out, k) | Byte(out, k + 1) << 8));
-        done = 0;
-    };
     bool failed = false;
-    while (inLeft > 0) {
-        char* outPtr = out.data() + done;
-        std::size_t outLeft = out.size() - done;
-        const std::size_t rc = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        done = out.size() - outLeft;
-        if (rc != static_cast<std::size_t>(-1))
-            break;
-        flush();
-        if (errno == E2BIG)
-            continue;
-        if (errno == EILSEQ || errno == EINVAL) {
-            result.push_back(kReplacement);
-            ++in;
-            --inLeft;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-            continue;
+    const bool opened = cache.With(codePage, [&](iconv_t converter) {
+        std::string out(bytes.size() * 4 + 16, '\0');
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        std::size_t done = 0; // bytes of out already filled
+        const auto flush = [&] {
+            for (std::size_t k = 0; k + 1 < done; k += 2)
+                result.push_back(static_cast<char16_t>(Byte(out, k) | Byte(out, k + 1) << 8));
+            done = 0;
+        };
+        while (inLeft > 0) {
+            char* outPtr = out.data() + done;
+            std::size_t outLeft = out.size() - done;
+            const std::size_t rc = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+            done = out.size() - outLeft;
+            if (rc != static_cast<std::size_t>(-1))
+                break;
+            flush();
+            if (errno == E2BIG)
+                continue;
+            if (errno == EILSEQ || errno == EINVAL) {
+                result.push_back(kReplacement);
+                ++in;
+                --inLeft;
+                iconv(converter, nullptr, nullptr, nullptr, nullptr);
+                continue;
+            }
+            failed = true;
+            return;
         }
-        failed = true;
-        break;
-    }
-    if (!failed) {
         // Shift sequences (ISO-2022, UTF-7) may leave output to finish.
         char* outPtr = out.data() + done;
         std::size_t outLeft = out.size() - done;
         iconv(converter, nullptr, nullptr, &outPtr, &outLeft);
         done = out.size() - outLeft;
         flush();
-    }
-    iconv_close(converter);
-    return failed ? std::u16string() : result;
+    });
+    if (!opened || failed)
+        return {};
+    return result;
 }
 
 } // namespace

@@ -106,9 +106,9 @@ int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordSta
         return PosFrom(keyword, text, start);
     const long long limit =
         static_cast<long long>(text.size()) - static_cast<long long>(keyword.size()) + 1;
-    int p = start - 1;
+    int p = std::max(start, 1) - 1;
     for (;;) {
-        p = PosFrom(keyword, text, std::max(p, 0) + 1);
+        p = PosFrom(keyword, text, p + 1);
         if (p <= 0)
             return p;
         if (wordStart && p > 1 && IsWordChar(text[p - 2]))
