@@ -54,4 +54,5 @@ private:
     int FHintCol = -1;
     int FHintRow = -1;
     QMargins FHintInsets;
+    platform::TCanvas FCanvas; // measures and resolves cell styles
 };
