@@ -184,6 +184,7 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
         // Decoded once: the source goes whatever happens, and a failure keeps what was
         // obtained before it.
         const std::unique_ptr<TZipSubStream> source = std::move(FSource);
+        std::unique_ptr<TZDecompressionStream> inflater;
         std::int64_t obtained = 0;
         try {
             if (source->Method() == 0) {
@@ -202,17 +203,19 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
                 // reach costs no memory.
                 FData.reserve(std::size_t(std::min<std::int64_t>(FSize, 4 * ZipInMemoryLimit)));
                 source->SetPosition(0);
-                TZDecompressionStream inflater(*source);
+                inflater = std::make_unique<TZDecompressionStream>(*source);
                 while (obtained < FSize) {
                     const auto want = std::int32_t(std::min<std::int64_t>(FSize - obtained, ZipInMemoryLimit));
                     FData.resize(std::size_t(obtained + want));
-                    const std::int32_t got = inflater.Read(FData.data() + obtained, want);
-                    obtained = inflater.Position();
+                    const std::int32_t got = inflater->Read(FData.data() + obtained, want);
+                    obtained = inflater->Position();
                     if (got < want)
                         break;
                 }
             }
         } catch (...) {
+            if (inflater)
+                obtained = std::min<std::int64_t>(inflater->Position(), std::int64_t(FData.size()));
             FData.resize(std::size_t(obtained));
             FSize = obtained;
             throw;
