@@ -10,7 +10,9 @@
 // of seekable streams built on it. Positions and sizes are signed 64-bit; the count of
 // one read or write is signed 32-bit.
 
-enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+// A fixed underlying type: any value may arrive, and the ones not named here leave
+// the position where it is.
+enum TSeekOrigin : int { soBeginning, soCurrent, soEnd };
 
 class EStreamError : public std::runtime_error {
 public:
