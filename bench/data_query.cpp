@@ -43,13 +43,13 @@ const char16_t* const HelpQueries[] = {
 // Parsing and matching, as one keystroke in the search box runs them.
 void BM_Query(benchmark::State& state)
 {
-    const TDataSets& records = Records();
+    const TSearchTexts texts(Records());
     const std::u16string query = HelpQueries[state.range(0)];
     state.SetLabel(StrToUtf8(query));
     std::size_t count = 0;
     for (auto _ : state) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
-        const tInt32s matches = MatchRecords(records, parsed.Groups, true);
+        const tInt32s matches = MatchRecords(texts, parsed.Groups, true);
         count = matches.size();
         benchmark::DoNotOptimize(matches.data());
     }
@@ -59,12 +59,22 @@ BENCHMARK(BM_Query)->DenseRange(0, std::size(HelpQueries) - 1)->Unit(benchmark::
 
 void BM_QueryAllTextFields(benchmark::State& state)
 {
-    const TDataSets& records = Records();
+    const TSearchTexts texts(Records());
     const TParsedQuery parsed = ParseQuery(u"p22752");
     for (auto _ : state)
-        benchmark::DoNotOptimize(MatchRecords(records, parsed.Groups, false).size());
+        benchmark::DoNotOptimize(MatchRecords(texts, parsed.Groups, false).size());
 }
 BENCHMARK(BM_QueryAllTextFields)->Unit(benchmark::kMicrosecond);
+
+// Building the search texts, once per program run and choice of fields.
+void BM_BuildSearchTexts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const TSearchTexts texts(Records());
+        benchmark::DoNotOptimize(texts.Text(0, true).data());
+    }
+}
+BENCHMARK(BM_BuildSearchTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -96,9 +96,9 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
     return result;
 }
 
-void BuildSearchText(const TDataSet& record, bool doNotSearchIDs, std::u16string& target)
+std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
 {
-    target.clear();
+    std::u16string target;
     auto appendField = [&](TDataField field) {
         target += u'\x02';
         const tArrayOfAnsiString& values = record.TextList(field);
@@ -116,13 +116,7 @@ void BuildSearchText(const TDataSet& record, bool doNotSearchIDs, std::u16string
             appendField(TDataField(field));
     }
     LowerAscii(target, 0);
-}
-
-std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
-{
-    std::u16string text;
-    BuildSearchText(record, doNotSearchIDs, text);
-    return text;
+    return target;
 }
 
 bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)

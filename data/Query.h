@@ -36,9 +36,8 @@ TParsedQuery ParseQuery(std::u16string_view queryText);
 // The lower-cased text a record is searched in: per searched field a code 2, then its
 // values separated by code 3. With doNotSearchIDs only the names, gene names and
 // descriptions are searched, otherwise all nine text fields.
+// A search over all records reads these texts from TSearchTexts.
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
-// The same, written into target (cleared first) so a scan can reuse one buffer.
-void BuildSearchText(const TDataSet& record, bool doNotSearchIDs, std::u16string& target);
 
 bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query);
 

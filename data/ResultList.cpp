@@ -20,14 +20,38 @@ std::u16string CountText(const char* before, int count, const char* after)
 
 } // namespace
 
-tInt32s MatchRecords(const TDataSets& dataSets, const TKeywordGroups& query, bool doNotSearchIDs)
+tInt32s MatchRecords(const TSearchTexts& searchTexts, const TKeywordGroups& query, bool doNotSearchIDs)
 {
     tInt32s matches;
-    std::u16string searchText;
-    for (std::size_t i = 0; i < dataSets.size(); ++i) {
-        BuildSearchText(dataSets[i], doNotSearchIDs, searchText);
-        if (RecordMatches(searchText, query))
-            matches.push_back(std::int32_t(i));
+    if (query.empty())
+        return matches;
+
+    // A keyword can only be found in a record that holds it as a substring, so one scan
+    // over all records per keyword leaves FindWord only the records that hold it.
+    std::vector<std::vector<std::vector<char>>> present(query.size());
+    for (std::size_t g = 0; g < query.size(); ++g) {
+        present[g].resize(query[g].size());
+        for (std::size_t k = 0; k < query[g].size(); ++k)
+            searchTexts.MarkRecordsContaining(query[g][k].Text, doNotSearchIDs, present[g][k]);
+    }
+
+    for (std::size_t r = 0; r < searchTexts.Count(); ++r) {
+        for (std::size_t g = 0; g < query.size(); ++g) {
+            bool holds = true;
+            for (std::size_t k = 0; k < query[g].size() && holds; ++k) {
+                const TKeyword& keyword = query[g][k];
+                const std::vector<char>& marks = present[g][k];
+                bool found = false;
+                if (marks.empty() || marks[r])
+                    found = FindWord(keyword.Text, searchTexts.Text(r, doNotSearchIDs), keyword.WordStart,
+                                     keyword.WordEnd, 1) >= 1;
+                holds = found != keyword.Excluded;
+            }
+            if (holds) {
+                matches.push_back(std::int32_t(r));
+                break;
+            }
+        }
     }
     return matches;
 }
@@ -56,7 +80,7 @@ void SortItemIndexes(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
 }
 
 TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchMode mode,
-                         const TDataSets& dataSets, bool doNotSearchIDs, tInt32s& itemIndexes)
+                         const TSearchTexts& searchTexts, bool doNotSearchIDs, tInt32s& itemIndexes)
 {
     std::u16string queryText = NormalizeQuery(text);
     if (mode == TSearchMode::IfChanged && queryText == state.QueryText)
@@ -65,7 +89,7 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
 
     if (state.QueryText.empty()) {
         state.QueryKey.clear();
-        SetSequence(itemIndexes, int(dataSets.size()));
+        SetSequence(itemIndexes, int(searchTexts.Count()));
         return TSearchOutcome::ListedAll;
     }
 
@@ -73,7 +97,7 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
     if (mode == TSearchMode::IfChanged && parsed.Key == state.QueryKey)
         return TSearchOutcome::KeyUnchanged;
     state.QueryKey = std::move(parsed.Key);
-    itemIndexes = MatchRecords(dataSets, parsed.Groups, doNotSearchIDs);
+    itemIndexes = MatchRecords(searchTexts, parsed.Groups, doNotSearchIDs);
     return TSearchOutcome::Matched;
 }
 

@@ -2,15 +2,15 @@
 
 #include "data/DataSet.h"
 #include "data/Query.h"
+#include "data/SearchTexts.h"
 
 #include "text/kpBasic.h"
 
 #include <string>
 #include <string_view>
 
-// The indexes of all records that match the query, in record order. Every record's
-// search text is built anew.
-tInt32s MatchRecords(const TDataSets& dataSets, const TKeywordGroups& query, bool doNotSearchIDs);
+// The indexes of all records that match the query, in record order.
+tInt32s MatchRecords(const TSearchTexts& searchTexts, const TKeywordGroups& query, bool doNotSearchIDs);
 
 // The comparison of two records by a field: text fields 2..10 by the locale order of
 // their first values, the length by difference, numbers 11..32 by 1 or -1 (never 0,
@@ -46,7 +46,7 @@ struct TSearchState {
 // state, and on ListedAll or Matched replaces itemIndexes (unsorted, record order).
 // The caller then sets the sort field, sorts and shows the list.
 TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchMode mode,
-                         const TDataSets& dataSets, bool doNotSearchIDs, tInt32s& itemIndexes);
+                         const TSearchTexts& searchTexts, bool doNotSearchIDs, tInt32s& itemIndexes);
 
 // Status texts: "Showing all %d items." and the count of a search.
 std::u16string ShowingAllText(int count);

@@ -168,8 +168,8 @@ TEST(SearchHelp, TwentyOneLines)
 
 TEST(SearchCounts, HelpExamplesOverTheShippedData)
 {
-    const TDataSets& records = RealDataSets();
-    ASSERT_EQ(records.size(), 5028u);
+    const TSearchTexts texts(RealDataSets());
+    ASSERT_EQ(texts.Count(), 5028u);
     const struct {
         std::u16string query;
         bool doNotSearchIDs;
@@ -195,7 +195,7 @@ TEST(SearchCounts, HelpExamplesOverTheShippedData)
     };
     for (const auto& c : cases) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(c.query));
-        EXPECT_EQ(MatchRecords(records, parsed.Groups, c.doNotSearchIDs).size(), c.count) << Utf8(c.query);
+        EXPECT_EQ(MatchRecords(texts, parsed.Groups, c.doNotSearchIDs).size(), c.count) << Utf8(c.query);
     }
 }
 

@@ -24,10 +24,11 @@ TDataSet Record(std::string name, std::uint16_t length, double weight)
 TEST(RunSearch, SkipsRescansForTheSameTextOrKey)
 {
     const TDataSets records = {Record("alpha beta", 1, 1), Record("beta", 2, 2), Record("gamma", 3, 3)};
+    const TSearchTexts texts(records);
     TSearchState state;
     tInt32s items;
     auto run = [&](std::u16string text, TSearchMode mode = TSearchMode::IfChanged) {
-        return RunSearch(state, text, mode, records, true, items);
+        return RunSearch(state, text, mode, texts, true, items);
     };
     EXPECT_EQ(run(u""), TSearchOutcome::ListedAll); // the first listing
     EXPECT_EQ(items, (tInt32s{0, 1, 2}));

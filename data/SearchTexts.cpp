@@ -1,0 +1,155 @@
+#include "data/SearchTexts.h"
+
+#include "text/kpBasic.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <unordered_map>
+
+namespace {
+
+constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
+
+void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string& target)
+{
+    auto appendField = [&](TDataField field) {
+        target += '\x02';
+        const tArrayOfAnsiString& values = record.TextList(field);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                target += '\x03';
+            target += values[i];
+        }
+    };
+    const std::size_t from = target.size();
+    if (doNotSearchIDs) {
+        for (TDataField field : NameFields)
+            appendField(field);
+    } else {
+        for (int field = FirstTextField; field <= LastTextField; ++field)
+            appendField(TDataField(field));
+    }
+    for (std::size_t i = from; i < target.size(); ++i)
+        if (target[i] >= 'A' && target[i] <= 'Z')
+            target[i] = char(target[i] + ('a' - 'A'));
+}
+
+// The first occurrence of needle (not empty) in hay at or after from, or npos. Tests 16
+// candidate positions at once by their first and last byte; a byte-wise search by first
+// character is slow on common letters.
+std::size_t FindBytes(std::string_view hay, std::string_view needle, std::size_t from)
+{
+    const std::size_t n = needle.size();
+    if (from > hay.size() || hay.size() - from < n)
+        return hay.npos;
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const char* s = hay.data();
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + n - 1 + 16 <= hay.size(); i += 16) {
+        const __m128i blockFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i blockLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, blockFirst), _mm_cmpeq_epi8(last, blockLast))));
+        while (mask != 0) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (n <= 2 || std::memcmp(s + i + bit + 1, needle.data() + 1, n - 2) == 0)
+                return i + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return hay.find(needle, i);
+}
+
+enum class TEncoding { Encoded, NotPresent, Ambiguous };
+
+// The 8-bit form of a 16-bit keyword, built from the decoding table so that the byte
+// scan finds exactly the occurrences of the decoded texts.
+TEncoding EncodeKeyword(std::u16string_view keyword, std::string& bytes)
+{
+    static const std::unordered_map<char16_t, int> preimages = [] {
+        std::string all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        const std::u16string decoded = AnsiToStr(all);
+        std::unordered_map<char16_t, int> map;
+        for (int b = 0; b < 256 && std::size_t(b) < decoded.size(); ++b) {
+            auto [it, added] = map.emplace(decoded[b], b);
+            if (!added)
+                it->second = -1; // two bytes decode alike
+        }
+        return map;
+    }();
+    bytes.clear();
+    for (char16_t c : keyword) {
+        auto it = preimages.find(c);
+        if (it == preimages.end())
+            return TEncoding::NotPresent;
+        if (it->second < 0)
+            return TEncoding::Ambiguous;
+        bytes += char(it->second);
+    }
+    return TEncoding::Encoded;
+}
+
+} // namespace
+
+const TSearchTexts::TScope& TSearchTexts::Scope(bool doNotSearchIDs) const
+{
+    TScope& scope = FScopes[doNotSearchIDs ? 1 : 0];
+    if (scope.Starts.size() != FDataSets.size() + 1) {
+        scope.Bytes.clear();
+        scope.Starts.clear();
+        scope.Starts.reserve(FDataSets.size() + 1);
+        for (const TDataSet& record : FDataSets) {
+            scope.Starts.push_back(scope.Bytes.size());
+            AppendRecordBytes(record, doNotSearchIDs, scope.Bytes);
+        }
+        scope.Starts.push_back(scope.Bytes.size());
+        scope.Bytes.shrink_to_fit();
+        scope.Buffer = AnsiToStr(scope.Bytes);
+    }
+    return scope;
+}
+
+std::u16string_view TSearchTexts::Text(std::size_t record, bool doNotSearchIDs) const
+{
+    const TScope& scope = Scope(doNotSearchIDs);
+    return std::u16string_view(scope.Buffer)
+        .substr(scope.Starts[record], scope.Starts[record + 1] - scope.Starts[record]);
+}
+
+bool TSearchTexts::MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,
+                                         std::vector<char>& present) const
+{
+    std::string needle;
+    const TEncoding encoding = EncodeKeyword(keyword, needle);
+    if (encoding == TEncoding::Ambiguous || keyword.empty())
+        return false;
+    present.assign(Count(), 0);
+    if (encoding == TEncoding::NotPresent)
+        return true;
+
+    const TScope& scope = Scope(doNotSearchIDs);
+    const std::string_view hay(scope.Bytes);
+    std::size_t record = 0;
+    std::size_t pos = 0;
+    while (pos < hay.size()) {
+        pos = FindBytes(hay, needle, pos);
+        if (pos == hay.npos)
+            break;
+        while (scope.Starts[record + 1] <= pos)
+            ++record;
+        if (pos + needle.size() <= scope.Starts[record + 1]) {
+            present[record] = 1;
+            pos = scope.Starts[record + 1]; // one hit per record is enough
+        } else {
+            ++pos; // runs across into the next record
+        }
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The search texts (see SearchText) of all records, for both choices of doNotSearchIDs.
+// Records never change once loaded, so each set of texts is built once, on first use,
+// instead of for every record of every search. Borrows the records: construct it beside
+// them; it rebuilds when their count changes. Not for use from several threads.
+class TSearchTexts {
+public:
+    explicit TSearchTexts(const TDataSets& dataSets) : FDataSets(dataSets) {}
+
+    std::size_t Count() const { return FDataSets.size(); }
+    // record must be below Count().
+    std::u16string_view Text(std::size_t record, bool doNotSearchIDs) const;
+
+    // Sets present[r] to 1 for every record whose search text contains keyword as a
+    // plain substring, 0 for all others (a quick scan of all records at once). Returns
+    // false when it cannot tell, and then leaves present alone.
+    bool MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,
+                               std::vector<char>& present) const;
+
+private:
+    struct TScope {
+        std::string Bytes;       // the texts as lower-cased 8-bit characters, back to back
+        std::u16string Buffer;   // the same, decoded
+        std::vector<std::size_t> Starts; // Count() + 1 offsets, the same in both
+    };
+    const TScope& Scope(bool doNotSearchIDs) const;
+
+    const TDataSets& FDataSets;
+    mutable std::array<TScope, 2> FScopes;
+};

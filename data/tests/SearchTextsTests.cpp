@@ -1,0 +1,68 @@
+#include "data/ResultList.h"
+#include "data/SearchTexts.h"
+
+#include "data/tests/RealDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Every record tested on its own, as the query language defines matching.
+tInt32s MatchOneByOne(const TDataSets& records, const TKeywordGroups& query, bool doNotSearchIDs)
+{
+    tInt32s matches;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (RecordMatches(SearchText(records[i], doNotSearchIDs), query))
+            matches.push_back(std::int32_t(i));
+    return matches;
+}
+
+TEST(SearchTexts, EqualTheRecordsOwnSearchTexts)
+{
+    const TDataSets& records = RealDataSets();
+    const TSearchTexts texts(records);
+    for (bool doNotSearchIDs : {true, false})
+        for (std::size_t i = 0; i < records.size(); ++i)
+            ASSERT_EQ(texts.Text(i, doNotSearchIDs), SearchText(records[i], doNotSearchIDs)) << i;
+}
+
+TEST(SearchTexts, MatchingEqualsTestingEachRecord)
+{
+    TDataSets records(4);
+    records[0].TextList(dfProteinNames) = {"Ab"};
+    records[1].TextList(dfProteinNames) = {"cd", "\x80uro"}; // the euro sign in Windows-1252
+    records[2].TextList(dfProteinDescs) = {"abcd ab-cd"};
+    records[3].TextList(dfUniprot_IDs) = {"AB12"};
+    const TSearchTexts texts(records);
+    const std::u16string queries[] = {
+        u"ab",  u"@ab", u"cd$", u"/ab", u"ab | \u20ACuro", u"\u20AC", u"\u4E00", u"/\u4E00",
+        u"b12", u"@ab12", std::u16string(u"b\x02\x02\x02" u"c"), // only across two records
+        u"abcd ab-cd x", u"d", u"/d /b",
+    };
+    for (const std::u16string& query : queries) {
+        const TKeywordGroups groups = ParseQuery(NormalizeQuery(query)).Groups;
+        for (bool doNotSearchIDs : {true, false})
+            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs), MatchOneByOne(records, groups, doNotSearchIDs))
+                << StrToUtf8(query) << " " << doNotSearchIDs;
+    }
+    const TKeywordGroups euro = ParseQuery(u"\u20ACuro").Groups;
+    EXPECT_EQ(MatchRecords(texts, euro, true), tInt32s{1});
+    const TKeywordGroups border = ParseQuery(u"b\x02\x02\x02" u"c").Groups;
+    EXPECT_TRUE(MatchRecords(texts, border, true).empty());
+}
+
+TEST(SearchTexts, ShippedDataMatchesAsEachRecordAlone)
+{
+    const TDataSets& records = RealDataSets();
+    const TSearchTexts texts(records);
+    for (const char16_t* query : {u"kinase /protein", u"@rab | ^ras$", u"1", u"-", u"ipi0022"}) {
+        const TKeywordGroups groups = ParseQuery(query).Groups;
+        for (bool doNotSearchIDs : {true, false})
+            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs), MatchOneByOne(records, groups, doNotSearchIDs))
+                << StrToUtf8(query);
+    }
+}
+
+} // namespace
