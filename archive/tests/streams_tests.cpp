@@ -277,6 +277,11 @@ TEST(ResourceStream, FindsResourceIgnoringCase)
     EXPECT_EQ(std::string(last.begin(), last.end()), "bytes");
     EXPECT_EQ(ReadAll(stream, 100).size(), 0u);
 
+    // A window onto the read-only resource reads like any other.
+    TSubStream window(&stream, 3, 7);
+    const tUInt8s middle = ReadAll(window, 100);
+    EXPECT_EQ(std::string(middle.begin(), middle.end()), "fixture");
+
     TkpResourceStream missing("Z", "DATASET2");
     EXPECT_EQ(missing.Size(), 0);
     EXPECT_EQ(ReadAll(missing, 10).size(), 0u);
