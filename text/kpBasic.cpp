@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <locale>
+#include <cwchar>
+#include <locale.h>
 
 namespace {
 
@@ -190,29 +191,74 @@ void SortRange(int first, int last, const TIndexCompare& compare, const TIndexSw
         SortRange(i, last, compare, swap);
 }
 
-struct TLocaleCollation {
-    std::locale Locale;
-    const std::collate<wchar_t>* Collate;
-
-    TLocaleCollation() : Locale(UserLocale()), Collate(&std::use_facet<std::collate<wchar_t>>(Locale))
+// The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), as
+// std::locale("") would pick it. Compared through wcscoll_l on our own
+// buffers: std::collate::compare copies both texts into new strings on
+// every call, and a sort makes tens of thousands of calls.
+class TUserCollation {
+public:
+    TUserCollation()
     {
+        FLocale = newlocale(LC_COLLATE_MASK, "", locale_t(nullptr));
+        if (FLocale == locale_t(nullptr))
+            FLocale = newlocale(LC_COLLATE_MASK, "C", locale_t(nullptr));
     }
-
-    static std::locale UserLocale()
+    ~TUserCollation()
     {
-        try {
-            return std::locale("");
-        } catch (const std::exception&) {
-            return std::locale::classic();
+        if (FLocale != locale_t(nullptr))
+            freelocale(FLocale);
+    }
+    TUserCollation(const TUserCollation&) = delete;
+    TUserCollation& operator=(const TUserCollation&) = delete;
+
+    // Both texts end in a zero character; embedded zeros split them into
+    // parts compared one after the other.
+    int Compare(const std::wstring& a, const std::wstring& b) const
+    {
+        const wchar_t* pa = a.c_str();
+        const wchar_t* pb = b.c_str();
+        const wchar_t* endA = pa + a.size();
+        const wchar_t* endB = pb + b.size();
+        for (;;) {
+            const int result = FLocale == locale_t(nullptr) ? std::wcscmp(pa, pb)
+                                                            : wcscoll_l(pa, pb, FLocale);
+            if (result != 0)
+                return result;
+            pa += std::wcslen(pa);
+            pb += std::wcslen(pb);
+            if (pa == endA || pb == endB)
+                return (pa != endA) - (pb != endB);
+            ++pa;
+            ++pb;
         }
     }
+
+private:
+    locale_t FLocale = locale_t(nullptr);
 };
 
 void AnsiToWide(std::string_view ansi, std::wstring& wide)
 {
-    wide.resize(ansi.size());
-    for (std::size_t i = 0; i < ansi.size(); ++i)
-        wide[i] = wchar_t(AnsiCharToStr(ansi[i]));
+    // Widen first (a loop the compiler vectorises), then fix the few bytes
+    // where Windows-1252 differs from Latin-1.
+    const std::size_t size = ansi.size();
+    wide.resize(size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(ansi.data());
+    wchar_t* out = wide.data();
+    unsigned high = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16)
+        for (std::size_t k = i; k < i + 16; ++k) {
+            out[k] = wchar_t(bytes[k]);
+            high |= unsigned(bytes[k] - 0x80u < 0x20u);
+        }
+    for (; i < size; ++i) {
+        out[i] = wchar_t(bytes[i]);
+        high |= unsigned(bytes[i] - 0x80u < 0x20u);
+    }
+    if (high != 0)
+        for (i = 0; i < size; ++i)
+            out[i] = wchar_t(AnsiCharToStr(char(bytes[i])));
 }
 
 } // namespace
@@ -467,13 +513,12 @@ void QuickSortIndexes(int first, int last, const TIndexCompare& compare, const T
 
 int CompareAnsiLocale(std::string_view a, std::string_view b)
 {
-    static const TLocaleCollation collation;
+    static const TUserCollation collation;
     thread_local std::wstring wideA;
     thread_local std::wstring wideB;
     AnsiToWide(a, wideA);
     AnsiToWide(b, wideB);
-    const int result = collation.Collate->compare(wideA.data(), wideA.data() + wideA.size(),
-                                                  wideB.data(), wideB.data() + wideB.size());
+    const int result = collation.Compare(wideA, wideB);
     return (result > 0) - (result < 0);
 }
 

@@ -9,6 +9,8 @@
 // texts are 1-based; "not found" is 0 or -1, so callers test for a result
 // below 1. "Blank" is any character of code 0 to 32.
 
+#include "text/kpAnsiCodePage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -142,8 +144,6 @@ inline constexpr unsigned cpUtf8 = 65001;
 // empty text; an undecodable byte becomes U+FFFD.
 std::u16string BytesToStr(std::string_view bytes, unsigned codePage);
 
-// One Windows-1252 character as UTF-16.
-char16_t AnsiCharToStr(char c);
 // The whole 8-bit text (zero bytes included) from Windows-1252, appended.
 void AppendAnsi(std::u16string& target, std::string_view ansi);
 std::u16string AnsiToStr(std::string_view ansi);

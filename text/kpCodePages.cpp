@@ -11,12 +11,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their code.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::uint32_t Byte(std::string_view bytes, std::size_t i)
 {
     return static_cast<unsigned char>(bytes[i]);
@@ -254,12 +248,6 @@ std::u16string DecodeIconv(std::string_view bytes, unsigned codePage)
 
 } // namespace
 
-char16_t AnsiCharToStr(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-}
-
 void AppendAnsi(std::u16string& target, std::string_view ansi)
 {
     const std::size_t at = target.size();
@@ -286,7 +274,7 @@ std::string StrToAnsi(std::u16string_view text)
             continue;
         }
         for (unsigned k = 0; k < 32; ++k) {
-            if (kCp1252High[k] == c) {
+            if (kAnsiHighChars[k] == c) {
                 result[i] = static_cast<char>(0x80 + k);
                 break;
             }

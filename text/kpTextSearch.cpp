@@ -173,8 +173,15 @@ std::u16string FloatToStrGrouped(long double value, int digits,
     digits = std::clamp(digits, 0, 18);
     // Room for the integer digits of the largest long double.
     char buffer[5000];
+    // The values shown are doubles; their conversion is much faster than the
+    // long double one and gives the same digits.
+    const auto asDouble = static_cast<double>(value);
     const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+        static_cast<long double>(asDouble) == value
+            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::fixed,
+                            digits)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                            digits);
     if (error != std::errc())
         return {};
     std::string_view text(buffer, end - buffer);

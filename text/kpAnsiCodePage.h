@@ -1,0 +1,16 @@
+#pragma once
+
+// The ANSI code page of the data set, Windows-1252, as a table: its bytes
+// 0x80..0x9F are the only ones that differ from Latin-1.
+
+inline constexpr char16_t kAnsiHighChars[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// One Windows-1252 character as UTF-16; the five undefined bytes keep their code.
+constexpr char16_t AnsiCharToStr(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x80 && b < 0xA0) ? kAnsiHighChars[b - 0x80] : char16_t(b);
+}
