@@ -533,6 +533,12 @@ TEST(ZipStream, ContentShorterThanDeclaredEndsReads)
     EXPECT_EQ(ReadRange(stream, 0, std::int32_t(declared)), content);
     EXPECT_EQ(ReadRange(stream, 5 * Block, 100).size(), 0u);
     EXPECT_EQ(ReadRange(stream, 3 * Block, 200), Slice(content, 3 * Block, 200));
+
+    // A far larger declared size costs only the real content, not a walk to the position.
+    TZipStream huge(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(1) << 40, 8);
+    EXPECT_EQ(ReadRange(huge, std::int64_t(1) << 39, 100).size(), 0u);
+    EXPECT_LE(huge.BlocksInflated(), 6);
+    EXPECT_EQ(ReadRange(huge, Block - 50, 100), Slice(content, Block - 50, 100));
 }
 
 TEST(ZipStream, DamagedBlockRaisesAndIsNotServedLater)
