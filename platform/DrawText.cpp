@@ -162,24 +162,10 @@ void PathEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
 
 }  // namespace
 
-void TCanvas::DrawTextLine(const QString& line, int x, int y, int underlineIndex) const
+TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
 {
-    const QFontMetrics metrics = FPainter->fontMetrics();
-    FPainter->drawText(QPoint(x, y + metrics.ascent()), line);
-    if (underlineIndex >= 0 && underlineIndex < line.size()) {
-        const int left = x + metrics.horizontalAdvance(line.left(underlineIndex));
-        const int w = metrics.horizontalAdvance(line[underlineIndex]);
-        FPainter->fillRect(QRect(left, y + metrics.ascent() + 1, std::max(w, 1), 1), FPainter->pen().color());
-    }
-}
-
-int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
-{
-    const QFont font = Font.ToQFont();
-    const QFontMetrics metrics(font);
-    const int lineHeight = metrics.height();
+    const QFontMetrics metrics(font.ToQFont());
     const bool singleLine = (flags & DT_SINGLELINE) != 0;
-    const bool calcRect = (flags & DT_CALCRECT) != 0;
     const int width = rect.Width();
 
     std::vector<QString> raw;
@@ -204,18 +190,9 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
             lines.push_back(line);
     }
 
-    if (calcRect) {
-        int widest = 0;
-        for (const TTextLine& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line.Text));
-        const int height = lineHeight * static_cast<int>(lines.size());
-        rect.Right = rect.Left + widest;
-        rect.Bottom = rect.Top + height;
-        return height;
-    }
-
+    // Measuring sizes the rectangle to the whole text; only drawing shortens it.
     const unsigned ellipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
-    if (ellipsis) {
+    if (ellipsis && !(flags & DT_CALCRECT)) {
         for (TTextLine& line : lines) {
             if (metrics.horizontalAdvance(line.Text) <= width)
                 continue;
@@ -228,39 +205,74 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
         }
     }
 
-    const int height = lineHeight * static_cast<int>(lines.size());
+    TTextLayout layout;
+    layout.LineHeight = metrics.height();
+    layout.Height = layout.LineHeight * static_cast<int>(lines.size());
     int y = rect.Top;
+    // Vertical placement is a single-line feature; several lines always start at the top.
     if (singleLine) {
         if (flags & DT_BOTTOM)
-            y = rect.Bottom - lineHeight;
+            y = rect.Bottom - layout.LineHeight;
         else if (flags & DT_VCENTER)
-            y = rect.Top + (rect.Height() - lineHeight) / 2;
+            y = rect.Top + (rect.Height() - layout.LineHeight) / 2;
     }
+    int widest = 0;
+    for (const TTextLine& line : lines) {
+        TTextLineLayout placed;
+        placed.Text = line.Text;
+        placed.Width = metrics.horizontalAdvance(line.Text);
+        placed.Underline = line.Underline;
+        placed.Y = y;
+        placed.X = rect.Left;
+        if (flags & DT_RIGHT)
+            placed.X = rect.Right - placed.Width;
+        else if (flags & DT_CENTER)
+            placed.X = rect.Left + (width - placed.Width) / 2;
+        widest = std::max(widest, placed.Width);
+        layout.Lines.push_back(placed);
+        y += layout.LineHeight;
+    }
+    layout.Extent = {rect.Left, rect.Top, rect.Left + widest, rect.Top + layout.Height};
+    return layout;
+}
+
+int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
+{
+    const TTextLayout layout = LayoutText(text, rect, flags, Font);
+    if (flags & DT_CALCRECT) {
+        rect.Right = layout.Extent.Right;
+        rect.Bottom = layout.Extent.Bottom;
+        return layout.Height;
+    }
+    const int result = (flags & DT_SINGLELINE) && (flags & (DT_VCENTER | DT_BOTTOM)) && !layout.Lines.empty()
+                           ? layout.Lines.back().Y + layout.LineHeight - rect.Top
+                           : layout.Height;
     if (!FPainter)
-        return (flags & (DT_VCENTER | DT_BOTTOM)) && singleLine ? y - rect.Top + height : height;
+        return result;
 
     FPainter->save();
     if (!(flags & DT_NOCLIP))
         FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (flags & DT_RTLREADING)
         FPainter->setLayoutDirection(Qt::RightToLeft);
+    const QFont font = Font.ToQFont();
+    const QFontMetrics metrics(font);
     FPainter->setFont(font);
-    FPainter->setPen(ToQColor(Font.Color));
+    const QColor textColor = ToQColor(Font.Color);
+    FPainter->setPen(textColor);
     const QColor background = ToQColor(Brush.Color);
-    for (const TTextLine& line : lines) {
-        const int w = metrics.horizontalAdvance(line.Text);
-        int x = rect.Left;
-        if (flags & DT_RIGHT)
-            x = rect.Right - w;
-        else if (flags & DT_CENTER)
-            x = rect.Left + (width - w) / 2;
-        if (Brush.Style != bsClear && w > 0)
-            FPainter->fillRect(QRect(x, y, w, lineHeight), background);
-        DrawTextLine(line.Text, x, y, line.Underline);
-        y += lineHeight;
+    for (const TTextLineLayout& line : layout.Lines) {
+        if (Brush.Style != bsClear && line.Width > 0)
+            FPainter->fillRect(QRect(line.X, line.Y, line.Width, layout.LineHeight), background);
+        FPainter->drawText(QPoint(line.X, line.Y + metrics.ascent()), line.Text);
+        if (line.Underline >= 0 && line.Underline < line.Text.size()) {
+            const int left = line.X + metrics.horizontalAdvance(line.Text.left(line.Underline));
+            const int w = std::max(1, metrics.horizontalAdvance(line.Text[line.Underline]));
+            FPainter->fillRect(QRect(left, line.Y + metrics.ascent() + 1, w, 1), textColor);
+        }
     }
     FPainter->restore();
-    return (flags & (DT_VCENTER | DT_BOTTOM)) && singleLine ? y - rect.Top : height;
+    return result;
 }
 
 }  // namespace platform

@@ -218,23 +218,8 @@ void TCanvas::LineTo(int x, int y)
     if (!FPainter || Pen.Style == psClear || Pen.Mode == pmNop || (from.X == x && from.Y == y))
         return;
     ApplyPen();
-    // The end point stays unpainted: step back one pixel along the longer axis.
-    const int dx = x - from.X;
-    const int dy = y - from.Y;
-    double endX = x;
-    double endY = y;
-    if (Pen.Width <= 1) {
-        if (std::abs(dx) >= std::abs(dy)) {
-            const double step = dx > 0 ? -1.0 : 1.0;
-            endX += step;
-            endY += step * dy / dx;
-        } else {
-            const double step = dy > 0 ? -1.0 : 1.0;
-            endY += step;
-            endX += step * dx / dy;
-        }
-    }
-    FPainter->drawLine(QPointF(from.X, from.Y), QPointF(endX, endY));
+    // A flat cap leaves the end point unpainted, as Windows does.
+    FPainter->drawLine(QPoint(from.X, from.Y), QPoint(x, y));
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

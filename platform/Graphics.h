@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -214,6 +215,28 @@ constexpr unsigned BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
 // The ellipsis Windows draws.
 inline const QString EllipsisText = QStringLiteral("...");
 
+// Where DrawText puts each line: the text as drawn (prefixes resolved, ellipsis applied),
+// its top-left corner and width, and the index of the underlined accelerator (-1: none).
+struct TTextLineLayout {
+    QString Text;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Underline = -1;
+};
+
+struct TTextLayout {
+    std::vector<TTextLineLayout> Lines;
+    int LineHeight = 0;
+    // Height of all lines; DrawText's result.
+    int Height = 0;
+    // Left and top of the rectangle, width of the widest line, height of all lines.
+    TRect Extent;
+};
+
+// The layout DrawText paints for text in rect with flags and font.
+TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font);
+
 // ---------------------------------------------------------------------------------------
 // A canvas: font, brush and pen state over a QPainter that it borrows. Without a painter
 // it still measures text (with its font); drawing calls then do nothing.
@@ -272,7 +295,6 @@ public:
 
 private:
     void ApplyPen() const;
-    void DrawTextLine(const QString& line, int x, int y, int underlineIndex) const;
 
     QPainter* FPainter = nullptr;
     TPoint FPenPos;
