@@ -1,0 +1,396 @@
+#include "archive/kpArchiveZip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32); }
+
+std::uint32_t ReadU32(TStream& s)
+{
+    std::uint8_t b[4];
+    s.ReadBuffer(b, 4);
+    return Le32(b);
+}
+std::uint64_t ReadU64(TStream& s)
+{
+    std::uint8_t b[8];
+    s.ReadBuffer(b, 8);
+    return Le64(b);
+}
+
+// base + a + b, held at limit: stored sizes come from outside and may claim anything.
+std::int64_t OffsetWithin(std::int64_t base, std::int64_t add, std::uint64_t size, std::int64_t limit)
+{
+    std::int64_t p = base + add;
+    if (p >= limit || size >= std::uint64_t(limit - p))
+        return limit;
+    return p + std::int64_t(size);
+}
+
+constexpr std::uint32_t Zip32Marker = 0xFFFFFFFF;
+constexpr std::uint16_t ZipFlagEncrypted = 0x0001;
+constexpr std::uint16_t ZipFlagDataDescriptor = 0x0008;
+constexpr std::uint16_t ZipFlagStrongEncryption = 0x0040;
+constexpr std::uint16_t ZipFlagUtf8 = 0x0800;
+constexpr std::uint16_t ZipExtraZip64 = 0x0001;
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+std::unique_ptr<tFileArchive> CreateZipArchive() { return std::make_unique<tZipArchive>(); }
+const tFileArchiveClassInfo ZipArchiveClass{"tZipArchive", CreateZipArchive};
+
+char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+
+// Finds the folders of entry names as ForceFolders does, in time independent of how many
+// children a folder has: archives with very many entries in one folder stay linear.
+class TFolderResolver {
+public:
+    explicit TFolderResolver(tZipArchive& tree) : FTree(tree) {}
+
+    int Force(std::u16string_view path)
+    {
+        int cur = 0;
+        while (!path.empty()) {
+            std::size_t p = path.find(u'\\');
+            std::u16string_view component = path.substr(0, p);
+            path.remove_prefix(p == std::u16string_view::npos ? path.size() : p + 1);
+            if (component.empty())
+                continue;
+            int found = Find(cur, component);
+            if (found < 0) {
+                tFileRecord r;
+                r.Name = std::u16string(component);
+                r.Flags = frfFolder;
+                found = FTree.AddRecord(cur, r);
+                Added(cur, found);
+            } else if (!FTree.IsFolder(found)) {
+                FTree.Error(StrToUtf8(FTree.Record(found).Name) + SNotAFolder);
+            }
+            cur = found;
+        }
+        return cur;
+    }
+
+    // A child just appended to parent.
+    void Added(int parent, int child)
+    {
+        auto it = FIndex.find(parent);
+        if (it != FIndex.end())
+            Insert(it->second, child);
+    }
+
+private:
+    struct TSlots {
+        int File = -1;
+        int Folder = -1;
+    };
+    using TChildIndex = std::unordered_map<std::u16string, TSlots>;
+    static constexpr int IndexFrom = 32; // children scanned directly below this count
+
+    std::u16string Key(std::u16string_view name) const
+    {
+        std::u16string key(name);
+        if (!FTree.CaseSensitive)
+            for (char16_t& c : key)
+                c = FoldAscii(c);
+        return key;
+    }
+
+    void Insert(TChildIndex& index, int child)
+    {
+        const tFileRecord& r = FTree.Record(child);
+        int kind = r.Flags & (frfReserved | frfFolder);
+        if (kind != 0 && kind != frfFolder)
+            return;
+        TSlots& slots = index[Key(r.Name)];
+        int& slot = kind == 0 ? slots.File : slots.Folder;
+        if (slot < 0)
+            slot = child;
+    }
+
+    // A file of that name first, else a folder, as FindPath resolves a last component.
+    int Find(int parent, std::u16string_view name)
+    {
+        auto it = FIndex.find(parent);
+        if (it == FIndex.end()) {
+            if (FTree.Node(parent).ChildCount < IndexFrom)
+                return FTree.FindPath(parent, name);
+            it = FIndex.emplace(parent, TChildIndex()).first;
+            for (int c = FTree.Node(parent).FirstChild; c >= 0; c = FTree.Node(c).NextSibling)
+                Insert(it->second, c);
+        }
+        auto slot = it->second.find(Key(name));
+        if (slot == it->second.end())
+            return -1;
+        return slot->second.File >= 0 ? slot->second.File : slot->second.Folder;
+    }
+
+    tZipArchive& FTree;
+    std::unordered_map<int, TChildIndex> FIndex;
+};
+
+} // namespace
+
+void RegisterBuiltInArchiveClasses(TFileClasses& classes)
+{
+    classes.Register(tZipArchive::StaticClass(), u"Zip compressed file", u"zip");
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    static constexpr int monthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                             {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+    if (year < 1 || year > 9999 || month < 1 || month > 12)
+        throw EDosDateTimeError(SInvalidDateEncode);
+    const int* days = monthDays[IsLeapYear(year) ? 1 : 0];
+    if (day < 1 || day > days[month - 1])
+        throw EDosDateTimeError(SInvalidDateEncode);
+    for (int m = 0; m < month - 1; ++m)
+        day += days[m];
+    int y = year - 1;
+    // Days from 0001-01-01, less those up to 1899-12-30.
+    return double(y * 365 + y / 4 - y / 100 + y / 400 + day - 693594);
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond)
+{
+    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 || millisecond < 0 ||
+        millisecond >= 1000)
+        throw EDosDateTimeError(SInvalidTimeEncode);
+    return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
+}
+
+TDateTime DosDateTimeToDateTime(std::uint16_t date, std::uint16_t time)
+{
+    TDateTime d = EncodeDate((date >> 9) + 1980, (date >> 5) & 15, date & 31);
+    return d + EncodeTime(time >> 11, (time >> 5) & 63, (time & 31) * 2, 0);
+}
+
+// ---------------------------------------------------------------------------
+// tZipArchive
+
+tZipArchive::tZipArchive() { FEntryStream = tZipFileArchiveStream::Create(this, {}); }
+
+tZipArchive::~tZipArchive() { FEntryStream.reset(); }
+
+TFileArchiveClass tZipArchive::StaticClass() { return &ZipArchiveClass; }
+
+bool tZipArchive::IsArchiveStream(TStream* stream)
+{
+    if (!stream)
+        return false;
+    std::int64_t saved = stream->Position();
+    bool result = false;
+    if (stream->Size() >= 22) {
+        std::uint8_t b[4];
+        stream->SetPosition(0);
+        result = stream->Read(b, 4) == 4 && Le32(b) == ZipLocalHeaderSignature;
+    }
+    stream->SetPosition(saved);
+    return result;
+}
+
+bool tZipArchive::ReadDirectory(TStream* stream)
+{
+    if (!stream)
+        return false;
+    TStream& s = *stream;
+    const std::int64_t size = s.Size();
+    if (size < 22)
+        return false;
+    SetFormatName(u"Zip File");
+    s.SetPosition(0);
+    std::uint32_t first = ReadU32(s);
+    s.SetPosition(0);
+    if (first == ZipDataDescriptorSignature)
+        Error(SZipSpanningNotSupported, {StrToUtf8(FileName())});
+    if (first == ZipEndOfDirectorySignature)
+        return true;
+
+    std::uint8_t h[46];
+    std::uint32_t signature = 0;
+    while (s.Position() < size) {
+        signature = ReadU32(s);
+        if (signature != ZipLocalHeaderSignature)
+            break;
+        s.ReadBuffer(h, 26);
+        const std::int64_t headerPos = s.Position() - 26;
+        const std::uint16_t flags = Le16(h + 2);
+        const std::uint32_t packed32 = Le32(h + 14);
+        const std::uint32_t size32 = Le32(h + 18);
+        const std::uint16_t nameLength = Le16(h + 22);
+        const std::uint16_t extraLength = Le16(h + 24);
+        std::uint64_t packed = packed32;
+        const std::int64_t namesEnd = headerPos + 26 + nameLength + extraLength;
+        if ((packed32 == Zip32Marker || size32 == Zip32Marker) && (flags & ZipFlagDataDescriptor)) {
+            bool zip64 = false;
+            const std::int64_t extraEnd = headerPos + 26 + nameLength + extraLength;
+            s.SetPosition(headerPos + 26 + nameLength);
+            while (extraEnd - s.Position() >= 4) {
+                std::uint8_t b[4];
+                s.ReadBuffer(b, 4);
+                if (Le16(b) == ZipExtraZip64) {
+                    ReadU64(s); // uncompressed size
+                    packed = ReadU64(s);
+                    zip64 = true;
+                    break;
+                }
+                s.Seek(Le16(b + 2), soCurrent);
+            }
+            s.SetPosition(OffsetWithin(namesEnd, 0, packed, size));
+            if (ReadU32(s) == ZipDataDescriptorSignature)
+                s.Seek(zip64 ? 20 : 12, soCurrent);
+            else
+                s.Seek(zip64 ? 16 : 8, soCurrent);
+        } else {
+            s.SetPosition(OffsetWithin(namesEnd, 0, packed, size));
+        }
+    }
+    if (signature != ZipCentralHeaderSignature)
+        Error(SZipEncryptedDirectory, {StrToUtf8(FileName())});
+    s.Seek(-4, soCurrent);
+
+    TFolderResolver folders(*this);
+    std::string rawName;
+    while (s.Position() < size) {
+        s.ReadBuffer(h, 4);
+        if (Le32(h) != ZipCentralHeaderSignature)
+            break;
+        s.ReadBuffer(h + 4, 42);
+        const std::uint16_t flags = Le16(h + 8);
+        const std::uint16_t time = Le16(h + 12);
+        const std::uint16_t date = Le16(h + 14);
+        const std::uint32_t packed32 = Le32(h + 20);
+        const std::uint32_t size32 = Le32(h + 24);
+        const std::uint16_t nameLength = Le16(h + 28);
+        const std::uint16_t extraLength = Le16(h + 30);
+        const std::uint16_t commentLength = Le16(h + 32);
+        const std::uint32_t attributes = Le32(h + 38);
+        const std::uint32_t offset32 = Le32(h + 42);
+
+        rawName.resize(nameLength);
+        s.ReadBuffer(rawName.data(), nameLength);
+        const std::int64_t extraStart = s.Position();
+        std::u16string name = BytesToStr(rawName, (flags & ZipFlagUtf8) ? cpUtf8 : cpAnsi);
+        ReplaceChar(name, u'/', u'\\');
+        if (name.empty())
+            name = ZipUnnamedEntry;
+
+        std::size_t split = name.find_last_of(u"\\:");
+        std::size_t fileStart = split == std::u16string::npos ? 0 : split + 1;
+        int folder = folders.Force(std::u16string_view(name).substr(0, fileStart));
+        int node = folder;
+        if (name.back() != u'\\') {
+            node = AddNamed(folder, std::u16string_view(name).substr(fileStart));
+            folders.Added(folder, node);
+        }
+
+        tFileRecord& r = Record(node);
+        r.Size = size32;
+        r.PackedSize = packed32;
+        r.Offset = offset32;
+        TDateTime t = DosDateTimeToDateTime(date, time);
+        r.CreationTime = r.LastWriteTime = r.LastAccessTime = t;
+        r.Attributes = std::int32_t(attributes);
+        if (flags & (ZipFlagEncrypted | ZipFlagStrongEncryption))
+            r.Flags |= frfEncrypted;
+
+        const std::int64_t extraEnd = extraStart + extraLength;
+        while (extraEnd - s.Position() >= 4) {
+            std::uint8_t b[4];
+            s.ReadBuffer(b, 4);
+            const std::int64_t dataStart = s.Position();
+            if (Le16(b) == ZipExtraZip64) {
+                if (size32 == Zip32Marker)
+                    r.Size = std::int64_t(ReadU64(s));
+                if (packed32 == Zip32Marker)
+                    r.PackedSize = std::int64_t(ReadU64(s));
+                if (offset32 == Zip32Marker)
+                    r.Offset = std::int64_t(ReadU64(s));
+            }
+            s.SetPosition(dataStart + Le16(b + 2));
+        }
+        s.SetPosition(extraEnd + commentLength);
+    }
+    return true;
+}
+
+std::int64_t tZipArchive::ReadEntryData(int index, void* buffer, std::int32_t count, std::int64_t position)
+{
+    if (index < 0)
+        index = -1;
+    if (index != FEntryStream->NodeIndex())
+        FEntryStream->SelectNode(index);
+    std::int64_t n = std::min<std::int64_t>(count, FEntryStream->Size() - position);
+    if (n <= 0 || position < 0)
+        return 0;
+    FEntryStream->SetPosition(position);
+    return FEntryStream->Read(buffer, std::int32_t(n));
+}
+
+std::unique_ptr<tFileArchiveStream> tZipArchive::CreateEntryStream(const std::u16string& name)
+{
+    return tZipFileArchiveStream::Create(this, name);
+}
+
+// ---------------------------------------------------------------------------
+// tZipFileArchiveStream
+
+std::unique_ptr<tZipFileArchiveStream> tZipFileArchiveStream::Create(tFileArchive* archive,
+                                                                      const std::u16string& name)
+{
+    auto* zip = dynamic_cast<tZipArchive*>(archive);
+    std::unique_ptr<tZipFileArchiveStream> stream(new tZipFileArchiveStream(zip));
+    if (archive && !zip)
+        throw EStreamError(FormatMessage(SArchiveClassIncompatible, {std::string(archive->ClassName())}));
+    stream->Open(name);
+    return stream;
+}
+
+tZipFileArchiveStream::~tZipFileArchiveStream() { SelectNode(-1); }
+
+void tZipFileArchiveStream::OpenData()
+{
+    tFileArchive* archive = Archive();
+    TStream* s = archive ? archive->Stream() : nullptr;
+    if (!s)
+        throw EStreamError(SArchiveStreamNotOpened);
+    const tFileRecord record = archive->Record(NodeIndex());
+    s->SetPosition(record.Offset);
+    std::uint8_t h[30];
+    s->ReadBuffer(h, 30);
+    const std::uint16_t flags = Le16(h + 6);
+    const std::uint16_t method = Le16(h + 8);
+    if (method != 0 && method != 8)
+        throw std::runtime_error(FormatMessage(SZipMethodNotSupported, {std::int64_t(method)}));
+    // From where the header really lay: an offset outside the stream was held to it.
+    const std::int64_t dataOffset = s->Position() + Le16(h + 26) + Le16(h + 28);
+    FContent = std::make_unique<TZipStream>(s, dataOffset, record.PackedSize, std::max<std::int64_t>(record.Size, 0),
+                                            method);
+    FContent->SetFlags(flags);
+}
+
+void tZipFileArchiveStream::CloseData() { FContent.reset(); }
+
+std::int32_t tZipFileArchiveStream::Read(void* buffer, std::int32_t count)
+{
+    if (!Opened() || !FContent)
+        throw EStreamError(SArchiveStreamNotOpened);
+    FContent->SetPosition(FPosition);
+    std::int32_t n = FContent->Read(buffer, count);
+    FPosition = FContent->Position();
+    return n;
+}

@@ -1,0 +1,348 @@
+#include "archive/kpArchiveZip.h"
+#include "archive/tests/ZipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <class E> std::string MessageOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// A ZIP archive opened on its own memory stream.
+struct TOpenedZip {
+    std::unique_ptr<TMemoryStream> Stream;
+    tZipArchive Archive;
+    bool Result = false;
+
+    explicit TOpenedZip(std::string_view bytes) : Stream(MemoryStreamOf(bytes)) { Result = Archive.OpenStream(Stream.get()); }
+
+    std::string ReadAll(const std::u16string& name)
+    {
+        auto s = Archive.CreateEntryStream(name);
+        std::string out(std::size_t(s->Size()), '\0');
+        out.resize(std::size_t(s->Read(out.data(), std::int32_t(out.size()))));
+        return out;
+    }
+};
+
+std::string Text(std::size_t n, unsigned seed = 1)
+{
+    std::string s;
+    s.reserve(n);
+    while (s.size() < n) {
+        seed = seed * 1103515245u + 12345u;
+        s += "protein " + std::to_string((seed >> 8) % 100000) + (seed & 0x100 ? "\t" : "\r\n");
+    }
+    s.resize(n);
+    return s;
+}
+
+TZipFixtureEntry Entry(std::string name, std::string content, std::uint16_t method = 8)
+{
+    TZipFixtureEntry e;
+    e.Name = std::move(name);
+    e.Content = std::move(content);
+    e.Method = method;
+    return e;
+}
+
+TEST(ZipArchive, ReadsStoredAndDeflatedEntriesWithEveryLevelHeader)
+{
+    struct {
+        std::uint16_t method;
+        std::uint16_t flags;
+        std::uint8_t header1; // second zlib header byte, 0: no header
+    } const cases[] = {{0, 0, 0}, {8, 0, 0x9C}, {8, 2, 0xDA}, {8, 4, 0x5E}, {8, 6, 0x01}};
+    const std::string content = Text(5000);
+    for (const auto& c : cases) {
+        TZipFixtureEntry e = Entry("dir/entry.txt", content, c.method);
+        e.Flags = c.flags;
+        TOpenedZip zip(MakeZip({e}));
+        ASSERT_TRUE(zip.Result);
+        auto s = zip.Archive.CreateEntryStream(u"DIR\\ENTRY.TXT");
+        auto* entry = dynamic_cast<tZipFileArchiveStream*>(s.get());
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->Content(), nullptr);
+        const TZipSubStream* source = entry->Content()->Source();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->Flags(), c.flags);
+        if (c.header1) {
+            ASSERT_EQ(source->Header().size(), 2u);
+            EXPECT_EQ(source->Header()[0], 0x78);
+            EXPECT_EQ(source->Header()[1], c.header1);
+        } else {
+            EXPECT_TRUE(source->Header().empty());
+        }
+        std::string read(content.size() + 10, '\0');
+        EXPECT_EQ(s->Read(read.data(), std::int32_t(read.size())), std::int32_t(content.size()));
+        read.resize(content.size());
+        EXPECT_EQ(read, content) << "method " << c.method << " flags " << c.flags;
+    }
+}
+
+TEST(ZipArchive, LargeDeflatedEntryReadsInBlocksForwardsAndBackwards)
+{
+    const std::string content = Text(2198207, 7);
+    TOpenedZip zip(MakeZip({Entry("big.txt", content), Entry("small.txt", "tail")}));
+    ASSERT_TRUE(zip.Result);
+    auto s = zip.Archive.CreateEntryStream(u"big.txt");
+    auto* content64 = dynamic_cast<tZipFileArchiveStream*>(s.get())->Content();
+    EXPECT_FALSE(content64->InMemory());
+    EXPECT_EQ(content64->CursorSlotCount(), 1);
+    std::string all(content.size(), '\0');
+    s->ReadBuffer(all.data(), std::int64_t(all.size()));
+    EXPECT_TRUE(all == content);
+    EXPECT_LE(content64->HeldBlockCount(), 4);
+
+    std::string piece(1000, '\0');
+    for (std::int64_t pos = std::int64_t(content.size()) - 1000; pos > 0; pos -= 150001) {
+        s->SetPosition(pos);
+        s->ReadBuffer(piece.data(), 1000);
+        ASSERT_EQ(piece, content.substr(std::size_t(pos), 1000)) << pos;
+    }
+    char b;
+    EXPECT_EQ(zip.Archive.ReadFileData(s->NodeIndex(), &b, 1, std::int64_t(content.size())), 0);
+    EXPECT_EQ(zip.ReadAll(u"small.txt"), "tail");
+}
+
+TEST(ZipArchive, BuildsTheTreeFromTheCentralDirectory)
+{
+    TZipFixtureEntry folder = Entry("a/d/", "", 0);
+    folder.Date = 0x0021; // 1980-01-01
+    folder.Time = 0x0001; // 00:00:02
+    folder.Attributes = 0x10;
+    TZipFixtureEntry utf8 = Entry("\xC3\xA9t\xC3\xA9.txt", "u");
+    utf8.Flags = 0x0800;
+    TZipFixtureEntry ansi = Entry("\xC3\xA9t\xC3\xA9.txt", "a");
+    TZipFixtureEntry locked = Entry("locked.bin", "x", 0);
+    locked.Flags = 1;
+    TZipFixtureEntry big = Entry("z64.txt", Text(3000));
+    big.Zip64 = true;
+    TZipFixtureEntry ntfs = Entry("ntfs.txt", "n");
+    ntfs.CentralExtra = ExtraBlock(0x000A, std::string(32, '\1'));
+    TOpenedZip zip(MakeZip({Entry("a/b/c.txt", "c"), folder, Entry("e.txt", "e"), Entry("", "unnamed"), utf8, ansi,
+                            big, locked, ntfs, Entry("e.txt", "second")}));
+    ASSERT_TRUE(zip.Result);
+    tZipArchive& a = zip.Archive;
+    EXPECT_EQ(a.FormatName(), u"Zip File");
+
+    int fa = a.FindFile(u"a\\"), fb = a.FindFile(u"a\\b\\"), fd = a.FindFile(u"a\\d\\");
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(a.IsFolder(fa) && a.IsFolder(fb) && a.IsFolder(fd));
+    EXPECT_EQ(a.Node(fa).ChildCount, 2);
+    EXPECT_EQ(a.Record(fd).LastWriteTime, EncodeDate(1980, 1, 1) + EncodeTime(0, 0, 2, 0));
+    EXPECT_EQ(a.Record(fd).Attributes, 0x10);
+    EXPECT_EQ(a.PathOf(a.FindFile(u"a\\b\\c.txt")), u"a\\b\\c.txt");
+    int e = a.FindFile(u"E.TXT");
+    EXPECT_EQ(a.Node(e).Parent, 0);
+    EXPECT_EQ(a.Record(e).CreationTime, EncodeDate(2025, 4, 21) + EncodeTime(13, 18, 22, 0));
+    EXPECT_EQ(a.Record(e).LastAccessTime, a.Record(e).CreationTime);
+    EXPECT_EQ(zip.ReadAll(u"e.txt"), "e") << "the first of two equal paths is found";
+    EXPECT_EQ(zip.ReadAll(u"#input#"), "unnamed");
+    EXPECT_EQ(zip.ReadAll(u"\u00E9t\u00E9.txt"), "u");
+    EXPECT_EQ(zip.ReadAll(u"\u00C3\u00A9t\u00C3\u00A9.txt"), "a") << "unflagged names are Windows-1252";
+    EXPECT_EQ(zip.ReadAll(u"z64.txt"), big.Content);
+    EXPECT_EQ(a.Record(a.FindFile(u"z64.txt")).Size, 3000);
+    EXPECT_EQ(a.Record(a.FindFile(u"locked.bin")).Flags, frfEncrypted);
+    EXPECT_EQ(zip.ReadAll(u"ntfs.txt"), "n");
+    EXPECT_EQ(a.Node(0).ChildCount, 9);
+}
+
+TEST(ZipArchive, EmptyAndTooShortArchives)
+{
+    std::string end;
+    PutLe32(end, ZipEndOfDirectorySignature);
+    end.append(18, '\0');
+    TOpenedZip empty(end);
+    EXPECT_TRUE(empty.Result);
+    EXPECT_EQ(empty.Archive.Node(0).Total, 0);
+    EXPECT_FALSE(empty.Archive.IsArchiveStream(empty.Stream.get()));
+
+    TOpenedZip shortOne(end.substr(0, 21));
+    EXPECT_FALSE(shortOne.Result);
+    EXPECT_FALSE(shortOne.Archive.Opened());
+    EXPECT_EQ(shortOne.Archive.FormatName(), u"");
+
+    auto good = MemoryStreamOf(MakeZip({Entry("x", "y")}));
+    good->SetPosition(7);
+    EXPECT_TRUE(empty.Archive.IsArchiveStream(good.get()));
+    EXPECT_EQ(good->Position(), 7);
+}
+
+TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
+{
+    const std::string good = MakeZip({Entry("a.txt", Text(2000)), Entry("b.txt", "b")});
+    std::string spanned = good;
+    spanned.replace(0, 4, "\x50\x4b\x07\x08");
+    TZipFixtureEntry descriptorOnly = Entry("d.txt", Text(500));
+    descriptorOnly.Flags = 8; // sizes left to a data descriptor, without ZIP64 markers
+    std::string noSizes = MakeZip({descriptorOnly});
+    noSizes.replace(18, 8, std::string(8, '\0'));
+    TZipFixtureEntry badDate = Entry("late.txt", "x");
+    badDate.Date = (45 << 9) | (13 << 5) | 1;
+    TZipFixtureEntry badTime = Entry("late.txt", "x");
+    badTime.Time = 25 << 11;
+    const std::string encrypted = "Encrypted central directory in .Zip () is not supported.";
+    struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } const cases[] = {
+        {"spanned", spanned, "Spanning/Splitting .Zip file () is not supported."},
+        {"cut in stored bytes", good.substr(0, 300), encrypted},
+        {"cut in the directory", good.substr(0, good.size() - 40), "Stream read error"},
+        {"cut in a local header", good.substr(0, 20) + std::string(10, 'x'), encrypted},
+        {"descriptor without sizes", noSizes, encrypted},
+        {"not an archive", Text(300), encrypted},
+        {"impossible date", MakeZip({Entry("ok.txt", "1"), badDate}), "Invalid argument to date encode"},
+        {"impossible time", MakeZip({badTime}), "Invalid argument to time encode"},
+        {"file as folder", MakeZip({Entry("a", "1"), Entry("a/b", "2")}), "a is not a folder"},
+    };
+    for (const auto& c : cases) {
+        auto stream = MemoryStreamOf(c.bytes);
+        tZipArchive a;
+        std::string message = "(no error)";
+        try {
+            a.OpenStream(stream.get());
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.what;
+        EXPECT_FALSE(a.Opened()) << c.what;
+    }
+    // Entries read before the failure stay until the archive is closed.
+    auto stream = MemoryStreamOf(MakeZip({Entry("ok.txt", "1"), badDate}));
+    tZipArchive a;
+    EXPECT_THROW(a.OpenStream(stream.get()), EDosDateTimeError);
+    EXPECT_GE(a.FindFile(u"ok.txt"), 0);
+    EXPECT_TRUE(a.OpenStream(MemoryStreamOf(MakeZip({})).get()));
+    EXPECT_EQ(a.Node(0).Total, 0) << "the next open starts empty";
+}
+
+TEST(ZipArchive, RefusesEntriesItCannotDecode)
+{
+    TZipFixtureEntry damaged = Entry("damaged.txt", Text(4000));
+    damaged.Stored = std::string(200, '\xFF');
+    TZipFixtureEntry method = Entry("shrunk.txt", "xyz", 1);
+    TOpenedZip zip(MakeZip({Entry("ok.txt", "fine"), damaged, method}));
+    ASSERT_TRUE(zip.Result);
+    EXPECT_THROW(zip.ReadAll(u"damaged.txt"), EZDecompressionError);
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { zip.Archive.CreateEntryStream(u"shrunk.txt"); }),
+              "Compression method (1) is not supported.");
+
+    auto s = zip.Archive.CreateEntryStream(u"ok.txt");
+    int shrunk = zip.Archive.FindFile(u"shrunk.txt");
+    EXPECT_THROW(s->SelectNode(shrunk), std::runtime_error);
+    EXPECT_EQ(s->NodeIndex(), shrunk) << "stays selected";
+    char b;
+    EXPECT_EQ(MessageOf<EStreamError>([&] { s->Read(&b, 1); }), "Archive filestream is not opened.");
+    EXPECT_TRUE(s->SelectNode(zip.Archive.FindFile(u"ok.txt")));
+    EXPECT_EQ(s->Read(&b, 1), 1);
+
+    tFileArchive other;
+    EXPECT_EQ(MessageOf<EStreamError>([&] { tZipFileArchiveStream::Create(&other, u""); }),
+              "Archive class (tFileArchive) incompatible.");
+}
+
+TEST(ZipArchive, DosDatesFollowTheCalendar)
+{
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(EncodeDate(2000, 1, 1), 36526.0);
+    EXPECT_EQ(EncodeDate(2024, 2, 29) - EncodeDate(2024, 2, 28), 1.0);
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EDosDateTimeError);
+    EXPECT_DOUBLE_EQ(DosDateTimeToDateTime(0x0021, (12 << 11) | 29), EncodeDate(1980, 1, 1) + 0.5 + 58.0 / 86400);
+    EXPECT_THROW(DosDateTimeToDateTime(0x0021, 30), EDosDateTimeError) << "60 seconds";
+    EXPECT_THROW(DosDateTimeToDateTime(0x0020, 0), EDosDateTimeError) << "day 0";
+}
+
+// Hostile directories: memory stays bounded by what the archive really holds.
+
+TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
+{
+    TZipFixtureEntry e = Entry("huge.txt", Text(3000));
+    e.Zip64 = true;
+    std::string bytes = MakeZip({e});
+    // Patch the central ZIP64 block: content 2^62 bytes, stored 2^40 bytes.
+    std::size_t central = bytes.find("\x50\x4b\x01\x02");
+    std::size_t block = central + 46 + e.Name.size() + 4;
+    for (int i = 0; i < 8; ++i) {
+        bytes[block + std::size_t(i)] = char(i == 7 ? 0x40 : 0);
+        bytes[block + 8 + std::size_t(i)] = char(i == 5 ? 0x01 : 0);
+    }
+    TOpenedZip zip(bytes);
+    ASSERT_TRUE(zip.Result);
+    auto s = zip.Archive.CreateEntryStream(u"huge.txt");
+    EXPECT_EQ(s->Size(), std::int64_t(1) << 62);
+    auto* content = dynamic_cast<tZipFileArchiveStream*>(s.get())->Content();
+    std::string buffer(1 << 20, '\0');
+    // The inflater runs out where the real data ends: an error or a short read.
+    try {
+        std::int32_t n = s->Read(buffer.data(), std::int32_t(buffer.size()));
+        EXPECT_LE(n, 3000);
+    } catch (const EZDecompressionError&) {
+    }
+    s->SetPosition(s->Size() - 10);
+    EXPECT_EQ(s->Read(buffer.data(), 10), 0);
+    EXPECT_LE(content->HeldBlockCount(), 4);
+    EXPECT_LE(content->CursorSlotCount(), 64 * 63 / 2);
+
+    // A claimed size beyond 2^63 stays a size, never a negative one.
+    for (int i = 0; i < 8; ++i)
+        bytes[block + std::size_t(i)] = '\xFF';
+    TOpenedZip negative(bytes);
+    auto t = negative.Archive.CreateEntryStream(u"huge.txt");
+    EXPECT_EQ(t->Size(), 0);
+    EXPECT_EQ(t->Read(buffer.data(), 10), 0);
+}
+
+TEST(ZipHostile, AMillionEntriesStayLinearAndBounded)
+{
+    struct {
+        const char* what;
+        std::function<std::string(int)> name;
+        int nodesPerEntry;
+    } const cases[] = {
+        {"files", [](int i) { return "f" + std::to_string(i); }, 1},
+        {"folders", [](int i) { return "d" + std::to_string(i) + "/x"; }, 2},
+    };
+    const int count = 1000000;
+    for (const auto& c : cases) {
+        TOpenedZip zip(MakeZipDirectoryOnly(count, c.name, 0xFFFFFFF0u, 0xFFFFFFF0u));
+        ASSERT_TRUE(zip.Result) << c.what;
+        const int nodes = 1 + count * c.nodesPerEntry;
+        EXPECT_EQ(zip.Archive.Node(0).Total, nodes) << c.what;
+        EXPECT_LE(zip.Archive.Capacity(), nodes + nodes / 4 + 16) << c.what;
+        EXPECT_GE(zip.Archive.FindFile(u"d999999\\x") + zip.Archive.FindFile(u"f999999"), 0);
+    }
+}
+
+TEST(ZipHostile, DeeplyNestedNamesNeedNoRecursion)
+{
+    std::string deep;
+    for (int i = 0; i < 32767; ++i)
+        deep += "a/";
+    deep += "f";
+    TOpenedZip zip(MakeZip({Entry(deep, "deep", 0), Entry(deep, "again", 0)}));
+    ASSERT_TRUE(zip.Result);
+    EXPECT_EQ(zip.Archive.Node(0).Total, 32767 + 2);
+    std::u16string path = zip.Archive.PathOf(zip.Archive.Node(0).Total);
+    EXPECT_EQ(path.size(), deep.size());
+    EXPECT_EQ(zip.ReadAll(path), "deep");
+    zip.Archive.Close();
+    EXPECT_EQ(zip.Archive.Capacity(), 0);
+}
+
+} // namespace
