@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "platform/SettingsStore.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Every persisted value of the window, with its default. The members that default to
+// the window's own state (bounds, font) are filled by the window before reading.
+struct TAppSettings {
+    // The floating data panel's client rectangle on the screen.
+    QRect DataPanelFloatRect{640, 180, 360, 480};
+    int DataPanelDockedWidth = 360;
+    bool DataPanelVisible = true;
+    bool DataPanelDocked = true;
+
+    QRect WindowBounds;
+    bool Maximized = false;
+
+    QString FontName = QStringLiteral("Tahoma");
+    // Points; a negative size gives the font's height in pixels instead.
+    int FontSize = 12;
+    bool Descending = false;
+
+    bool AlternatingBG = true;
+    // Red in the low byte, then green, then blue.
+    int AlternatingBGColor = 16773103;
+    bool ShowAllNames = false;
+    bool DoNotSearchIDs = true;
+    std::uint8_t SortingField = dfProteinCopyNumberA;
+    std::uint8_t SearchSortingField = dfProteinNames;
+
+    std::array<int, DataFieldCount> FieldWidths = DefaultFieldWidths();
+    std::array<QString, DataFieldCount> FieldURLs = BuiltInFieldURLs();
+
+    // Read: the columns to show at start. Written: the grid's columns in their order.
+    TDataFields Fields = DefaultColumnFields();
+
+    static std::array<int, DataFieldCount> DefaultFieldWidths();
+    static std::array<QString, DataFieldCount> BuiltInFieldURLs();
+    static TDataFields DefaultColumnFields();
+};
+
+inline constexpr int DockedWidthMin = 200;
+inline constexpr int DockedWidthMax = 480;
+
+// Reads every value; a value that is missing or unreadable keeps what `values` holds.
+// The docked width is clamped into minWidth..maxWidth (a bound of 0 is no bound).
+void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values,
+                     int dockedMinWidth = DockedWidthMin, int dockedMaxWidth = DockedWidthMax);
+// Writes every value; a link template only when it differs from the built-in one.
+void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& values);
+
+// The low eight bits of a stored sort field; a field above 32 gives the fallback.
+std::uint8_t SortFieldFromSetting(int stored, std::uint8_t fallback);
+// The stored column list: the index and protein-name columns first, then the listed
+// fields in their order, each once; no usable entry gives the default columns.
+TDataFields FieldsFromSetting(const QString& text);
+// The columns after the first (always the index column), joined by ", ".
+QString FieldsToSetting(const TDataFields& columnFields);
+// A non-zero maximum below the value replaces it, then a non-zero minimum above it.
+int ClampToConstraints(int value, int minValue, int maxValue);

@@ -1,0 +1,135 @@
+#include "app/RecordDetails.h"
+
+#include <QUrl>
+
+namespace {
+
+QString FromAnsi(const std::string& text)
+{
+    return QString::fromStdU16String(AnsiToStr(text));
+}
+
+QString Title(TDataField field)
+{
+    return QString::fromStdString(DataFieldTitle(field));
+}
+
+QString FormatMeasure(double value, const TNumberSeparators& separators)
+{
+    return QString::fromStdU16String(FloatToStrGrouped(value, 2, separators));
+}
+
+} // namespace
+
+std::uint32_t MakeLinkCode(int field, int element, int record)
+{
+    if (field < 0 || field > 0xff || element < 0 || element > 0xff || record < 0 || record > 0xffff)
+        return 0;
+    return (static_cast<std::uint32_t>(field) << 24) | (static_cast<std::uint32_t>(element) << 16) |
+           static_cast<std::uint32_t>(record);
+}
+
+TLinkTarget UnpackLinkCode(std::uint32_t linkCode)
+{
+    return {static_cast<int>(linkCode >> 24), static_cast<int>((linkCode >> 16) & 0xff),
+            static_cast<int>(linkCode & 0xffff)};
+}
+
+void AddListNodes(TDetailNodes& nodes, const TDataSet& record, int recordIndex, TDataField field,
+                  const std::optional<QString>& suffix, const TDataFiledInfos& fieldInfos)
+{
+    const tArrayOfAnsiString& list = record.TextList(field);
+    if (list.empty())
+        return;
+    const bool linked = !fieldInfos[field].URL.empty();
+    auto linkOf = [&](size_t element) {
+        return linked ? MakeLinkCode(field, static_cast<int>(element), recordIndex) : 0u;
+    };
+
+    TDetailNode top;
+    size_t firstChild = 0;
+    if (suffix) {
+        top.Text = FromAnsi(list[0]) + *suffix;
+        firstChild = 1;
+    } else if (list.size() == 1) {
+        top.Text = Title(field) + QStringLiteral(": ") + FromAnsi(list[0]);
+        top.LinkCode = linkOf(0);
+        firstChild = 1;
+    } else {
+        top.Text = Title(field);
+    }
+    for (size_t element = firstChild; element < list.size(); ++element)
+        top.Children.push_back({FromAnsi(list[element]), linkOf(element), {}});
+    nodes.push_back(std::move(top));
+}
+
+void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField replicate1,
+                     TDataField replicate2, TDataField replicate3, const TNumberSeparators& separators)
+{
+    const double value = record.Value(field);
+    if (!(value > 0))
+        return;
+    TDetailNode top;
+    top.Text = Title(field) + QStringLiteral(" = ") + FormatMeasure(value, separators);
+    std::vector<double> present;
+    for (TDataField replicate : {replicate1, replicate2, replicate3}) {
+        if (IsNumberField(replicate) && record.Value(replicate) > 0)
+            present.push_back(record.Value(replicate));
+    }
+    if (present.size() >= 2) {
+        for (double replicateValue : present)
+            top.Children.push_back({FormatMeasure(replicateValue, separators), 0, {}});
+    }
+    nodes.push_back(std::move(top));
+}
+
+TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const TDataFiledInfos& fieldInfos,
+                                const TNumberSeparators& separators)
+{
+    const QString suffix = QStringLiteral(" (%1 aa, %2 kDa)")
+                               .arg(QString::fromStdU16String(IntToStrGrouped(record.ProteinLength)),
+                                    QString::fromStdU16String(
+                                        FloatToStrGrouped(record.Value(dfMolecularWeight), 1, separators)));
+    const bool hasNames = !record.TextList(dfProteinNames).empty();
+
+    TDetailNodes nodes;
+    AddListNodes(nodes, record, recordIndex, dfProteinNames, suffix, fieldInfos);
+    AddListNodes(nodes, record, recordIndex, dfProteinDescs, hasNames ? std::nullopt : std::optional(suffix), fieldInfos);
+    for (TDataField field : {dfGeneNames, dfProteinIDs, dfUniprot_IDs, dfRefSeqPro_IDs, dfRefSeqmRNAIDs,
+                             dfENSEMBL_IDs, dfMGI_IDs})
+        AddListNodes(nodes, record, recordIndex, field, std::nullopt, fieldInfos);
+    AddMeasureNodes(nodes, record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
+                    dfProteinCopyNumber3, separators);
+    AddMeasureNodes(nodes, record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3,
+                    separators);
+    AddMeasureNodes(nodes, record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, dfTranslationRate3,
+                    separators);
+    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex, separators);
+    AddMeasureNodes(nodes, record, dfmRNAHalfLifeA, dfmRNAHalfLife, dfmRNAHalfLifeR, dfIndex, separators);
+    AddMeasureNodes(nodes, record, dfTranscriptionRateA, dfTranscriptionRate, dfTranscriptionRateR, dfIndex,
+                    separators);
+    return nodes;
+}
+
+QString LinkUrl(const QString& urlTemplate, const QString& identifier)
+{
+    QString url = urlTemplate;
+    const qsizetype at = url.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        url.replace(at, 2, QString::fromLatin1(QUrl::toPercentEncoding(identifier)));
+    return url;
+}
+
+QString NodeLinkUrl(std::uint32_t linkCode, const TDataSets& dataSets, const TDataFiledInfos& fieldInfos)
+{
+    if (linkCode == 0)
+        return {};
+    const TLinkTarget target = UnpackLinkCode(linkCode);
+    if (!IsTextField(target.Field) || target.Record >= static_cast<int>(dataSets.size()) ||
+        fieldInfos[target.Field].URL.empty())
+        return {};
+    const tArrayOfAnsiString& list = dataSets[target.Record].TextList(static_cast<TDataField>(target.Field));
+    if (target.Element >= static_cast<int>(list.size()))
+        return {};
+    return LinkUrl(QString::fromStdString(fieldInfos[target.Field].URL), FromAnsi(list[target.Element]));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "text/kpBasic.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One node of the data panel's tree: its text, its link (0: none) and its children.
+struct TDetailNode {
+    QString Text;
+    std::uint32_t LinkCode = 0;
+    std::vector<TDetailNode> Children;
+};
+using TDetailNodes = std::vector<TDetailNode>;
+
+// Field in bits 24..31, list element in 16..23, record in 0..15; 0 when any part does
+// not fit, so such an entry simply has no link.
+std::uint32_t MakeLinkCode(int field, int element, int record);
+
+struct TLinkTarget {
+    int Field = 0;
+    int Element = 0;
+    int Record = 0;
+};
+TLinkTarget UnpackLinkCode(std::uint32_t linkCode);
+
+// Appends the group of a list field: nothing for an empty list; with a suffix the first
+// entry plus suffix and the others below it; one entry as "Title: entry"; several under
+// the title. Entries of a field with a template are linked.
+void AddListNodes(TDetailNodes& nodes, const TDataSet& record, int recordIndex, TDataField field,
+                  const std::optional<QString>& suffix, const TDataFiledInfos& fieldInfos);
+// Appends "Title = value" for a positive value; its positive replicates as children
+// when there are two or more. A replicate of dfIndex (0) stands for none.
+void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField replicate1,
+                     TDataField replicate2, TDataField replicate3, const TNumberSeparators& separators);
+
+// Every group of a record, in the panel's order.
+TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const TDataFiledInfos& fieldInfos,
+                                const TNumberSeparators& separators);
+
+// The template with its "%s" replaced by the percent-encoded identifier. The template is
+// never interpreted as a format: other "%" sequences stay as they are.
+QString LinkUrl(const QString& urlTemplate, const QString& identifier);
+// The address a link code points to; empty when the code names no entry with a template.
+QString NodeLinkUrl(std::uint32_t linkCode, const TDataSets& dataSets, const TDataFiledInfos& fieldInfos);

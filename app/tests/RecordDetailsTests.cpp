@@ -1,0 +1,126 @@
+#include "app/RecordDetails.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TNumberSeparators English{u",", u"."};
+
+TDataFiledInfos BuiltInUrls()
+{
+    TDataFiledInfos infos;
+    for (int field = 0; field < DataFieldCount; ++field)
+        infos[field].URL = DataFieldURLs[field];
+    return infos;
+}
+
+TDataSet MakeRecord()
+{
+    TDataSet record;
+    record.Values.fill(-1.0);
+    record.ProteinLength = 130;
+    record.Value(dfMolecularWeight) = 14.16;
+    record.TextList(dfProteinNames) = {"Alpha protein", "Alpha-2"};
+    record.TextList(dfProteinDescs) = {"Some description"};
+    record.TextList(dfGeneNames) = {"Alp1"};
+    record.TextList(dfUniprot_IDs) = {"P11111", "Q22222"};
+    return record;
+}
+
+// Node texts as an outline, children indented, linked nodes marked with "*".
+std::string Outline(const TDetailNodes& nodes, int depth = 0)
+{
+    std::string text;
+    for (const TDetailNode& node : nodes) {
+        text += std::string(depth * 2, ' ') + (node.LinkCode ? "*" : "") + node.Text.toStdString() + "\n";
+        text += Outline(node.Children, depth + 1);
+    }
+    return text;
+}
+
+TEST(RecordDetailsTest, ListGroupsFollowTheirEntries)
+{
+    const TDataSet record = MakeRecord();
+    const TDetailNodes nodes = BuildRecordDetails(record, 42, BuiltInUrls(), English);
+    EXPECT_EQ(Outline(nodes), "Alpha protein (130 aa, 14.2 kDa)\n"
+                              "  Alpha-2\n"
+                              "Descriptions: Some description\n"
+                              "*Gene Names: Alp1\n"
+                              "Uniprot IDs\n"
+                              "  *P11111\n"
+                              "  *Q22222\n");
+    EXPECT_EQ(nodes[2].LinkCode, MakeLinkCode(dfGeneNames, 0, 42));
+    EXPECT_EQ(nodes[3].Children[1].LinkCode, MakeLinkCode(dfUniprot_IDs, 1, 42));
+}
+
+TEST(RecordDetailsTest, SuffixMovesToDescriptionWithoutNames)
+{
+    TDataSet record = MakeRecord();
+    record.TextList(dfProteinNames).clear();
+    record.ProteinLength = 1234;
+    record.Value(dfMolecularWeight) = 1234.56;
+    TDetailNodes nodes;
+    AddListNodes(nodes, record, 0, dfProteinDescs, QStringLiteral(" (x)"), BuiltInUrls());
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].Text, QStringLiteral("Some description (x)"));
+    EXPECT_EQ(nodes[0].LinkCode, 0u);
+    EXPECT_EQ(BuildRecordDetails(record, 0, BuiltInUrls(), English)[0].Text,
+              QStringLiteral("Some description (1,234 aa, 1,234.6 kDa)"));
+}
+
+TEST(RecordDetailsTest, MeasurementsShowPositiveReplicates)
+{
+    struct Case {
+        double Value;
+        double R1, R2, R3;
+        std::string Outline;
+    };
+    const Case cases[] = {
+        {6.0, 0.0, 5.0, 7.0, "Protein Copy Number = 6.00\n  5.00\n  7.00\n"},
+        {5.0, -1.0, 5.0, -1.0, "Protein Copy Number = 5.00\n"},
+        {1234.5, 1000.0, 1469.0, 1234.5, "Protein Copy Number = 1,234.50\n  1,000.00\n  1,469.00\n  1,234.50\n"},
+        {0.0, 1.0, 2.0, 3.0, ""},
+        {-1.0, 1.0, 2.0, 3.0, ""},
+    };
+    for (const Case& c : cases) {
+        TDataSet record = MakeRecord();
+        record.Value(dfProteinCopyNumberA) = c.Value;
+        record.Value(dfProteinCopyNumber1) = c.R1;
+        record.Value(dfProteinCopyNumber2) = c.R2;
+        record.Value(dfProteinCopyNumber3) = c.R3;
+        TDetailNodes nodes;
+        AddMeasureNodes(nodes, record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
+                        dfProteinCopyNumber3, English);
+        EXPECT_EQ(Outline(nodes), c.Outline);
+    }
+    // Two-replicate groups pass no third one.
+    TDataSet record = MakeRecord();
+    record.Value(dfmRNACopyNumberA) = 3.0;
+    record.Value(dfmRNACopyNumber) = 2.0;
+    record.Value(dfmRNACopyNumberR) = 4.0;
+    TDetailNodes nodes;
+    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex, English);
+    EXPECT_EQ(Outline(nodes), "mRNA Copy Number = 3.00\n  2.00\n  4.00\n");
+}
+
+TEST(RecordDetailsTest, LinksFillTheTemplateWithoutFormatting)
+{
+    EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/%d/gene=%s&x=%n"), QStringLiteral("H2-K1 a/b&c")),
+              QStringLiteral("https://example.org/%d/gene=H2-K1%20a%2Fb%26c&x=%n"));
+    EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/"), QStringLiteral("x")), QStringLiteral("https://example.org/"));
+
+    const TDataSets dataSets{MakeRecord()};
+    TDataFiledInfos urls = BuiltInUrls();
+    urls[dfUniprot_IDs].URL = "https://example.org/uniprot/%s";
+    EXPECT_EQ(NodeLinkUrl(MakeLinkCode(dfUniprot_IDs, 1, 0), dataSets, urls),
+              QStringLiteral("https://example.org/uniprot/Q22222"));
+    // Codes that name nothing give no address.
+    EXPECT_EQ(NodeLinkUrl(0, dataSets, urls), QString());
+    EXPECT_EQ(NodeLinkUrl(MakeLinkCode(dfUniprot_IDs, 2, 0), dataSets, urls), QString());
+    EXPECT_EQ(NodeLinkUrl(MakeLinkCode(dfUniprot_IDs, 0, 1), dataSets, urls), QString());
+    EXPECT_EQ(NodeLinkUrl(MakeLinkCode(dfProteinNames, 0, 0), dataSets, urls), QString());
+    EXPECT_EQ(MakeLinkCode(dfUniprot_IDs, 256, 0), 0u);
+    EXPECT_EQ(MakeLinkCode(dfUniprot_IDs, 0, 65536), 0u);
+}
+
+} // namespace
