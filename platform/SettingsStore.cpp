@@ -1,0 +1,125 @@
+#include "platform/SettingsStore.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace platform {
+
+TSettingsStore::TSettingsStore(const QString& organisation, const QString& application, const QString& group)
+    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application))
+{
+    FSettings->beginGroup(group);
+}
+
+TSettingsStore::TSettingsStore(const QString& fileName, const QString& group)
+    : FSettings(std::make_unique<QSettings>(fileName, QSettings::NativeFormat))
+{
+    FSettings->beginGroup(group);
+}
+
+TSettingsStore::~TSettingsStore()
+{
+    FSettings->endGroup();
+}
+
+bool TSettingsStore::ValueExists(const QString& name) const
+{
+    return FSettings->contains(name);
+}
+
+std::optional<int> TSettingsStore::TryReadInteger(const QString& name) const
+{
+    const QVariant value = FSettings->value(name);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        // A 32-bit value of another store is taken bit for bit.
+        return static_cast<int>(value.toLongLong());
+    case QMetaType::QString: {
+        bool ok = false;
+        const int number = value.toString().trimmed().toInt(&ok, 10);
+        if (ok)
+            return number;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+int TSettingsStore::ReadInteger(const QString& name, int defaultValue) const
+{
+    return TryReadInteger(name).value_or(defaultValue);
+}
+
+bool TSettingsStore::ReadBool(const QString& name, bool defaultValue) const
+{
+    const std::optional<int> number = TryReadInteger(name);
+    return number ? *number != 0 : defaultValue;
+}
+
+QString TSettingsStore::ReadString(const QString& name, const QString& defaultValue) const
+{
+    const QVariant value = FSettings->value(name);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QStringList:
+        // An unquoted text with commas, as a person editing the file would write it.
+        return value.toStringList().join(QStringLiteral(", "));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    default:
+        return defaultValue;
+    }
+}
+
+void TSettingsStore::WriteInteger(const QString& name, int value)
+{
+    FSettings->setValue(name, value);
+}
+
+void TSettingsStore::WriteBool(const QString& name, bool value)
+{
+    FSettings->setValue(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TSettingsStore::WriteString(const QString& name, const QString& value)
+{
+    FSettings->setValue(name, value);
+}
+
+bool TSettingsStore::Flush()
+{
+    FSettings->sync();
+    return FSettings->status() != QSettings::AccessError;
+}
+
+QString TSettingsStore::FileName() const
+{
+    return FSettings->fileName();
+}
+
+QString TSettingsStore::ProgramName(const QString& programPath)
+{
+    const qsizetype slash = std::max(programPath.lastIndexOf(QLatin1Char('/')),
+                                     std::max(programPath.lastIndexOf(QLatin1Char('\\')),
+                                              programPath.lastIndexOf(QLatin1Char(':'))));
+    QString name = programPath.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace platform {
+
+// The program's persisted values: one group of named integers, flags and texts in the
+// user's settings store. A value that is missing or cannot be read as the asked kind
+// gives the caller's default; a damaged store never stops the program.
+class TSettingsStore
+{
+public:
+    // The store of organisation/application in the native format of the user scope
+    // (an INI file under the user's XDG config folder on Linux).
+    TSettingsStore(const QString& organisation, const QString& application, const QString& group);
+    // A store kept in one file of the native format.
+    TSettingsStore(const QString& fileName, const QString& group);
+    ~TSettingsStore();
+
+    TSettingsStore(const TSettingsStore&) = delete;
+    TSettingsStore& operator=(const TSettingsStore&) = delete;
+
+    bool ValueExists(const QString& name) const;
+
+    // Integers: a stored number is taken unchanged, a text as a decimal integer;
+    // anything else gives the default.
+    int ReadInteger(const QString& name, int defaultValue) const;
+    // Flags follow the integer rule; any non-zero integer is true.
+    bool ReadBool(const QString& name, bool defaultValue) const;
+    QString ReadString(const QString& name, const QString& defaultValue) const;
+
+    void WriteInteger(const QString& name, int value);
+    // Flags are stored as the texts "0" and "1".
+    void WriteBool(const QString& name, bool value);
+    void WriteString(const QString& name, const QString& value);
+
+    // Writes pending changes; the file is replaced as a whole, never left half-written.
+    // False when the store could not be written.
+    bool Flush();
+
+    QString FileName() const;
+
+    // The program file's name without folder and extension, used as the application name.
+    static QString ProgramName(const QString& programPath);
+
+private:
+    std::optional<int> TryReadInteger(const QString& name) const;
+
+    std::unique_ptr<QSettings> FSettings;
+};
+
+} // namespace platform
