@@ -1,0 +1,255 @@
+// tavro-query: runs one search over the embedded data set and prints the matches as
+// the window's grid shows them, tab-separated, or only their number.
+
+#include "data/DataSet.h"
+#include "data/DataSetLoader.h"
+#include "data/FieldText.h"
+#include "data/Query.h"
+#include "data/ResultList.h"
+#include "data/SearchTexts.h"
+
+#include "text/kpBasic.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* ToolName = "tavro-query";
+
+// The window's default sort fields while all records are listed and while a search is active.
+constexpr TDataField ListAllSortField = dfProteinCopyNumberA;
+constexpr TDataField SearchSortField = dfProteinNames;
+
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TOptions {
+    bool Help = false;
+    bool CountOnly = false;
+    bool SearchIDs = false;
+    bool Descending = false;
+    int SortField = -1; // -1: the window's default for the kind of listing
+    TDataFields Fields{DefaultFields.begin(), DefaultFields.end()};
+    std::string Query;
+};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// A field by its number (0 to 32) or its title, letter case ignored.
+TDataField ParseField(std::string_view text)
+{
+    const std::string_view name = Trimmed(text);
+    if (!name.empty() && name.size() <= 2 && name.find_first_not_of("0123456789") == name.npos) {
+        const int number = std::stoi(std::string(name));
+        if (IsValidField(number))
+            return TDataField(number);
+    }
+    for (int field = 0; field < DataFieldCount; ++field)
+        if (EqualsIgnoringCase(name, DataFieldTitles[field]))
+            return TDataField(field);
+    throw EUsageError("unknown field '" + std::string(text) + "' (give a number from 0 to 32 or a title; see --help)");
+}
+
+// Comma-separated fields; a field named twice is shown once, as the window shows it.
+TDataFields ParseFieldList(std::string_view list)
+{
+    TDataFields fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const TDataField field = ParseField(list.substr(start, comma == list.npos ? list.npos : comma - start));
+        bool shown = false;
+        for (TDataField f : fields)
+            shown = shown || f == field;
+        if (!shown)
+            fields.push_back(field);
+        if (comma == list.npos)
+            break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+TOptions ParseArguments(int argc, char** argv)
+{
+    TOptions options;
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name value" and "--name=value" for the options that take one.
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        auto value = [&]() -> std::string {
+            if (equals != arg.npos)
+                return arg.substr(equals + 1);
+            if (i + 1 >= argc)
+                throw EUsageError("option '" + name + "' needs a value");
+            return argv[++i];
+        };
+        auto noValue = [&] {
+            if (equals != arg.npos)
+                throw EUsageError("option '" + name + "' takes no value");
+        };
+        if (name == "--help" || name == "-h") {
+            noValue();
+            options.Help = true;
+        } else if (name == "--count" || name == "-c") {
+            noValue();
+            options.CountOnly = true;
+        } else if (name == "--ids") {
+            noValue();
+            options.SearchIDs = true;
+        } else if (name == "--descending") {
+            noValue();
+            options.Descending = true;
+        } else if (name == "--sort") {
+            options.SortField = ParseField(value());
+        } else if (name == "--fields") {
+            options.Fields = ParseFieldList(value());
+        } else {
+            throw EUsageError("unknown option '" + arg + "'");
+        }
+    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        options.Query += (i > 0 ? " " : "") + words[i];
+    return options;
+}
+
+void PrintHelp(std::ostream& out)
+{
+    out << "Usage: " << ToolName << " [OPTION]... [QUERY]\n"
+        << "Searches the embedded data set of 5,028 mouse fibroblast proteins and prints the\n"
+        << "matching records as tab-separated text, a header line of field titles first.\n"
+        << "Without a query all records are listed. Several words form one query.\n"
+        << "\n"
+        << "Options:\n"
+        << "  -c, --count        print only the number of matching records\n"
+        << "      --ids          search the identifier fields too, not only the names and\n"
+        << "                     descriptions\n"
+        << "      --sort FIELD   sort by FIELD (default: Protein Names for a search,\n"
+        << "                     Protein Copy Number when all records are listed)\n"
+        << "      --descending   list in descending order (the Index column still counts up)\n"
+        << "      --fields LIST  the columns to print, comma-separated field numbers or titles\n"
+        << "  -h, --help         show this help and exit\n"
+        << "\n"
+        << "Fields:\n";
+    for (int field = 0; field < DataFieldCount; ++field)
+        out << "  " << (field < 10 ? " " : "") << field << "  " << DataFieldTitles[field] << '\n';
+    out << "\nThe query language:\n";
+    for (const char* line : SearchHelpLines)
+        out << (*line ? "  " : "") << line << '\n';
+    out << "\nExit status: 0 on success, 1 if the data set cannot be loaded, 2 for a bad command line.\n";
+}
+
+void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes, const TOptions& options)
+{
+    const TNumberSeparators& separators = UserNumberSeparators();
+    std::string line;
+    for (std::size_t i = 0; i < options.Fields.size(); ++i) {
+        line += i > 0 ? "\t" : "";
+        line += DataFieldTitles[options.Fields[i]];
+    }
+    out << line << '\n';
+
+    const int count = int(itemIndexes.size());
+    for (int row = 0; row < count; ++row) {
+        // Descending reverses the rows, except the Index column, which counts from the top.
+        const int dataRow = options.Descending ? count - 1 - row : row;
+        std::u16string text;
+        for (std::size_t i = 0; i < options.Fields.size(); ++i) {
+            const TDataField field = options.Fields[i];
+            if (i > 0)
+                text += u'\t';
+            text += field == dfIndex
+                        ? DataCellText(dataSets, itemIndexes, field, row, false, separators)
+                        : DataCellText(dataSets, itemIndexes, field, dataRow, false, separators);
+        }
+        out << StrToUtf8(text) << '\n';
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TOptions options;
+    try {
+        options = ParseArguments(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << ToolName << ": " << e.what() << "\nTry '" << ToolName << " --help' for more information.\n";
+        return 2;
+    }
+    if (options.Help) {
+        PrintHelp(std::cout);
+        return 0;
+    }
+
+    try {
+        TDataSets dataSets;
+        LoadDataSets(dataSets);
+
+        // As the window does: list everything first, then run the query.
+        const TSearchTexts searchTexts(dataSets);
+        const bool doNotSearchIDs = !options.SearchIDs;
+        TSearchState state;
+        tInt32s itemIndexes;
+        RunSearch(state, u"", TSearchMode::IfChanged, searchTexts, doNotSearchIDs, itemIndexes);
+        int sortField = ListAllSortField;
+        const TSearchOutcome outcome = RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::IfChanged,
+                                                 searchTexts, doNotSearchIDs, itemIndexes);
+        if (outcome == TSearchOutcome::Matched)
+            sortField = SearchSortField;
+
+        if (options.CountOnly) {
+            std::cout << itemIndexes.size() << '\n';
+            return 0;
+        }
+        SortItemIndexes(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
+        PrintList(std::cout, dataSets, itemIndexes, options);
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << ToolName << ": cannot write the output\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << ToolName << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

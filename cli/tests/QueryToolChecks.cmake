@@ -1,0 +1,50 @@
+# Runs tavro-query (-DTOOL=<path>) with a table of command lines and checks the exit
+# status, the number of output lines and what standard output and error say.
+
+set(failures "")
+
+# check(<name> <status> <lines or -> <stdout regex> <stderr regex> ARGS <arguments>...)
+function(check name status lines outRegex errRegex)
+  cmake_parse_arguments(C "" "" "ARGS" ${ARGN})
+  execute_process(COMMAND "${TOOL}" ${C_ARGS}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(problems "")
+  if(NOT rc STREQUAL status)
+    string(APPEND problems " status ${rc} (expected ${status});")
+  endif()
+  if(NOT lines STREQUAL "-")
+    string(REGEX MATCHALL "\n" breaks "${out}")
+    list(LENGTH breaks count)
+    if(NOT count EQUAL lines)
+      string(APPEND problems " ${count} lines (expected ${lines});")
+    endif()
+  endif()
+  if(NOT out MATCHES "${outRegex}")
+    string(APPEND problems " stdout does not match '${outRegex}';")
+  endif()
+  if(NOT err MATCHES "${errRegex}")
+    string(APPEND problems " stderr '${err}' does not match '${errRegex}';")
+  endif()
+  if(problems)
+    set(failures "${failures}\n  ${name}:${problems}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+check(count 0 1 "^38\n$" "^$" ARGS --count "GTPase /rho")
+check(motors 0 65 "^Index\tGene Names\tProtein Names\tDescriptions\tSize \\(aa\\)\tMol Weight \\(kDa\\)\tProtein Copy Number\tmRNA Copy Number\n" "^$"
+      ARGS "myosin | kinesin | dynein")
+check(words-form-one-query 0 1 "^13\n$" "^$" ARGS --count GTPase rho)
+check(ids 0 1 "^1\n$" "^$" ARGS --ids --count P22752)
+check(no-ids 0 1 "^0\n$" "^$" ARGS --count P22752)
+check(all 0 1 "^5028\n$" "^$" ARGS --count)
+check(descending 0 5 "^Index\tSize \\(aa\\)\n1\t665\n2\t626\n3\t596\n4\t588\n$" "^$"
+      ARGS --fields "index, Size (aa)" --sort=1 --descending @lamin)
+check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
+check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
+check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)
+check(bad-sort 2 0 "^$" "unknown field '33'" ARGS --sort 33 GTPase)
+check(missing-value 2 0 "^$" "'--sort' needs a value" ARGS --sort)
+
+if(failures)
+  message(FATAL_ERROR "tavro-query checks failed:${failures}")
+endif()
