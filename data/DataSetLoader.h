@@ -1,0 +1,21 @@
+#pragma once
+
+// Loading the data set that the program carries as an embedded ZIP archive.
+
+#include "data/DataSet.h"
+
+#include <cstdint>
+
+inline constexpr const char* DataSetResourceType = "Z";
+inline constexpr const char* DataSetResourceName = "dataset"; // stored as "DATASET"; names ignore case
+inline constexpr const char16_t* DataSetEntryName = u"TavroDataSet.txt";
+
+// The largest entry the loader takes into memory; a directory claiming more is refused
+// before anything is allocated.
+inline constexpr std::int64_t DataSetMaxTextSize = 256 * 1024 * 1024;
+inline constexpr const char* SDataSetTooLarge = "File (%s) is too large (%d bytes).";
+
+// Opens the embedded archive, inflates its data-set entry into one buffer and parses it
+// into dataSets. Every failure leaves as an exception once the entry stream, the archive
+// and the resource stream have been freed (in that order).
+void LoadDataSets(TDataSets& dataSets);

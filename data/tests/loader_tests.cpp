@@ -1,0 +1,148 @@
+#include "data/DataSetLoader.h"
+
+#include "archive/kpArchiveZip.h"
+#include "archive/kpResources.h"
+#include "archive/tests/ZipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::string ShippedText()
+{
+    std::ifstream file(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Puts another resource in place of the embedded data set for one test, and the real
+// one back afterwards.
+class TResourceSwap {
+public:
+    explicit TResourceSwap(const std::optional<std::string>& bytes)
+    {
+        if (const TEmbeddedResource* r = FindEmbeddedResource(DataSetResourceType, DataSetResourceName))
+            FSaved = *r;
+        UnregisterEmbeddedResource(DataSetResourceType, DataSetResourceName);
+        if (bytes) {
+            FBytes = *bytes;
+            RegisterEmbeddedResource({"Z", "DATASET", reinterpret_cast<const unsigned char*>(FBytes.data()),
+                                      FBytes.size()});
+        }
+    }
+    ~TResourceSwap()
+    {
+        UnregisterEmbeddedResource(DataSetResourceType, DataSetResourceName);
+        if (FSaved)
+            RegisterEmbeddedResource(*FSaved);
+    }
+
+private:
+    std::optional<TEmbeddedResource> FSaved;
+    std::string FBytes;
+};
+
+std::string DataSetZip(std::string content, bool zip64 = false)
+{
+    TZipFixtureEntry e;
+    e.Name = "TavroDataSet.txt";
+    e.Content = std::move(content);
+    e.Zip64 = zip64;
+    return MakeZip({e});
+}
+
+TEST(DataSetLoader, LoadsTheEmbeddedDataSet)
+{
+    ASSERT_NE(FindEmbeddedResource("Z", "dataset"), nullptr) << "names ignore case";
+    TDataSets dataSets;
+    LoadDataSets(dataSets);
+    ASSERT_EQ(dataSets.size(), 5028u);
+    EXPECT_EQ(dataSets[0].ProteinLength, 130);
+    EXPECT_DOUBLE_EQ(dataSets[0].Value(dfMolecularWeight), 14.16);
+}
+
+TEST(DataSetLoader, EmbeddedArchiveHasTheKnownLayout)
+{
+    const TEmbeddedResource* r = FindEmbeddedResource(DataSetResourceType, DataSetResourceName);
+    ASSERT_NE(r, nullptr);
+    std::string bytes(reinterpret_cast<const char*>(r->Data), r->Size);
+    auto le16 = [&](std::size_t at) { return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8; };
+    ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+    EXPECT_EQ(le16(6), 0u) << "flags";
+    EXPECT_EQ(le16(8), 8u) << "method";
+    EXPECT_EQ(le16(28), 0u) << "no local extra field";
+    std::size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    EXPECT_EQ(bytes.find("PK\x03\x04", 1), std::string::npos) << "one local header";
+    EXPECT_EQ(le16(central + 30), 36u) << "central extra length";
+    EXPECT_EQ(le16(central + 46 + le16(central + 28)), 0x000Au) << "an NTFS block";
+
+    TkpResourceStream resource(DataSetResourceType, DataSetResourceName);
+    tZipArchive archive;
+    ASSERT_TRUE(archive.OpenStream(&resource));
+    EXPECT_EQ(archive.Node(0).Total, 1) << "the root and one file";
+    int node = archive.FindFile(u"TAVRODATASET.TXT");
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(archive.Record(node).Offset, 0);
+    auto entry = archive.CreateEntryStream(DataSetEntryName);
+    TZipStream* content = dynamic_cast<tZipFileArchiveStream*>(entry.get())->Content();
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->InMemory());
+    EXPECT_EQ(content->Size() / content->BlockSize(), 8) << "whole blocks";
+    EXPECT_EQ(content->CursorSlotCount(), 1);
+    ASSERT_EQ(content->Source()->Header().size(), 2u);
+    EXPECT_EQ(content->Source()->Header()[0], 0x78);
+    EXPECT_EQ(content->Source()->Header()[1], 0x9C);
+
+    ASSERT_EQ(entry->Size(), 2198207);
+    std::string text(std::size_t(entry->Size()), '\0');
+    entry->ReadBuffer(text.data(), entry->Size());
+    EXPECT_TRUE(text == ShippedText());
+    EXPECT_EQ(content->CursorCount(), 0) << "the cursor reached the tail";
+}
+
+TEST(DataSetLoader, FailuresCarryTheirMessages)
+{
+    std::string cells28 = "P1";
+    for (int i = 1; i < 28; ++i)
+        cells28 += "\t1";
+    std::string zip64 = DataSetZip("x", true);
+    // Claim 2^40 bytes of content in the central ZIP64 block.
+    std::size_t block = zip64.find("PK\x01\x02") + 46 + 16 + 4;
+    zip64.replace(block, 8, std::string("\0\0\0\0\0\x01\0\0", 8));
+    TZipFixtureEntry other;
+    other.Name = "other.txt";
+    other.Content = "x";
+    struct {
+        const char* what;
+        std::optional<std::string> resource;
+        std::string message;
+    } const cases[] = {
+        {"no resource", std::nullopt, "File (TavroDataSet.txt) not found in archive."},
+        {"no entry", MakeZip({other}), "File (TavroDataSet.txt) not found in archive."},
+        {"28 cells", DataSetZip(ShippedText().substr(0, ShippedText().find('\r') + 2) + cells28 + "\r\n"),
+         cells28 + " is not a valid entry."},
+        {"damaged", DataSetZip("").substr(0, 40), "Encrypted central directory in .Zip () is not supported."},
+        {"too large", zip64, "File (TavroDataSet.txt) is too large (1099511627776 bytes)."},
+    };
+    for (const auto& c : cases) {
+        TResourceSwap swap(c.resource);
+        TDataSets dataSets;
+        std::string message = "(no error)";
+        try {
+            LoadDataSets(dataSets);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.what;
+    }
+    TDataSets dataSets;
+    LoadDataSets(dataSets);
+    EXPECT_EQ(dataSets.size(), 5028u) << "the real resource is back";
+}
+
+} // namespace
