@@ -38,6 +38,31 @@ bool MakeKeyword(std::u16string_view token, TKeyword& keyword)
     return true;
 }
 
+// "/ word" means the same as "/word": walking back from the next-to-last token, a lone
+// "/" takes the following token and leaves it empty. A run of lone slashes thus ends
+// up as all its slashes in front of the token after the run (or of the last token);
+// built here in one pass, since a long run would otherwise copy ever longer texts.
+void JoinLoneSlashes(tArrayOfUnicodeString& tokens)
+{
+    const std::size_t n = tokens.size();
+    std::size_t i = 0;
+    while (i + 1 < n) {
+        if (tokens[i] != u"/") {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j + 1 < n && tokens[j] == u"/")
+            ++j;
+        std::u16string joined(j - i, u'/');
+        joined += tokens[j];
+        tokens[i] = std::move(joined);
+        for (std::size_t k = i + 1; k <= j; ++k)
+            tokens[k].clear();
+        i = j + 1;
+    }
+}
+
 constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
 
 } // namespace
@@ -70,13 +95,7 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
         TrimItems(tokens);
         RemoveEmpty(tokens);
 
-        // "/ word" means the same as "/word".
-        for (int i = int(tokens.size()) - 2; i >= 0; --i) {
-            if (tokens[i] == u"/") {
-                tokens[i] += tokens[i + 1];
-                tokens[i + 1].clear();
-            }
-        }
+        JoinLoneSlashes(tokens);
         RemoveEnclosingQuotes(tokens);
         RemoveEmpty(tokens);
 
