@@ -173,12 +173,13 @@ void TTransparentHint::ActivateHint(const QRect& rect, const QString& hint)
     FHasWindow = true;
     if (!created) {
         // The drop shadow is the window manager's; ask for none where it is off.
-        setWindowFlag(Qt::NoDropShadowWindowHint, !(FDropShadow && WindowsLevel() >= WindowsLevelDropShadow));
+        const bool noShadow = !(FDropShadow && WindowsLevel() >= WindowsLevelDropShadow);
+        if (windowFlags().testFlag(Qt::NoDropShadowWindowHint) != noShadow)
+            setWindowFlag(Qt::NoDropShadowWindowHint, noShadow);
         ApplyTransparency();
     }
     setGeometry(KeptOnScreen(rect));
     show();
-    raise();
     update();
 }
 
@@ -437,8 +438,8 @@ QWidget* ControlUnderMouse()
 {
     // widgetAt finds disabled widgets too; hint windows let the mouse through.
     QWidget* w = QApplication::widgetAt(CursorPos());
-    while (w != nullptr && qobject_cast<TTransparentHint*>(w->window()) != nullptr)
-        w = nullptr;
+    if (w != nullptr && qobject_cast<TTransparentHint*>(w->window()) != nullptr)
+        return nullptr;
     return w;
 }
 
