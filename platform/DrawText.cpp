@@ -97,19 +97,26 @@ void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std
     }
 }
 
-// Longest n for which prefix(n) + "..." fits; widths grow with n.
+// Longest n for which prefix(n) + "..." fits. Widths grow with n; a first guess from the
+// (cached) character advances is corrected by measuring whole prefixes, which is slow.
 qsizetype FitPrefix(const QString& text, const QFontMetrics& metrics, int width)
 {
-    qsizetype lo = 0;
-    qsizetype hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(mid) + EllipsisText) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+    auto fits = [&](qsizetype n) { return metrics.horizontalAdvance(text.left(n) + EllipsisText) <= width; };
+    const int room = width - metrics.horizontalAdvance(EllipsisText);
+    qsizetype n = 0;
+    for (int sum = 0; n < text.size(); ++n) {
+        sum += metrics.horizontalAdvance(text[n]);
+        if (sum > room)
+            break;
     }
-    return lo;
+    if (fits(n)) {
+        while (n < text.size() && fits(n + 1))
+            ++n;
+    } else {
+        while (n > 0 && !fits(n))
+            --n;
+    }
+    return n;
 }
 
 void EndEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
@@ -164,7 +171,7 @@ void PathEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
 
 TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
 {
-    const QFontMetrics metrics(font.ToQFont());
+    const QFontMetrics metrics = ResolveFont(font).Metrics;
     const bool singleLine = (flags & DT_SINGLELINE) != 0;
     const int width = rect.Width();
 
@@ -255,8 +262,7 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
         FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (flags & DT_RTLREADING)
         FPainter->setLayoutDirection(Qt::RightToLeft);
-    const QFont font = Font.ToQFont();
-    const QFontMetrics metrics(font);
+    const auto [font, metrics] = ResolveFont(Font);
     FPainter->setFont(font);
     const QColor textColor = ToQColor(Font.Color);
     FPainter->setPen(textColor);

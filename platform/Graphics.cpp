@@ -121,13 +121,35 @@ QFont TFont::ToQFont() const
     return font;
 }
 
+TResolvedFont ResolveFont(const TFont& font)
+{
+    struct TEntry {
+        TFont Key;
+        TResolvedFont Value;
+    };
+    // Fonts are used on the user-interface thread only.
+    static std::vector<TEntry> cache;
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].Key == font) {
+            if (i != 0)
+                std::swap(cache[i], cache[0]);
+            return cache[0].Value;
+        }
+    }
+    const QFont qfont = font.ToQFont();
+    cache.insert(cache.begin(), TEntry{font, TResolvedFont{qfont, QFontMetrics(qfont)}});
+    if (cache.size() > 8)
+        cache.pop_back();
+    return cache[0].Value;
+}
+
 // ---------------------------------------------------------------------------------------
 
 TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {}
 
 int TCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+    return ResolveFont(Font).Metrics.horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
@@ -138,13 +160,13 @@ int TCanvas::TextHeight(const QString& text) const
 
 TSize TCanvas::TextExtent(const QString& text) const
 {
-    const QFontMetrics metrics(Font.ToQFont());
+    const QFontMetrics metrics = ResolveFont(Font).Metrics;
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 int TCanvas::LineHeight() const
 {
-    return QFontMetrics(Font.ToQFont()).height();
+    return ResolveFont(Font).Metrics.height();
 }
 
 void TCanvas::FillRect(const TRect& rect)
@@ -227,8 +249,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     if (!FPainter)
         return;
-    const QFont font = Font.ToQFont();
-    const QFontMetrics metrics(font);
+    const auto [font, metrics] = ResolveFont(Font);
     if (Brush.Style != bsClear)
         FPainter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), ToQColor(Brush.Color));
     FPainter->setFont(font);
@@ -244,10 +265,10 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
     FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (Brush.Style != bsClear)
         FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-    const QFont font = Font.ToQFont();
+    const auto [font, metrics] = ResolveFont(Font);
     FPainter->setFont(font);
     FPainter->setPen(ToQColor(Font.Color));
-    FPainter->drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+    FPainter->drawText(QPoint(x, y + metrics.ascent()), text);
     FPainter->restore();
 }
 

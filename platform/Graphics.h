@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -154,6 +155,14 @@ struct TFont {
 
     friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+// The QFont of a font description with its metrics; recent ones are kept, since every
+// cell painted or measured asks for the same few fonts.
+struct TResolvedFont {
+    QFont Font;
+    QFontMetrics Metrics;
+};
+TResolvedFont ResolveFont(const TFont& font);
 
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 
