@@ -115,8 +115,6 @@ TEST_F(GridHintTest, CutOffCellGetsItsHintAfterTheDelayLaidOverTheCell)
     MoveMouse(CellCentre(3, 2));
     EXPECT_FALSE(HintShown());
     EXPECT_EQ(hint->HintCol(), 3);
-    FGrid->CellHintDelay = 0;
-    FGrid->CellHintsDisabled = false;
     hint->ShowCellHint(-1, -1, 0);
     EXPECT_EQ(hint->HintCol(), -1);
 }
@@ -187,23 +185,31 @@ TEST_F(GridHintTest, PlacementFollowsAlignmentTrimmingAndMargins)
 TEST_F(GridHintTest, HintColourIsTheCellBackgroundTintedLightYellow)
 {
     FGrid->CellHintDelay = 0;
+    FGrid->SetCells(1, 0, LongText); // a header title wider than its column
+    FGrid->SetFixedColor(platform::clSilver);
     struct TCase
     {
         int Col, Row;
         bool Selected;
+        platform::TColor Background;
     };
-    for (const TCase c : {TCase{1, 1, false}, TCase{3, 2, true}}) {
+    const TCase cases[] = {
+        {1, 1, false, platform::clWhite},
+        {3, 2, true, platform::clHighlight},
+        {1, 0, false, platform::clSilver},
+    };
+    for (const TCase& c : cases) {
         if (c.Selected)
             FGrid->SetSelection({c.Col, c.Row, c.Col, c.Row});
         else
             FGrid->SetSelection({2, 4, 2, 4});
         MoveMouse(QPoint(2, 2));
         MoveMouse(CellCentre(c.Col, c.Row));
-        ASSERT_TRUE(HintShown());
+        ASSERT_TRUE(HintShown()) << c.Row;
         TGridHint* hint = FGrid->CellHint();
-        const platform::TColor background = c.Selected ? platform::clHighlight : platform::clWhite;
+        const platform::TColor background = c.Background;
         const QColor expected = platform::ToQColor(BlendColors(0xC0FFFF, background, 20));
-        if (!c.Selected) {
+        if (c.Background == platform::clWhite) {
             EXPECT_EQ(expected, QColor(255, 255, 242));
         }
         const QImage image = hint->grab().toImage();

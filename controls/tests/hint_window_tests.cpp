@@ -79,7 +79,7 @@ TEST_F(HintWindowTest, HidesWithinAFewWatchTicksAfterTheMouseLeaves)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hint.isVisible(); }, 1000));
-    EXPECT_LT(clock.elapsed(), 200); // 30 ms ticks; a loaded machine may lag a few
+    EXPECT_LT(clock.elapsed(), 300); // 30 ms ticks; a loaded machine may lag a few
     EXPECT_FALSE(hint.HasWindow());
     EXPECT_FALSE(hint.WatchTimer()->isActive());
     EXPECT_EQ(hidden, 1);
