@@ -126,7 +126,7 @@ std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)
                                  std::uint32_t packedSize)
 {
     TZipFixtureEntry first;
-    first.Name = "x";
+    first.Name.assign(1, 'x');
     first.Method = 0;
     std::string out = MakeZip({first});
     out.resize(out.size() - 22); // drop the end record, append further central records
