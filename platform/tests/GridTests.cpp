@@ -1,8 +1,11 @@
 #include "platform/Grids.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -359,4 +362,127 @@ TEST_F(GridFixture, EditorShowsTheCellTextAndWritesItBack)
     QTest::keyClick(&Grid, Qt::Key_X);
     EXPECT_TRUE(Grid.EditorMode());
     EXPECT_EQ(Grid.Cells(2, 2), "x");
+}
+
+TEST_F(GridFixture, RowsAreSizedAndMovedFromTheFixedColumn)
+{
+    struct TRowProbe {
+        std::vector<std::pair<int, int>> Moves;
+        int HeightChanges = 0;
+    } probe;
+    struct TRowGrid : TStringGrid {
+        TRowProbe* Probe = nullptr;
+        void RowMoved(int fromIndex, int toIndex) override
+        {
+            Probe->Moves.emplace_back(fromIndex, toIndex);
+            TStringGrid::RowMoved(fromIndex, toIndex);
+        }
+        void RowHeightsChanged() override
+        {
+            ++Probe->HeightChanges;
+            TStringGrid::RowHeightsChanged();
+        }
+    } grid;
+    grid.Probe = &probe;
+    grid.SetRowCount(20);
+    grid.resize(400, 300);
+    grid.SetOptions(grid.Options() | goRowSizing | goRowMoving);
+    for (int row = 0; row < grid.RowCount(); ++row)
+        grid.SetCells(1, row, QString("r%1").arg(row));
+    grid.show();
+    QWidget* view = grid.viewport();
+
+    const TRect cell = grid.CellRect(0, 3);
+    const QPoint border(cell.Left + 10, cell.Bottom);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, border);
+    QTest::mouseMove(view, border + QPoint(0, 16));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, border + QPoint(0, 16));
+    EXPECT_EQ(grid.RowHeights(3), 40);
+    EXPECT_EQ(probe.HeightChanges, 1);
+
+    const QPoint from = grid.CellRect(0, 2).ToQRect().center();
+    const QPoint to = grid.CellRect(0, 5).ToQRect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(probe.Moves, (std::vector<std::pair<int, int>>{{2, 5}}));
+    EXPECT_EQ(grid.Cells(1, 5), "r2");
+    EXPECT_EQ(grid.Cells(1, 2), "r3");  // the rows between moved up with their heights
+    EXPECT_EQ(grid.RowHeights(2), 40);
+}
+
+TEST_F(GridFixture, ScrollBarsFollowTheCountsAndMoveTheView)
+{
+    int topLeftChanges = 0;
+    Grid.OnTopLeftChanged = [&](TStringGrid&) { ++topLeftChanges; };
+    QScrollBar* bar = Grid.verticalScrollBar();
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), Grid.RowCount() - Grid.VisibleRowCount());
+
+    bar->setValue(40);
+    EXPECT_EQ(Grid.TopRow(), 40);
+    EXPECT_EQ(topLeftChanges, 1);
+    Grid.SetTopRow(1000);  // beyond the end: the last rows fill the view
+    EXPECT_EQ(Grid.TopRow(), bar->maximum());
+    EXPECT_EQ(bar->value(), Grid.TopRow());
+
+    Grid.SetRowCount(5);
+    EXPECT_EQ(Grid.TopRow(), 1);
+    EXPECT_EQ(bar->maximum(), 1);
+    QCoreApplication::processEvents();  // the scroll area hides its bars on a queued call
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(GridFixture, ContextPopupReportsThePositionAndCanBeHandled)
+{
+    QMenu menu;
+    Grid.SetPopupMenu(&menu);
+    std::vector<QPoint> positions;
+    bool handle = true;
+    Grid.OnContextPopup = [&](TStringGrid&, const QPoint& pos, bool& handled) {
+        positions.push_back(pos);
+        handled = handle;
+    };
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(30, 40), View()->mapToGlobal(QPoint(30, 40)));
+    QApplication::sendEvent(View(), &mouse);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), View()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(View(), &keyboard);
+    EXPECT_EQ(positions, (std::vector<QPoint>{{30, 40}, {-1, -1}}));
+    EXPECT_FALSE(menu.isVisible());
+
+    handle = false;  // unhandled, the grid's own menu opens
+    QApplication::sendEvent(View(), &mouse);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
+TEST_F(GridFixture, DefaultDrawingFillsFixedSelectedAndNormalCells)
+{
+    Grid.SetCells(2, 1, "W");
+    Grid.FocusCell(1, 1);
+    Grid.SetSelection({1, 1, 2, 2});
+    Grid.clearFocus();  // unfocused: the current cell is drawn as selected, without a focus rectangle
+    QImage image(View()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    Grid.PaintTo(painter, image.rect());
+    painter.end();
+    auto at = [&](int col, int row, int dx, int dy) {
+        const TRect r = Grid.CellRect(col, row);
+        return QColor(image.pixel(r.Left + dx, r.Top + dy));
+    };
+    EXPECT_EQ(at(3, 0, 10, 10), ToQColor(clBtnFace));
+    EXPECT_EQ(at(3, 0, 0, 10), ToQColor(clBtnHighlight));  // raised edge of a fixed cell
+    EXPECT_EQ(at(3, 3, 10, 10), ToQColor(clWindow));
+    EXPECT_EQ(at(2, 2, 40, 10), ToQColor(clHighlight));
+    EXPECT_EQ(at(1, 1, 40, 10), ToQColor(clHighlight));
+    // Lines follow each cell: black in the fixed area, silver between normal cells.
+    EXPECT_EQ(at(0, 3, 64, 10), ToQColor(clBlack));
+    EXPECT_EQ(at(3, 3, 64, 10), ToQColor(clSilver));
+    // The cell text is drawn in the highlight text colour.
+    bool textInk = false;
+    const TRect text = Grid.CellRect(2, 1);
+    for (int y = text.Top; y < text.Bottom; ++y)
+        for (int x = text.Left; x < text.Right; ++x)
+            textInk |= QColor(image.pixel(x, y)) == ToQColor(clHighlightText);
+    EXPECT_TRUE(textInk);
 }
