@@ -59,6 +59,17 @@ void BM_LayoutTextEndEllipsis(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutTextEndEllipsis)->Unit(benchmark::kMicrosecond);
 
+void BM_LayoutTextWordBreak(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("Search for \"protein kinase\" | phosphatase /mitochondrial ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LayoutText(text, Bounds(0, 0, 400, 16), DT_WORDBREAK | DT_NOPREFIX, TFont{}));
+    state.counters["chars"] = double(text.size());
+}
+BENCHMARK(BM_LayoutTextWordBreak)->Unit(benchmark::kMillisecond);
+
 void BM_TextWidth(benchmark::State& state)
 {
     TCanvas canvas;

@@ -55,7 +55,28 @@ TTextLine StripPrefix(const QString& text)
     return line;
 }
 
-// Greedy word wrap: breaks after spaces, a word wider than the line breaks between
+// Longest n for which fits(n) holds, where fits grows false with n. A first guess from
+// the (cached) character advances is corrected by measuring whole strings, which is slow.
+template <typename Fits>
+qsizetype LongestFit(const QString& text, qsizetype start, int room, const QFontMetrics& metrics, Fits fits)
+{
+    qsizetype n = 0;
+    for (int sum = 0; start + n < text.size(); ++n) {
+        sum += metrics.horizontalAdvance(text[start + n]);
+        if (sum > room)
+            break;
+    }
+    if (fits(n)) {
+        while (start + n < text.size() && fits(n + 1))
+            ++n;
+    } else {
+        while (n > 0 && !fits(n))
+            --n;
+    }
+    return n;
+}
+
+// Greedy word wrap: breaks at spaces, a word wider than the line breaks between
 // characters; the spaces at a break are dropped.
 void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std::vector<TTextLine>& out)
 {
@@ -66,25 +87,18 @@ void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std
     }
     qsizetype start = 0;
     while (start < text.size()) {
-        // Longest prefix from start that fits.
-        qsizetype end = start;
-        qsizetype lastBreak = -1;
-        while (end < text.size()) {
-            if (metrics.horizontalAdvance(text.mid(start, end - start + 1)) > width)
-                break;
-            ++end;
-            if (end < text.size() && text[end] == u' ')
-                lastBreak = end;
-        }
+        const qsizetype end = start + LongestFit(text, start, width, metrics, [&](qsizetype n) {
+            return metrics.horizontalAdvance(text.mid(start, n)) <= width;
+        });
         qsizetype cut;
-        if (end >= text.size())
+        if (end >= text.size()) {
             cut = text.size();
-        else if (text[end] == u' ')
+        } else if (text[end] == u' ') {
             cut = end;
-        else if (lastBreak > start)
-            cut = lastBreak;
-        else
-            cut = std::max(end, start + 1);  // at least one character per line
+        } else {
+            const qsizetype space = end > start ? text.lastIndexOf(u' ', end - 1) : -1;
+            cut = space > start ? space : std::max(end, start + 1);  // at least one character per line
+        }
         TTextLine piece{text.mid(start, cut - start), -1};
         if (line.Underline >= start && line.Underline < cut)
             piece.Underline = static_cast<int>(line.Underline - start);
@@ -97,26 +111,12 @@ void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std
     }
 }
 
-// Longest n for which prefix(n) + "..." fits. Widths grow with n; a first guess from the
-// (cached) character advances is corrected by measuring whole prefixes, which is slow.
+// Longest n for which prefix(n) + "..." fits.
 qsizetype FitPrefix(const QString& text, const QFontMetrics& metrics, int width)
 {
-    auto fits = [&](qsizetype n) { return metrics.horizontalAdvance(text.left(n) + EllipsisText) <= width; };
-    const int room = width - metrics.horizontalAdvance(EllipsisText);
-    qsizetype n = 0;
-    for (int sum = 0; n < text.size(); ++n) {
-        sum += metrics.horizontalAdvance(text[n]);
-        if (sum > room)
-            break;
-    }
-    if (fits(n)) {
-        while (n < text.size() && fits(n + 1))
-            ++n;
-    } else {
-        while (n > 0 && !fits(n))
-            --n;
-    }
-    return n;
+    return LongestFit(text, 0, width - metrics.horizontalAdvance(EllipsisText), metrics, [&](qsizetype n) {
+        return metrics.horizontalAdvance(text.left(n) + EllipsisText) <= width;
+    });
 }
 
 void EndEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)

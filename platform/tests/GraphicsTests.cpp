@@ -133,6 +133,28 @@ TEST(DrawText, LinesPrefixesEllipsesAndWrapping)
     }
 }
 
+TEST(DrawText, WrappedLinesFitAndKeepEveryWord)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QString("word%1 ").arg(i * 37 % 1000);
+    text += "Supercalifragilisticexpialidocious";
+    const int width = Width("word100 word200 word3");
+    const TTextLayout layout = LayoutText(text, Bounds(0, 0, width, 10), DT_WORDBREAK, TFont{});
+    QStringList words;
+    for (const TTextLineLayout& line : layout.Lines) {
+        EXPECT_LE(line.Width, width) << line.Text.toStdString();
+        EXPECT_FALSE(line.Text.startsWith(' ') || line.Text.endsWith(' '));
+        words += line.Text.split(' ');
+    }
+    // Only the long last word was cut between characters.
+    QStringList expected = text.split(' ');
+    const QString last = expected.takeLast();
+    ASSERT_GE(words.size(), expected.size() + 2);
+    EXPECT_EQ(words.mid(0, expected.size()), expected);
+    EXPECT_EQ(words.mid(expected.size()).join(""), last);
+}
+
 TEST(DrawText, AlignmentAndTheSingleLineRuleForVerticalPlacement)
 {
     const int w = Width("abc");
