@@ -341,6 +341,13 @@ std::int64_t tZipArchive::ReadEntryData(int index, void* buffer, std::int32_t co
     return FEntryStream->Read(buffer, std::int32_t(n));
 }
 
+void tZipArchive::Clear()
+{
+    if (FEntryStream)
+        FEntryStream->SelectNode(-1);
+    tFileArchive::Clear();
+}
+
 std::unique_ptr<tFileArchiveStream> tZipArchive::CreateEntryStream(const std::u16string& name)
 {
     return tZipFileArchiveStream::Create(this, name);

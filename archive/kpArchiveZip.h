@@ -52,6 +52,8 @@ public:
     bool ReadDirectory(TStream* stream) override;
     std::int64_t ReadEntryData(int index, void* buffer, std::int32_t count, std::int64_t position) override;
     std::unique_ptr<tFileArchiveStream> CreateEntryStream(const std::u16string& name) override;
+    // Also drops the entry that ReadEntryData had open: its node and stream are gone.
+    void Clear() override;
 
 private:
     std::unique_ptr<tZipFileArchiveStream> FEntryStream; // serves ReadEntryData

@@ -161,6 +161,23 @@ TEST(ZipArchive, BuildsTheTreeFromTheCentralDirectory)
     EXPECT_EQ(a.Node(0).ChildCount, 9);
 }
 
+TEST(ZipArchive, ReopeningForgetsTheEntryReadBefore)
+{
+    tZipArchive a;
+    char b[4] = {};
+    {
+        auto first = MemoryStreamOf(MakeZip({Entry("one.txt", "first")}));
+        ASSERT_TRUE(a.OpenStream(first.get()));
+        EXPECT_EQ(a.ReadFileData(1, b, 3, 0), 3);
+        EXPECT_EQ(std::string(b, 3), "fir");
+        a.Close();
+    } // the first archive stream is gone
+    auto second = MemoryStreamOf(MakeZip({Entry("two.txt", "other", 0)}));
+    ASSERT_TRUE(a.OpenStream(second.get()));
+    EXPECT_EQ(a.ReadFileData(1, b, 3, 0), 3);
+    EXPECT_EQ(std::string(b, 3), "oth");
+}
+
 TEST(ZipArchive, EmptyAndTooShortArchives)
 {
     std::string end;
