@@ -455,21 +455,38 @@ void TStringGrid::Paint()
         SetDefaultDrawing(false);
     platform::TStringGrid::Paint();
     if ((Options() & platform::goRowSelect) != 0 && FDrawLevel <= 4 && hasFocus())
-    {
-        const platform::TGridRect sel = Selection();
-        const TRect first = CellRect(std::max(sel.Left, LeftCol()), std::max(sel.Top, TopRow()));
-        const TRect last = CellRect(sel.Right, sel.Bottom);
-        if (!first.IsEmpty() || !last.IsEmpty())
-        {
-            TRect box{first.Left, first.Top, last.Right, last.Bottom};
-            if (last.IsEmpty())
-            {
-                box.Right = viewport()->width();
-                box.Bottom = viewport()->height();
-            }
-            Canvas().DrawFocusRect(UseRightToLeftAlignment() ? Mirrored(box) : box);
-        }
-    }
+        DrawSelectionFocusRect();
+}
+
+// The focus rectangle around the part of the selection that is in view.
+void TStringGrid::DrawSelectionFocusRect()
+{
+    const platform::TGridRect sel = Selection();
+    const auto clampRange = [](int first, int last, int fixed, int scrolledFirst, int scrolledLast, int& from,
+                               int& to) {
+        from = first >= fixed ? std::max(first, scrolledFirst) : first;
+        to = last >= fixed ? std::min(last, scrolledLast) : last;
+        return from <= to && (from < fixed || from <= scrolledLast);
+    };
+    int c0 = 0;
+    int c1 = 0;
+    int r0 = 0;
+    int r1 = 0;
+    const int lastCol = std::min(ColCount() - 1, LeftCol() + VisibleColCount());
+    const int lastRow = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+    if (!clampRange(sel.Left, sel.Right, FixedCols(), LeftCol(), lastCol, c0, c1)
+        || !clampRange(sel.Top, sel.Bottom, FixedRows(), TopRow(), lastRow, r0, r1))
+        return;
+    while (c1 > c0 && CellRect(c1, r0).IsEmpty())
+        --c1;
+    while (r1 > r0 && CellRect(c0, r1).IsEmpty())
+        --r1;
+    const TRect first = CellRect(c0, r0);
+    const TRect last = CellRect(c1, r1);
+    if (first.IsEmpty() || last.IsEmpty())
+        return;
+    const TRect box{first.Left, first.Top, last.Right, last.Bottom};
+    Canvas().DrawFocusRect(UseRightToLeftAlignment() ? Mirrored(box) : box);
 }
 
 void TStringGrid::DrawCell(int aCol, int aRow, const TRect& rect, TGridDrawState state)

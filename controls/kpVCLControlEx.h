@@ -164,6 +164,7 @@ protected:
 
 private:
     bool WheelScroll(int delta);
+    void DrawSelectionFocusRect();
     void CarryOutPendingPress();
     void DrawImageAndText(platform::TCanvas& canvas, int aCol, int aRow, platform::TRect& r, TDrawCellSteps steps,
                           const TDrawTextStyle& style, platform::TImageList* images, int imageIndex);

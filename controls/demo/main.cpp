@@ -145,5 +145,6 @@ int main(int argc, char** argv)
 
     grid.resize(900, 600);
     grid.show();
+    grid.activateWindow();
     return app.exec();
 }
