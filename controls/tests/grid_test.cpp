@@ -358,3 +358,29 @@ TEST(GridDraw, SelectedCellsTakeTheHighlight)
     EXPECT_EQ(Pixel(image, selected.Right - 2, selected.Bottom - 2), Colour(clHighlight));
     EXPECT_EQ(Pixel(image, plain.Right - 2, plain.Bottom - 2), Colour(clWhite));
 }
+
+TEST(GridDraw, RowSelectFocusRectangleOnlyAroundTheSelectionInView)
+{
+    kp::TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(100);
+    grid.SetOptions(grid.Options() | goRowSelect);
+    ShowGrid(grid, 400, 200);
+    grid.activateWindow();
+    grid.setFocus();
+    QApplication::processEvents();
+    if (!grid.hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    grid.FocusCell(1, 1);
+
+    // Level 5 leaves the focus rectangle out and is otherwise the same as level 4.
+    const auto differs = [&grid] {
+        grid.SetDrawLevel(4);
+        const QImage withRect = Render(grid);
+        grid.SetDrawLevel(5);
+        return withRect != Render(grid);
+    };
+    EXPECT_TRUE(differs());
+    grid.SetTopRow(50);
+    EXPECT_FALSE(differs());
+}
