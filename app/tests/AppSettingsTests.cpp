@@ -10,7 +10,7 @@ namespace {
 class AppSettingsTest : public ::testing::Test
 {
 protected:
-    QString FileName() const { return FDir.filePath(QStringLiteral("settings.conf")); }
+    QString FileName() const { return FFileName; }
 
     void WriteFile(const QByteArray& content)
     {
@@ -27,6 +27,8 @@ protected:
 
     TAppSettings ReadFrom(const QByteArray& content)
     {
+        // A new file each time: the settings class caches what it parsed per file.
+        FFileName = FDir.filePath(QStringLiteral("settings%1.conf").arg(++FFileCount));
         WriteFile(content);
         platform::TSettingsStore store(FileName(), QStringLiteral("Main"));
         TAppSettings values;
@@ -35,6 +37,8 @@ protected:
     }
 
     QTemporaryDir FDir;
+    QString FFileName = FDir.filePath(QStringLiteral("settings.conf"));
+    int FFileCount = 0;
 };
 
 TEST_F(AppSettingsTest, MissingStoreGivesDefaults)

@@ -1,0 +1,166 @@
+// The commands: copying, row colours, the grid font, the sort direction, help, about, exit.
+
+#include "app/u_TavroProteomics.h"
+
+#include "data/Query.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+platform::TFont FontFromDialog(const QFont& chosen, const platform::TFont& current)
+{
+    platform::TFont font = current;
+    font.Name = chosen.family();
+    if (chosen.pointSize() > 0)
+        font.Size = chosen.pointSize();
+    else if (chosen.pixelSize() > 0)
+        font.SetHeight(-chosen.pixelSize());
+    font.Style = (chosen.bold() ? platform::fsBold : 0u) | (chosen.italic() ? platform::fsItalic : 0u);
+    return font;
+}
+
+} // namespace
+
+void TForm1::CopyCells(int firstCol, int lastCol, int firstRow, int lastRow)
+{
+    QStringList lines;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        QString line;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            QString text;
+            SG->GetCellText(col, row, text);
+            if (col > firstCol)
+                line += QLatin1Char('\t');
+            line += text;
+        }
+        lines.append(line);
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+void TForm1::acCopyCellExecute()
+{
+    CopyCells(SG->Col(), SG->Col(), SG->Row(), SG->Row());
+}
+
+void TForm1::acCopyColExecute()
+{
+    CopyCells(SG->Col(), SG->Col(), 0, SG->RowCount() - 1);
+}
+
+void TForm1::acCopyRowExecute()
+{
+    CopyCells(1, SG->ColCount() - 1, SG->Row(), SG->Row());
+}
+
+void TForm1::acCopyTableExecute()
+{
+    CopyCells(1, SG->ColCount() - 1, 0, SG->RowCount() - 1);
+}
+
+void TForm1::SetAlternatingBg(bool value)
+{
+    if (value == FAlternatingBG) {
+        acAlternatingBg->setChecked(value);
+        return;
+    }
+    FAlternatingBG = value;
+    acAlternatingBg->setChecked(value);
+    acPickColor->setEnabled(value);
+    SG->Invalidate();
+}
+
+void TForm1::SetAlternatingBgColor(platform::TColor value)
+{
+    if (value == FAlternatingBGColor)
+        return;
+    FAlternatingBGColor = value;
+    if (FAlternatingBG)
+        SG->Invalidate();
+}
+
+void TForm1::acAlternatingBgExecute()
+{
+    SetAlternatingBg(!FAlternatingBG);
+}
+
+void TForm1::acPickColorExecute()
+{
+    const std::optional<QColor> colour = platform::Dialogs().PickColor(this, platform::ToQColor(FAlternatingBGColor));
+    if (colour)
+        SetAlternatingBgColor(platform::FromQColor(*colour));
+}
+
+void TForm1::acSetFontExecute()
+{
+    const platform::TFont current = SG->Font();
+    const bool cellHeightSize = current.Size < 0;
+    const std::optional<QFont> chosen = platform::Dialogs().PickFont(this, current.ToQFont(), 8, 20);
+    if (!chosen)
+        return;
+    platform::TFont font = FontFromDialog(*chosen, current);
+    if (cellHeightSize) {
+        // Compared as the grid measures it: by cell height.
+        font.Size = -font.Size;
+    }
+    if (SameFont(font, current))
+        return;
+    SG->SetFont(font);
+    UpdateDefaultRowHeight();
+    UpdateColumnWidths(true);
+}
+
+void TForm1::UpdateDefaultRowHeight()
+{
+    platform::TCanvas& canvas = SG->Canvas();
+    canvas.Font = SG->Font();
+    const int height = canvas.TextHeight(QStringLiteral("l"));
+    // Nearest whole number, halves to the even neighbour (the default rounding mode).
+    SG->SetDefaultRowHeight(height + 2 * static_cast<int>(std::nearbyint(0.15 * height)));
+}
+
+void TForm1::acAscendingExecute()
+{
+    SG->SetDescending(false);
+    acAscending->setChecked(!SG->Descending());
+    acDescending->setChecked(SG->Descending());
+}
+
+void TForm1::acDescendingExecute()
+{
+    SG->SetDescending(true);
+    acAscending->setChecked(!SG->Descending());
+    acDescending->setChecked(SG->Descending());
+}
+
+void TForm1::acHelpExecute()
+{
+    platform::Dialogs().ShowMessage(this, QString::fromUtf8(MainWindowCaption),
+                                    QString::fromStdString(SearchHelpText()));
+}
+
+QString TForm1::AboutText()
+{
+    return QStringLiteral(
+               "Tavro Mouse Fibroblast Proteomics by Velmora (info@velmora.example)\r\n"
+               "The data set is based on the study \"Global quantification of mammalian gene expression control\", "
+               "Schwanh\u00e4usser B. et al. (Nature 473, 337\u2013342, May 2011)\r\n"
+               "and on the study's corrigendum (Nature 495, 126\u2013127, March 2013).");
+}
+
+void TForm1::acAboutExecute()
+{
+    platform::Dialogs().ShowMessage(this, QString::fromUtf8(MainWindowCaption), AboutText());
+}
+
+void TForm1::acExitExecute()
+{
+    close();
+}

@@ -1,0 +1,116 @@
+// The data panel: the current record's names, identifiers and measurements, with links.
+
+#include "app/u_TavroProteomics.h"
+
+#include "app/RecordDetails.h"
+
+#include <QDesktopServices>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+constexpr int LinkCodeRole = Qt::UserRole;
+
+void AddItems(QTreeWidget* tree, QTreeWidgetItem* parent, const TDetailNodes& nodes)
+{
+    for (const TDetailNode& node : nodes) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, node.Text);
+        item->setData(0, LinkCodeRole, QVariant::fromValue<quint32>(node.LinkCode));
+        AddItems(tree, item, node.Children);
+    }
+}
+
+// Opens a document or address with the user's default application; the outcome is not
+// examined.
+void ShellOpen(const QString& file)
+{
+    QDesktopServices::openUrl(QUrl(file, QUrl::TolerantMode));
+}
+
+} // namespace
+
+void TForm1::SGClick()
+{
+    const int dataRow = SG->SelectedDataRow();
+    if (dataRow >= 0) {
+        const int field = SG->SelectedField();
+        if (IsTextField(field) && dataRow < static_cast<int>(FItemIndexes.size())) {
+            const tArrayOfAnsiString& list =
+                FDataSets[FItemIndexes[dataRow]].TextList(static_cast<TDataField>(field));
+            SetStatusText(QString::fromStdU16String(AnsiToStr(JoinAnsi(list, "; "))));
+        } else {
+            QString text;
+            SG->GetCellText(SG->Col(), SG->Row(), text);
+            SetStatusText(text);
+        }
+    }
+    ShowRecordDetails(dataRow);
+}
+
+void TForm1::ShowRecordDetails(int dataRow)
+{
+    if (dataRow < 0 || dataRow >= static_cast<int>(FItemIndexes.size())) {
+        TreeView1->clear();
+        FTreeViewTag = -1;
+        return;
+    }
+    const int record = FItemIndexes[dataRow];
+    if (record == FTreeViewTag)
+        return;
+    FTreeViewTag = record;
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->clear();
+    AddItems(TreeView1, nullptr,
+             BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
+    TreeView1->expandAll();
+    TreeView1->setUpdatesEnabled(true);
+}
+
+std::uint32_t TForm1::LinkCodeOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, LinkCodeRole).value<quint32>() : 0;
+}
+
+QString TForm1::NodeLinkUrl(const QTreeWidgetItem* node) const
+{
+    return ::NodeLinkUrl(LinkCodeOf(node), FDataSets, FFieldInfos);
+}
+
+void TForm1::TreeView1MouseMove(const QPoint& pos)
+{
+    QTreeWidgetItem* node = TreeView1->itemAt(pos);
+    bool overLink = false;
+    if (node && LinkCodeOf(node) != 0) {
+        // Only the label (and icon) counts, not the indentation or the empty space after it.
+        const QRect cell = TreeView1->visualItemRect(node);
+        const int textMargin = TreeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView1) + 1;
+        const int labelWidth = TreeView1->fontMetrics().horizontalAdvance(node->text(0)) + 2 * textMargin +
+                               (node->icon(0).isNull() ? 0 : TreeView1->iconSize().width() + textMargin);
+        QRect label = cell;
+        label.setWidth(std::min(cell.width(), labelWidth));
+        overLink = label.contains(pos);
+    }
+    if (overLink) {
+        TreeView1->viewport()->setCursor(Qt::PointingHandCursor);
+        SetStatusText(QStringLiteral("Double click to open webpage: ") + NodeLinkUrl(node));
+    } else {
+        TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+        if (node)
+            SetStatusText(node->text(0));
+    }
+}
+
+void TForm1::TreeView1DblClik(const QPoint& pos)
+{
+    // The whole row of a node counts here, indentation included.
+    QTreeWidgetItem* node = TreeView1->itemAt(QPoint(TreeView1->viewport()->width() - 2, pos.y()));
+    if (!node)
+        node = TreeView1->itemAt(pos);
+    if (node && LinkCodeOf(node) != 0) {
+        const QString url = NodeLinkUrl(node);
+        if (!url.isEmpty())
+            ShellOpen(url);
+    }
+}

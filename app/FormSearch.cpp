@@ -1,0 +1,217 @@
+// The window's side of the search: the result list, the grid's set-up and its cell texts.
+
+#include "app/u_TavroProteomics.h"
+
+#include "controls/kpEdit.h"
+#include "data/FieldText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+QString FromU16(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+std::u16string ToU16(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+} // namespace
+
+void TForm1::Search(const QString& text, TSearchMode mode)
+{
+    const TSearchOutcome outcome =
+        RunSearch(FSearchState, ToU16(text), mode, FSearchTexts, FDoNotSearchIDs, FItemIndexes);
+    switch (outcome) {
+    case TSearchOutcome::Unchanged:
+    case TSearchOutcome::KeyUnchanged:
+        return;
+    case TSearchOutcome::ListedAll:
+        SG->SetSortedField(FSortingField);
+        RefreshList();
+        SetStatusText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
+        return;
+    case TSearchOutcome::Matched:
+        ++FScanCount;
+        SG->SetSortedField(FSearchSortingField);
+        SetStatusText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
+        RefreshList();
+        return;
+    }
+}
+
+void TForm1::ShowAll()
+{
+    Search(QString(), TSearchMode::IfChanged);
+    Edit1->clear();
+}
+
+void TForm1::acShowAllExecute()
+{
+    ShowAll();
+}
+
+void TForm1::RefreshList()
+{
+    acShowAll->setEnabled(FSearchState.SearchActive());
+    SortItems();
+    const int count = static_cast<int>(FItemIndexes.size());
+    SG->SetRowCount(1 + std::max(count, 1));
+    if (SortByMenu)
+        FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    for (QAction* action : {acCopyCell, acCopyCol, acCopyRow, acCopyTable})
+        action->setEnabled(count > 0);
+    ShowRecordDetails(SG->SelectedDataRow());
+    SG->Invalidate();
+}
+
+void TForm1::SortItems()
+{
+    SortItemIndexes(FDataSets, FItemIndexes, static_cast<int>(SG->SortedField()));
+}
+
+void TForm1::SetDoNotSearchIDs(bool value)
+{
+    if (value == FDoNotSearchIDs)
+        return;
+    FDoNotSearchIDs = value;
+    cbDoNotSearchIDs->setChecked(value);
+    if (FSearchState.SearchActive())
+        Search(FromU16(FSearchState.QueryText), TSearchMode::Forced);
+}
+
+void TForm1::SetShowAllNames(bool value)
+{
+    if (value == FShowAllNames)
+        return;
+    FShowAllNames = value;
+    cbShowAllNames->setChecked(value);
+    SG->Invalidate();
+}
+
+void TForm1::Edit1Change()
+{
+    Search(Edit1->text(), TSearchMode::IfChanged);
+}
+
+void TForm1::Edit1KeyUp(int key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers held = shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+    if (key == Qt::Key_A && held == Qt::ControlModifier)
+        Edit1->selectAll();
+}
+
+void TForm1::cbDoNotSearchIDsClick()
+{
+    SetDoNotSearchIDs(cbDoNotSearchIDs->isChecked());
+}
+
+void TForm1::cbShowAllNamesClick()
+{
+    SetShowAllNames(cbShowAllNames->isChecked());
+}
+
+void TForm1::SetupGrid()
+{
+    SG->SetStyleVertAlignment(siDefault, taVerticalCenter);
+    SG->SetStyleTrimming(siFixedRows, tmNone);
+    SG->SetStyleAlignment(siFixedRows, taCenter);
+    SG->SetStyleBold(siFixedRows, tsOn);
+    SG->SetStyleRightMargin(siFixedRows, 2);
+    SG->SetStyleLeftMargin(siFixedRows, 2);
+    SG->SetFieldFlags(dfIndex, SG->GetFieldFlags(dfIndex) | ffKeepOrder | ffNoHeaderSort);
+    SG->SetSortIndicator(shGradient);
+    for (int field = 0; field < DataFieldCount; ++field) {
+        TDrawTextStyle& style = SG->FieldInfo(field).Style;
+        if (IsTextField(field)) {
+            style.Alignment = taLeftJustify;
+            style.Trimming = tmEndEllipsis;
+            style.Margins.Left = 3;
+        } else {
+            style.Alignment = taRightJustify;
+            style.Margins.Right = 4;
+        }
+    }
+    UpdateColumnWidths(false);
+    ApplyFields(FInitialFields);
+    SG->FieldInfo(dfIndex).Style.Margins.Right = 14;
+
+    SG->OnGetFieldText = [this](TDataGrid&, bool isHeader, std::uint32_t field, int row, QString& text) {
+        SGGetFieldText(isHeader, field, row, text);
+    };
+    SG->OnGetCellStyle = [this](kp::TStringGrid&, int aCol, int aRow, platform::TGridDrawState state,
+                                TDrawTextStyle& style) { SGGetCellStyle(aCol, aRow, state, style); };
+    SG->OnSortChange = [this](TDataGrid&) { SGSortChange(); };
+}
+
+void TForm1::UpdateColumnWidths(bool remeasure)
+{
+    for (int field = 0; field < DataFieldCount; ++field) {
+        if (!remeasure && FFieldInfos[field].Width > 0) {
+            SG->SetFieldWidth(field, FFieldInfos[field].Width);
+            continue;
+        }
+        SG->PrepareCellCanvas(0, 0);
+        int width = SG->Canvas().TextWidth(FromU16(HeaderText(field))) + 6;
+        if (IsTextField(field)) {
+            SG->PrepareCellCanvas(0, std::min(1, SG->RowCount() - 1));
+            const std::string* longest = nullptr;
+            for (const TDataSet& record : FDataSets) {
+                const tArrayOfAnsiString& list = record.TextList(static_cast<TDataField>(field));
+                if (!list.empty() && (!longest || list[0].size() > longest->size()))
+                    longest = &list[0];
+            }
+            if (longest) {
+                const int valueWidth =
+                    std::min(SG->Canvas().TextWidth(FromU16(AnsiToStr(*longest))) + 7, 300);
+                width = std::max(width, valueWidth);
+            }
+        }
+        FFieldInfos[field].Width = width;
+        SG->SetFieldWidth(field, width);
+    }
+}
+
+void TForm1::ApplyFields(const TDataFields& fields)
+{
+    bool listed[DataFieldCount] = {};
+    for (TDataField field : fields) {
+        if (IsValidField(field))
+            listed[field] = true;
+    }
+    SG->BeginUpdate();
+    for (TDataField field : fields) {
+        if (IsValidField(field))
+            SG->ShowField(field);
+    }
+    for (int field = 0; field < DataFieldCount; ++field) {
+        if (!listed[field])
+            SG->HideField(field);
+    }
+    SG->SetFixedCols(1);
+    SG->EndUpdate();
+}
+
+void TForm1::SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString& text)
+{
+    if (isHeader) {
+        text = FromU16(HeaderText(static_cast<int>(field)));
+        return;
+    }
+    text = FromU16(DataCellText(FDataSets, FItemIndexes, static_cast<int>(field), row, FShowAllNames,
+                                UserNumberSeparators()));
+}
+
+void TForm1::SGGetCellStyle(int /*aCol*/, int aRow, platform::TGridDrawState state, TDrawTextStyle& style)
+{
+    if (UsesAlternatingBackground(FAlternatingBG, aRow, (state & platform::gdSelected) != 0,
+                                  (state & platform::gdFixed) != 0))
+        style.BackColor = FAlternatingBGColor;
+}

@@ -1,0 +1,115 @@
+// Reading the settings once at start and writing them once at the end.
+
+#include "app/u_TavroProteomics.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QToolButton>
+
+void TForm1::LoadSettings()
+{
+    std::unique_ptr<platform::TSettingsStore> store = OpenSettingsStore();
+
+    TAppSettings values;
+    values.WindowBounds = geometry();
+    values.FontName = SG->Font().Name;
+    values.FontSize = SG->Font().Size;
+    values.Descending = SG->Descending();
+    values.AlternatingBGColor = FAlternatingBGColor;
+    ReadAppSettings(*store, values, DockedWidthMin, DockedWidthMax);
+    ApplySettings(values);
+}
+
+void TForm1::ApplySettings(const TAppSettings& values)
+{
+    FDataPanelFloatRect = values.DataPanelFloatRect;
+    FDataPanelDockedWidth = values.DataPanelDockedWidth;
+    FDataPanelVisible = values.DataPanelVisible;
+    FDataPanelDocked = values.DataPanelDocked;
+
+    setGeometry(values.WindowBounds);
+    if (values.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    platform::TFont font = SG->Font();
+    font.Name = values.FontName;
+    font.Size = values.FontSize;
+    SG->SetFont(font);
+    SG->SetDescending(values.Descending);
+
+    FAlternatingBG = values.AlternatingBG;
+    FAlternatingBGColor = values.AlternatingBGColor;
+    FShowAllNames = values.ShowAllNames;
+    FDoNotSearchIDs = values.DoNotSearchIDs;
+    FSortingField = values.SortingField;
+    FSearchSortingField = values.SearchSortingField;
+
+    for (int field = 0; field < DataFieldCount; ++field) {
+        FFieldInfos[field].Width = values.FieldWidths[field];
+        FFieldInfos[field].URL = values.FieldURLs[field].toStdString();
+    }
+    FInitialFields = values.Fields;
+
+    UpdateDefaultRowHeight();
+
+    acAlternatingBg->setChecked(FAlternatingBG);
+    acPickColor->setEnabled(FAlternatingBG);
+    acDescending->setChecked(SG->Descending());
+    acAscending->setChecked(!SG->Descending());
+    cbShowAllNames->setChecked(FShowAllNames);
+    cbDoNotSearchIDs->setChecked(FDoNotSearchIDs);
+    acShowDataPanel->setChecked(FDataPanelVisible);
+    sbDataPanel->setChecked(FDataPanelVisible);
+    acDockDataPanel->setChecked(FDataPanelDocked);
+    acDockDataPanel->setEnabled(FDataPanelVisible);
+}
+
+TAppSettings TForm1::CollectSettings()
+{
+    TAppSettings values;
+    values.DataPanelFloatRect = FDataPanelFloatRect;
+    values.DataPanelDockedWidth = FDataPanelDockedWidth;
+    values.DataPanelVisible = FDataPanelVisible;
+    values.DataPanelDocked = FDataPanelDocked;
+    values.Maximized = isMaximized();
+
+    // The bounds the window has when it is neither maximised nor minimised.
+    values.WindowBounds = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
+    if (!values.WindowBounds.isValid())
+        values.WindowBounds = geometry();
+
+    values.FontName = SG->Font().Name;
+    values.FontSize = SG->Font().Size;
+    values.Descending = SG->Descending();
+    values.AlternatingBG = FAlternatingBG;
+    values.AlternatingBGColor = FAlternatingBGColor;
+    values.ShowAllNames = FShowAllNames;
+    values.DoNotSearchIDs = FDoNotSearchIDs;
+    values.SortingField = FSortingField;
+    values.SearchSortingField = FSearchSortingField;
+    for (int field = 0; field < DataFieldCount; ++field) {
+        values.FieldWidths[field] = FGridReady ? SG->GetFieldWidth(field) : FFieldInfos[field].Width;
+        values.FieldURLs[field] = QString::fromStdString(FFieldInfos[field].URL);
+    }
+    if (FGridReady) {
+        values.Fields.clear();
+        for (std::uint32_t field : SG->ColumnFields())
+            values.Fields.push_back(static_cast<TDataField>(field));
+    } else {
+        // A start that never showed the data keeps the columns of the last good run.
+        values.Fields = FInitialFields;
+    }
+    return values;
+}
+
+void TForm1::SaveSettings()
+{
+    std::unique_ptr<platform::TSettingsStore> store = OpenSettingsStore();
+    const TAppSettings values = CollectSettings();
+    hide();
+    WriteAppSettings(*store, values);
+    store->Flush();
+}

@@ -1,0 +1,159 @@
+#include "app/tests/WindowTestSupport.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Catches the addresses the window asks the desktop to open.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened.append(url); }
+};
+
+class DetailPanelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Environment = std::make_unique<TWindowEnvironment>();
+        Form = std::make_unique<TForm1>();
+        Form->resize(1200, 800);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        Form.reset();
+        Environment.reset();
+    }
+
+    // The data row of the first record the predicate accepts, shown in the panel.
+    template <typename Predicate>
+    static int ShowFirst(Predicate accept)
+    {
+        const tInt32s& items = Form->ItemIndexes();
+        for (size_t row = 0; row < items.size(); ++row) {
+            if (accept(Form->DataSets()[items[row]])) {
+                Form->ShowRecordDetails(static_cast<int>(row));
+                return static_cast<int>(row);
+            }
+        }
+        return -1;
+    }
+
+    static QTreeWidgetItem* TopNode(const QString& startsWith)
+    {
+        for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i) {
+            if (Form->TreeView1->topLevelItem(i)->text(0).startsWith(startsWith))
+                return Form->TreeView1->topLevelItem(i);
+        }
+        return nullptr;
+    }
+
+    static inline std::unique_ptr<TWindowEnvironment> Environment;
+    static inline std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
+{
+    const int row = ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; });
+    ASSERT_GE(row, 0);
+    const std::string gene = Form->DataSets()[Form->ItemIndexes()[row]].TextList(dfGeneNames)[0];
+    QTreeWidgetItem* node = TopNode(QStringLiteral("Gene Names: "));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("Gene Names: ") + QString::fromStdString(gene));
+    EXPECT_EQ(node->childCount(), 0);
+    EXPECT_EQ(TForm1::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
+    const QString url = QStringLiteral("https://www.genecards.org/cgi-bin/carddisp.pl?gene=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(gene)));
+    EXPECT_EQ(Form->NodeLinkUrl(node), url);
+
+    // Hovering the label shows the address and the hand; past the label the arrow.
+    QWidget* viewport = Form->TreeView1->viewport();
+    const QRect rect = Form->TreeView1->visualItemRect(node);
+    QTest::mouseMove(viewport, QPoint(rect.left() + 6, rect.center().y()));
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Double click to open webpage: ") + url);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(viewport, QPoint(viewport->width() - 3, rect.center().y()));
+    EXPECT_EQ(Form->StatusText(), node->text(0));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+
+    // A double click anywhere on the node's row opens the address.
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() - 3, rect.center().y()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.Opened.size(), 1);
+    EXPECT_EQ(catcher.Opened[0].toString(QUrl::FullyEncoded), url);
+}
+
+TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
+{
+    const int row = ShowFirst([](const TDataSet& record) {
+        return record.TextList(dfUniprot_IDs).size() >= 2 && !record.TextList(dfProteinNames).empty();
+    });
+    ASSERT_GE(row, 0);
+    const int recordIndex = Form->ItemIndexes()[row];
+    const TDataSet& record = Form->DataSets()[recordIndex];
+    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+
+    QTreeWidgetItem* node = TopNode(QStringLiteral("Uniprot IDs"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("Uniprot IDs"));
+    EXPECT_EQ(TForm1::LinkCodeOf(node), 0u);
+    ASSERT_EQ(node->childCount(), static_cast<int>(record.TextList(dfUniprot_IDs).size()));
+    for (int i = 0; i < node->childCount(); ++i) {
+        EXPECT_EQ(node->child(i)->text(0).toStdString(), record.TextList(dfUniprot_IDs)[i]);
+        EXPECT_EQ(TForm1::LinkCodeOf(node->child(i)), MakeLinkCode(dfUniprot_IDs, i, recordIndex));
+        EXPECT_TRUE(node->child(i)->isExpanded() || node->child(i)->childCount() == 0);
+    }
+    EXPECT_TRUE(node->isExpanded());
+
+    // The first node is the first name with the size; names are no links.
+    QTreeWidgetItem* first = Form->TreeView1->topLevelItem(0);
+    EXPECT_TRUE(first->text(0).startsWith(QString::fromStdString(record.TextList(dfProteinNames)[0]) +
+                                          QStringLiteral(" (")));
+    EXPECT_TRUE(first->text(0).endsWith(QStringLiteral(" kDa)")));
+    EXPECT_EQ(TForm1::LinkCodeOf(first), 0u);
+}
+
+TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
+{
+    const int genes = Form->SG->ColumnOfField(dfGeneNames);
+    ClickCell(*Form, genes, 3);
+    const int recordIndex = Form->ItemIndexes()[2];
+    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+    // A list cell puts all its entries into the status bar.
+    std::string joined;
+    for (const std::string& name : Form->DataSets()[recordIndex].TextList(dfGeneNames))
+        joined += (joined.empty() ? "" : "; ") + name;
+    EXPECT_EQ(Form->StatusText().toStdString(), joined);
+
+    // Another cell of the same row keeps the tree as it is.
+    QTreeWidgetItem* before = Form->TreeView1->topLevelItem(0);
+    const int weight = Form->SG->ColumnOfField(dfMolecularWeight);
+    Form->SG->SetLeftCol(weight);
+    ClickCell(*Form, weight, 3);
+    EXPECT_EQ(Form->SG->Col(), weight);
+    EXPECT_EQ(Form->TreeView1->topLevelItem(0), before);
+    EXPECT_EQ(Form->StatusText(), CellText(*Form, weight, 3));
+    EXPECT_FALSE(Form->StatusText().isEmpty());
+}
+
+} // namespace
+
+#include "DetailPanelTests.moc"

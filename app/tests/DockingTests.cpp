@@ -1,0 +1,116 @@
+#include "app/tests/WindowTestSupport.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class DockingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FForm = std::make_unique<TForm1>();
+        FForm->setGeometry(40, 40, 1100, 760);
+        FForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QCoreApplication::processEvents();
+    }
+
+    bool Floating() const { return FForm->PanelDock->isFloating(); }
+    bool Shown() const { return !FForm->PanelDock->isHidden(); }
+
+    TWindowEnvironment FEnvironment;
+    std::unique_ptr<TForm1> FForm;
+};
+
+TEST_F(DockingTest, TransitionsFollowTheCommands)
+{
+    TForm1& form = *FForm;
+    ASSERT_FALSE(Floating());
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(form.PanelDock->windowTitle(), QStringLiteral("Data panel"));
+    EXPECT_EQ(form.PanelDock->width(), 360);
+
+    struct Step {
+        const char* Name;
+        std::function<void()> Do;
+        bool Floating;
+        bool Shown;
+    };
+    const Step steps[] = {
+        {"dock command floats", [&] { form.acDockDataPanel->trigger(); }, true, true},
+        {"show command hides the floating panel", [&] { form.acShowDataPanel->trigger(); }, true, false},
+        {"button shows it again", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, true, true},
+        {"closing the floating window hides it", [&] { form.PanelDock->close(); }, true, false},
+        {"show command brings it back", [&] { form.acShowDataPanel->trigger(); }, true, true},
+        {"dock command docks", [&] { form.acDockDataPanel->trigger(); }, false, true},
+        {"button hides the docked panel", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, false, false},
+        {"show command shows it docked", [&] { form.acShowDataPanel->trigger(); }, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Do();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Floating(), step.Floating);
+        EXPECT_EQ(Shown(), step.Shown);
+        EXPECT_EQ(form.DataPanelDocked(), !step.Floating);
+        EXPECT_EQ(form.DataPanelVisible(), step.Shown);
+        EXPECT_EQ(form.acShowDataPanel->isChecked(), step.Shown);
+        EXPECT_EQ(form.sbDataPanel->isChecked(), step.Shown);
+        EXPECT_EQ(form.acDockDataPanel->isChecked(), !step.Floating);
+        EXPECT_EQ(form.acDockDataPanel->isEnabled(), step.Shown);
+        if (step.Floating && step.Shown) {
+            EXPECT_EQ(form.PanelDock->geometry(), form.DataPanelFloatRect());
+        }
+        if (!step.Floating && step.Shown) {
+            EXPECT_EQ(form.PanelDock->width(), form.DataPanelDockedWidth());
+        }
+    }
+}
+
+TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
+{
+    TForm1& form = *FForm;
+    form.resizeDocks({form.PanelDock}, {300}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    form.Splitter1Moved();
+    EXPECT_EQ(form.DataPanelDockedWidth(), 300);
+
+    form.acDockDataPanel->trigger();
+    QCoreApplication::processEvents();
+    form.acDockDataPanel->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.PanelDock->width(), 300);
+
+    // The separator cannot take the panel past its bounds.
+    form.resizeDocks({form.PanelDock}, {900}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    form.Splitter1Moved();
+    EXPECT_EQ(form.DataPanelDockedWidth(), 480);
+    form.resizeDocks({form.PanelDock}, {50}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    form.Splitter1Moved();
+    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+}
+
+TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
+{
+    TForm1& form = *FForm;
+    form.acDockDataPanel->trigger();
+    QCoreApplication::processEvents();
+    const QRect moved(100, 120, 330, 410);
+    form.PanelDock->setGeometry(moved);
+    QCoreApplication::processEvents();
+    form.close();
+    EXPECT_EQ(form.DataPanelFloatRect(), moved);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "app/tests/WindowTestSupport.h"
+
+#include "archive/kpResources.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
+{
+    TWindowEnvironment environment;
+    {
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(environment.Dialogs.Errors.isEmpty());
+        QTest::mouseClick(form.cbShowAllNames, Qt::LeftButton);
+        form.acDescending->trigger();
+        form.acAlternatingBg->trigger();
+        form.ColumnsMenu->menu()->actions().at(0)->trigger(); // hides "Gene Names"
+        QCoreApplication::processEvents();
+        form.SG->SetFieldWidth(dfMolecularWeight, 123);
+        form.resizeDocks({form.PanelDock}, {280}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        form.Splitter1Moved();
+        form.setGeometry(50, 60, 900, 700);
+        form.showMaximized();
+        QCoreApplication::processEvents();
+        form.close();
+    }
+    const QByteArray written = environment.ReadSettings();
+    EXPECT_TRUE(written.contains("Maximized=1\n"));
+    EXPECT_TRUE(written.contains("Width=900\n"));
+    EXPECT_TRUE(written.contains("Height=700\n"));
+    EXPECT_TRUE(written.contains("Fields=\"3, 5, 1, 11, 30, 17\"\n"));
+    EXPECT_FALSE(written.contains("FieldURL-"));
+
+    TForm1 next;
+    EXPECT_TRUE(next.ShowAllNames());
+    EXPECT_TRUE(next.cbShowAllNames->isChecked());
+    EXPECT_TRUE(next.SG->Descending());
+    EXPECT_TRUE(next.acDescending->isChecked());
+    EXPECT_FALSE(next.AlternatingBG());
+    EXPECT_FALSE(next.acPickColor->isEnabled());
+    EXPECT_EQ(next.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
+    EXPECT_EQ(next.SG->GetFieldWidth(dfMolecularWeight), 123);
+    EXPECT_EQ(next.DataPanelDockedWidth(), 280);
+    EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
+}
+
+TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
+{
+    TWindowEnvironment environment;
+    static const char stored[] =
+        "[Main]\n"
+        "Fields=\"5, 4, 3, 0, 99, x, 4\"\n"
+        "SortingField=300\n"
+        "SearchSortingField=259\n"
+        "DataPanel-DockedWidth=100\n"
+        "AlternatingBG=yes\n"
+        "ShowAllNames=1\n"
+        "\x01\x02\xff\xfe broken line\n"
+        "DoNotSearchIDs=@ByteArray(0)\n"
+        "Font-Size=big\n"
+        "FieldURL-2=https://example.org/ipi/%s\n";
+    environment.WriteSettings(QByteArray(stored, sizeof(stored) - 1));
+
+    TForm1 form;
+    EXPECT_TRUE(environment.Dialogs.Errors.isEmpty());
+    EXPECT_EQ(form.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4}));
+    EXPECT_EQ(form.SortingField(), dfProteinCopyNumberA);
+    EXPECT_EQ(form.SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
+    EXPECT_EQ(form.SearchSortingField(), dfProteinNames);
+    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+    EXPECT_TRUE(form.AlternatingBG());
+    EXPECT_TRUE(form.ShowAllNames());
+    EXPECT_TRUE(form.DoNotSearchIDs());
+    EXPECT_EQ(form.SG->Font().Size, 12);
+    EXPECT_EQ(form.FieldInfos()[dfProteinIDs].URL, "https://example.org/ipi/%s");
+}
+
+TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
+{
+    TWindowEnvironment environment;
+    const TEmbeddedResource* resource = FindEmbeddedResource("Z", "DATASET");
+    ASSERT_NE(resource, nullptr);
+    const TEmbeddedResource saved = *resource;
+    UnregisterEmbeddedResource("Z", "DATASET");
+    {
+        TForm1 form;
+        form.show();
+        ASSERT_EQ(environment.Dialogs.Errors.size(), 1);
+        EXPECT_EQ(environment.Dialogs.Errors[0], QStringLiteral("File (TavroDataSet.txt) not found in archive."));
+        EXPECT_TRUE(form.DataSets().empty());
+        EXPECT_TRUE(form.ItemIndexes().empty());
+        EXPECT_TRUE(form.isVisible());
+    }
+    RegisterEmbeddedResource(saved);
+    // The failed run kept the stored columns.
+    EXPECT_TRUE(environment.ReadSettings().contains("Fields=\"4, 3, 5, 1, 11, 30, 17\"\n"));
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "app/tests/WindowTestSupport.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QFileInfo>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+TWindowEnvironment::TWindowEnvironment()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FConfigDir.path());
+    platform::SetDialogs(&Dialogs);
+}
+
+TWindowEnvironment::~TWindowEnvironment()
+{
+    platform::SetDialogs(nullptr);
+}
+
+QString TWindowEnvironment::SettingsFile() const
+{
+    return TForm1::OpenSettingsStore()->FileName();
+}
+
+void TWindowEnvironment::WriteSettings(const QByteArray& content) const
+{
+    const QString fileName = SettingsFile();
+    QDir().mkpath(QFileInfo(fileName).path());
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+QByteArray TWindowEnvironment::ReadSettings() const
+{
+    QFile file(SettingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString CellText(TForm1& form, int col, int row)
+{
+    QString text;
+    form.SG->GetCellText(col, row, text);
+    return text;
+}
+
+void ClickCell(TForm1& form, int col, int row)
+{
+    const platform::TRect rect = form.SG->CellRect(col, row);
+    const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+    QTest::mouseClick(form.SG->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/u_TavroProteomics.h"
+#include "app/RecordDetails.h"
+#include "controls/kpEdit.h"
+#include "platform/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Dialogs that answer at once and remember what they were asked.
+class TFakeDialogs : public platform::TDialogs
+{
+public:
+    void ShowMessage(QWidget*, const QString& title, const QString& text) override
+    {
+        Messages.append(title + QStringLiteral(": ") + text);
+    }
+    void ShowError(QWidget*, const QString&, const QString& text) override { Errors.append(text); }
+    std::optional<QFont> PickFont(QWidget*, const QFont& initial, int minPoints, int maxPoints) override
+    {
+        FontAsked = initial;
+        FontLimits = {minPoints, maxPoints};
+        return NextFont;
+    }
+    std::optional<QColor> PickColor(QWidget*, const QColor& initial) override
+    {
+        ColorAsked = initial;
+        return NextColor;
+    }
+
+    QStringList Messages;
+    QStringList Errors;
+    QFont FontAsked;
+    std::pair<int, int> FontLimits{0, 0};
+    std::optional<QFont> NextFont;
+    QColor ColorAsked;
+    std::optional<QColor> NextColor;
+};
+
+// A private settings folder and fake dialogs for the lifetime of the object.
+class TWindowEnvironment
+{
+public:
+    TWindowEnvironment();
+    ~TWindowEnvironment();
+
+    // The file the window's settings go to.
+    QString SettingsFile() const;
+    void WriteSettings(const QByteArray& content) const;
+    QByteArray ReadSettings() const;
+
+    TFakeDialogs Dialogs;
+
+private:
+    QTemporaryDir FConfigDir;
+};
+
+// The text the grid shows (and copies) in a cell.
+QString CellText(TForm1& form, int col, int row);
+// A real left click in the middle of a grid cell.
+void ClickCell(TForm1& form, int col, int row);

@@ -1,0 +1,412 @@
+#include "app/u_TavroProteomics.h"
+
+#include "app/Glyphs.h"
+#include "app/MenuBuilder.h"
+#include "controls/kpEdit.h"
+#include "controls/kpHintWindow.h"
+#include "data/DataSetLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int SearchRowHeight = 56;
+constexpr int HintHidePauseMs = 8000;
+
+QAction* NewAction(QObject* owner, const char* caption, const char* hint)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), owner);
+    // The hint is kept as the tool tip only: menu hints never reach the status bar.
+    action->setToolTip(QString::fromUtf8(hint));
+    return action;
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const QIcon& icon, const char* hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(24, 24);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QString::fromUtf8(hint));
+    SetShowHint(button, true);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    // Nothing is listed yet; the start-up sets the one blank just before the first listing.
+    FSearchState.QueryText.clear();
+    CreateActions();
+    CreateComponents();
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+TForm1::~TForm1()
+{
+    try {
+        FormDestroy();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TForm1::CreateActions()
+{
+    acShowAll = NewAction(this, "&Show &all proteins", "Clear search and show all data");
+    acExit = NewAction(this, "E&xit", "Quit this program");
+    acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    acCopyCell = NewAction(this, "Copy &cell", "Copy text of the selected cell");
+    acCopyCol = NewAction(this, "Copy colum&n", "Copy text of current column");
+    acCopyRow = NewAction(this, "Copy &row", "Copy text of current row");
+    acCopyTable = NewAction(this, "Copy &table", "Copy text of the whole table");
+    acShowDataPanel = NewAction(this, "Show data &panel", "Show or hide the data panel");
+    acDockDataPanel = NewAction(this, "&Dock data panel",
+                                "Dock the data panel to or undock the panel from the main window");
+    acAscending = NewAction(this, "&Ascending", "Sort results in ascending order");
+    acDescending = NewAction(this, "&Descending", "Sort results in descending order");
+    acAlternatingBg = NewAction(this, "&Alternating background color",
+                                "Use alternating background color in every other row.");
+    acPickColor = NewAction(this, "&Pick second background color...", "Pick the secong row background color");
+    acSetFont = NewAction(this, "Set &font", "Set the font of the table");
+    acHelp = NewAction(this, "&Help...", "Show a simple help");
+    acAbout = NewAction(this, "&About...", "About this program");
+
+    for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
+        action->setCheckable(true);
+    for (QAction* action : {acShowAll, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable, acShowDataPanel,
+                            acDockDataPanel, acAscending, acDescending, acAlternatingBg, acPickColor, acSetFont,
+                            acHelp, acAbout})
+        addAction(action); // shortcuts work while the menus are closed
+
+    connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
+    connect(acExit, &QAction::triggered, this, [this] { acExitExecute(); });
+    connect(acCopyCell, &QAction::triggered, this, [this] { acCopyCellExecute(); });
+    connect(acCopyCol, &QAction::triggered, this, [this] { acCopyColExecute(); });
+    connect(acCopyRow, &QAction::triggered, this, [this] { acCopyRowExecute(); });
+    connect(acCopyTable, &QAction::triggered, this, [this] { acCopyTableExecute(); });
+    connect(acShowDataPanel, &QAction::triggered, this, [this] { acShowDataPanelExecute(); });
+    connect(acDockDataPanel, &QAction::triggered, this, [this] { acDockDataPanelExecute(); });
+    connect(acAscending, &QAction::triggered, this, [this] { acAscendingExecute(); });
+    connect(acDescending, &QAction::triggered, this, [this] { acDescendingExecute(); });
+    connect(acAlternatingBg, &QAction::triggered, this, [this] { acAlternatingBgExecute(); });
+    connect(acPickColor, &QAction::triggered, this, [this] { acPickColorExecute(); });
+    connect(acSetFont, &QAction::triggered, this, [this] { acSetFontExecute(); });
+    connect(acHelp, &QAction::triggered, this, [this] { acHelpExecute(); });
+    connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
+}
+
+void TForm1::CreateComponents()
+{
+    setWindowTitle(QString::fromUtf8(MainWindowCaption));
+    setWindowIcon(AppIcon());
+    setMinimumSize(640, 480);
+    setDockOptions(QMainWindow::AnimatedDocks);
+
+    // The menu bar and the search row sit above the grid and the dock area together.
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    MainMenu1 = new QMenuBar(top);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    topLayout->addWidget(MainMenu1);
+    FSearchRow = new QWidget(top);
+    FSearchRow->setObjectName(QStringLiteral("SearchRow"));
+    FSearchRow->setFixedHeight(SearchRowHeight);
+    FSearchRow->installEventFilter(this);
+    topLayout->addWidget(FSearchRow);
+    setMenuWidget(top);
+
+    Label1 = new QLabel(QStringLiteral("Search for "), FSearchRow);
+    Edit1 = new TEdit(FSearchRow);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(QStringLiteral(
+        "Enter keywords to search. Use |, /, @, ^, $ for advanced searching. See Help for syntax and examples."));
+    Edit1->setPlaceholderText(QStringLiteral("Enter keyword here. Use | to combine and / to exclude."));
+    SetShowHint(Edit1, true);
+    Edit1->OnChange = [this](QObject*) { Edit1Change(); };
+    Edit1->installEventFilter(this);
+    Label1->setBuddy(Edit1);
+
+    sbShowAll = NewSpeedButton(FSearchRow, ClearSearchGlyph(), "Clear search and show all data");
+    SpeedButton1 = NewSpeedButton(FSearchRow, HelpGlyph(), "Show search syntax and examples.");
+    sbDataPanel = NewSpeedButton(FSearchRow, DataPanelGlyph(), "Show or hide the data panel");
+    sbDataPanel->setCheckable(true);
+    sbExit = NewSpeedButton(FSearchRow, ExitGlyph(), "Quit this program");
+    connect(sbShowAll, &QToolButton::clicked, this, [this] { acShowAllExecute(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { acHelpExecute(); });
+    connect(sbDataPanel, &QToolButton::clicked, this, [this] { acShowDataPanelExecute(); });
+    connect(sbExit, &QToolButton::clicked, this, [this] { acExitExecute(); });
+
+    cbDoNotSearchIDs = new QCheckBox(QStringLiteral("Don't search IDs"), FSearchRow);
+    cbShowAllNames = new QCheckBox(QStringLiteral("Show all names"), FSearchRow);
+    connect(cbDoNotSearchIDs, &QCheckBox::toggled, this, [this] { cbDoNotSearchIDsClick(); });
+    connect(cbShowAllNames, &QCheckBox::toggled, this, [this] { cbShowAllNamesClick(); });
+
+    // The grid fills what the data panel leaves, 8 pixels from every edge.
+    PanelGrid = new QWidget(this);
+    PanelGrid->setObjectName(QStringLiteral("PanelGrid"));
+    auto* gridLayout = new QVBoxLayout(PanelGrid);
+    gridLayout->setContentsMargins(8, 8, 8, 8);
+    SG = new TSTringGrid(PanelGrid);
+    SG->setObjectName(QStringLiteral("SG"));
+    SG->SetColCount(2);
+    SG->SetRowCount(2);
+    SG->SetDefaultRowHeight(18);
+    platform::TFont gridFont = SG->Font();
+    gridFont.Name = QStringLiteral("Tahoma");
+    gridFont.SetHeight(-16);
+    SG->SetFont(gridFont);
+    SG->SetOptions(platform::goFixedVertLine | platform::goFixedHorzLine | platform::goVertLine |
+                   platform::goHorzLine | platform::goDrawFocusSelected | platform::goColSizing |
+                   platform::goColMoving | platform::goThumbTracking);
+    SG->OnClick = [this](platform::TStringGrid&) { SGClick(); };
+    SG->OnColumnMoved = [this](platform::TStringGrid&, int fromIndex, int toIndex) { SGColumnMoved(fromIndex, toIndex); };
+    SG->OnContextPopup = [this](platform::TStringGrid&, const QPoint& pos, bool& handled) { SGContextPopup(pos, handled); };
+    gridLayout->addWidget(SG);
+    setCentralWidget(PanelGrid);
+
+    PanelDock = new QDockWidget(QStringLiteral("Data panel"), this);
+    PanelDock->setObjectName(QStringLiteral("PanelDock"));
+    PanelDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    PanelDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+    PanelFloat = new QWidget(PanelDock);
+    PanelFloat->setObjectName(QStringLiteral("PanelFloat"));
+    auto* floatLayout = new QVBoxLayout(PanelFloat);
+    floatLayout->setContentsMargins(8, 8, 8, 8);
+    TreeView1 = new QTreeWidget(PanelFloat);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setIndentation(19);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setMouseTracking(true);
+    TreeView1->setExpandsOnDoubleClick(false);
+    TreeView1->header()->setStretchLastSection(true);
+    TreeView1->viewport()->installEventFilter(this);
+    TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+    floatLayout->addWidget(TreeView1);
+    PanelDock->setWidget(PanelFloat);
+    PanelDock->installEventFilter(this);
+    addDockWidget(Qt::RightDockWidgetArea, PanelDock);
+    connect(PanelDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            PanelDockUnDock();
+        else
+            PanelDockDockDrop();
+    });
+
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setTextInteractionFlags(Qt::NoTextInteraction);
+    statusBar()->addWidget(StatusBar1, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+}
+
+void TForm1::FormCreate()
+{
+    if (THintApplication* hints = HintApplication())
+        hints->SetHintHidePause(HintHidePauseMs);
+
+    if (QScreen* monitor = screen())
+        setGeometry(monitor->availableGeometry().adjusted(30, 10, -30, -10));
+
+    BuildMenu(MainMenu1, {"&File",       "<", acShowAll,       "-",          acExit,       ">",
+                          "&Edit",       "<", acCopyCell,      acCopyCol,    acCopyRow,    acCopyTable,
+                          ">",           "&Columns",           "&View",      "<",          acShowDataPanel,
+                          acDockDataPanel, "-",                "&Sort by",   acAscending,  acDescending,
+                          "-",           acAlternatingBg,      acPickColor,  acSetFont,    ">",
+                          "&Help",       "<",                  acHelp,       "-",          acAbout,
+                          ">"});
+    BuildMenu(PopupMenu2, {acCopyCell, acCopyCol, acCopyRow, acCopyTable});
+
+    ColumnsMenu = FindMenuItem(MainMenu1, QStringLiteral("&Columns"));
+    if (QAction* view = FindMenuItem(MainMenu1, QStringLiteral("&View")); view && view->menu())
+        SortByMenu = FindMenuItem(view->menu(), QStringLiteral("&Sort by"));
+    for (QAction* item : {ColumnsMenu, SortByMenu}) {
+        if (item && !item->menu())
+            item->setMenu(new QMenu(item->text(), this));
+    }
+
+    FitCheckBox(cbDoNotSearchIDs);
+    FitCheckBox(cbShowAllNames);
+    LayoutSearchRow();
+
+    FAlternatingBGColor = 16773103;
+    LoadSettings();
+
+    LoadDataSets(FDataSets);
+    SetupGrid();
+    SG->SetSortedField(FSortingField);
+    FillFieldMenu(PopupMenu1, TFieldMenuMode::Columns);
+    FillFieldMenu(ColumnsMenu->menu(), TFieldMenuMode::Columns);
+    FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    SortItems();
+    FSearchState.QueryText.assign(1, u' ');
+    ShowAll();
+    FGridReady = true;
+
+    PanelDock->setVisible(FDataPanelVisible);
+    SetDataPanelDocked(FDataPanelDocked);
+    PanelDock->setVisible(FDataPanelVisible);
+
+    connect(PanelDock, &QDockWidget::visibilityChanged, this, [this] { PanelFloatVisibleChanged(); });
+    FVisibleChangedAttached = true;
+
+    if (THintApplication* hints = HintApplication())
+        connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
+    ShowFullHints = true;
+}
+
+void TForm1::FormDestroy()
+{
+    FClosing = true;
+    SaveSettings();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    StoreFloatingRect();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    // A floating panel is its own window; it appears with the main window.
+    if (DataPanelFloating() && FDataPanelVisible) {
+        PanelDock->show();
+        SetDataPanelDocked(false);
+    }
+    if (FDataPanelDocked && FDataPanelVisible)
+        UpdateDataPanelLayout(true, true);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Hints of menu items stay out of the status bar.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    const bool result = QMainWindow::event(event);
+    // A release on the window itself ends a drag of the separator beside the data panel.
+    if (event->type() == QEvent::MouseButtonRelease && !DataPanelFloating() && PanelDock->isVisible())
+        Splitter1Moved();
+    return result;
+}
+
+QMenu* TForm1::createPopupMenu()
+{
+    return nullptr;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FSearchRow && event->type() == QEvent::Resize) {
+        LayoutSearchRow();
+    } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Edit1KeyUp(key->key(), key->modifiers());
+    } else if (TreeView1 && watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            TreeView1DblClik(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::LayoutSearchRow()
+{
+    // The design places: label at 16, edit box from 80 to the buttons, four 24-pixel
+    // buttons at the right edge, the check boxes below the edit box.
+    const int width = FSearchRow->width();
+    const int buttonsLeft = width - 8 - 4 * 24;
+    Label1->adjustSize();
+    Label1->move(16, 9 + (22 - Label1->height()) / 2);
+    Edit1->setGeometry(80, 9, std::max(0, buttonsLeft - 80), 22);
+    int x = buttonsLeft;
+    for (QToolButton* button : {sbShowAll, SpeedButton1, sbDataPanel, sbExit}) {
+        button->move(x, 8);
+        x += 24;
+    }
+    cbDoNotSearchIDs->move(80, 36);
+    cbShowAllNames->move(std::max(200, cbDoNotSearchIDs->geometry().right() + 16), 36);
+}
+
+void TForm1::FitCheckBox(QCheckBox* checkBox)
+{
+    const QFontMetrics metrics(checkBox->font());
+    QStyle* style = checkBox->style();
+    const int checkWidth = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, checkBox) +
+                           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, checkBox);
+    const int checkHeight = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, checkBox);
+    checkBox->resize(metrics.horizontalAdvance(checkBox->text()) + checkWidth + 2,
+                     std::max(metrics.height(), checkHeight));
+}
+
+void TForm1::AppHint()
+{
+    SetStatusText(HintUnderMouse());
+}
+
+QString TForm1::StatusText() const
+{
+    return StatusBar1->text();
+}
+
+void TForm1::SetStatusText(const QString& text)
+{
+    StatusBar1->setText(text);
+}
+
+void TForm1::ShowException(const std::exception& error)
+{
+    platform::Dialogs().ShowError(this, QString::fromUtf8(MainWindowCaption), QString::fromUtf8(error.what()));
+}
+
+std::unique_ptr<platform::TSettingsStore> TForm1::OpenSettingsStore()
+{
+    return std::make_unique<platform::TSettingsStore>(
+        QStringLiteral("Velmora"), platform::TSettingsStore::ProgramName(QCoreApplication::applicationFilePath()),
+        QStringLiteral("Main"));
+}

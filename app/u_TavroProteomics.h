@@ -1,0 +1,247 @@
+#pragma once
+
+#include "app/AppSettings.h"
+#include "controls/kpVCLControlEx.h"
+#include "data/DataSet.h"
+#include "data/ResultList.h"
+#include "data/SearchTexts.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TEdit;
+
+namespace platform {
+class TSettingsStore;
+}
+
+// The form's grid class: a data grid with nothing added.
+class TSTringGrid : public TDataGrid
+{
+    Q_OBJECT
+
+public:
+    using TDataGrid::TDataGrid;
+};
+
+enum class TFieldMenuMode { Columns, Sort };
+
+inline constexpr const char* MainWindowCaption = "Tavro Mouse Fibroblast Proteomics";
+
+// The main window: search row, result grid, dockable data panel and status bar. It holds
+// the records, the result list and every option for the whole run; searching, sorting and
+// the cell texts are the functions of data/, called through thin members.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Components ------------------------------------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TEdit* Edit1 = nullptr;
+    QToolButton* sbShowAll = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* sbDataPanel = nullptr;
+    QToolButton* sbExit = nullptr;
+    QCheckBox* cbDoNotSearchIDs = nullptr;
+    QCheckBox* cbShowAllNames = nullptr;
+    QWidget* PanelGrid = nullptr;
+    TSTringGrid* SG = nullptr;
+    QDockWidget* PanelDock = nullptr;
+    QWidget* PanelFloat = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+
+    QAction* acShowAll = nullptr;
+    QAction* acExit = nullptr;
+    QAction* acCopyCell = nullptr;
+    QAction* acCopyCol = nullptr;
+    QAction* acCopyRow = nullptr;
+    QAction* acCopyTable = nullptr;
+    QAction* acShowDataPanel = nullptr;
+    QAction* acDockDataPanel = nullptr;
+    QAction* acAscending = nullptr;
+    QAction* acDescending = nullptr;
+    QAction* acAlternatingBg = nullptr;
+    QAction* acPickColor = nullptr;
+    QAction* acSetFont = nullptr;
+    QAction* acHelp = nullptr;
+    QAction* acAbout = nullptr;
+
+    // The items "&Columns" and "&Sort by".
+    QAction* ColumnsMenu = nullptr;
+    QAction* SortByMenu = nullptr;
+
+    // --- State -----------------------------------------------------------------------
+    const TDataSets& DataSets() const { return FDataSets; }
+    const tInt32s& ItemIndexes() const { return FItemIndexes; }
+    const std::u16string& QueryText() const { return FSearchState.QueryText; }
+    const std::u16string& QueryKey() const { return FSearchState.QueryKey; }
+    std::uint8_t SortingField() const { return FSortingField; }
+    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
+    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
+    bool ShowAllNames() const { return FShowAllNames; }
+    bool AlternatingBG() const { return FAlternatingBG; }
+    platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
+    const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
+    const TDataFields& InitialFields() const { return FInitialFields; }
+    // How many times the records were scanned for a query.
+    int ScanCount() const { return FScanCount; }
+    QString StatusText() const;
+    // The record the data panel shows, -1 for none.
+    int TreeViewTag() const { return FTreeViewTag; }
+
+    bool DataPanelVisible() const { return FDataPanelVisible; }
+    bool DataPanelDocked() const { return FDataPanelDocked; }
+    int DataPanelDockedWidth() const { return FDataPanelDockedWidth; }
+    QRect DataPanelFloatRect() const { return FDataPanelFloatRect; }
+
+    // --- Search and result list -------------------------------------------------------
+    void Search(const QString& text, TSearchMode mode);
+    void ShowAll();
+    void RefreshList();
+    void SortItems();
+    void SetDoNotSearchIDs(bool value);
+    void SetShowAllNames(bool value);
+    void SetupGrid();
+    void UpdateColumnWidths(bool remeasure);
+    void ApplyFields(const TDataFields& fields);
+
+    // --- Menus -----------------------------------------------------------------------
+    void FillFieldMenu(QMenu* menu, TFieldMenuMode mode);
+    void FitCheckBox(QCheckBox* checkBox);
+
+    // --- Detail panel ----------------------------------------------------------------
+    void ShowRecordDetails(int dataRow);
+    QString NodeLinkUrl(const QTreeWidgetItem* node) const;
+    static std::uint32_t LinkCodeOf(const QTreeWidgetItem* node);
+
+    // --- Docking ---------------------------------------------------------------------
+    void UpdateDataPanelLayout(bool docked, bool visible);
+    void SetDataPanelDocked(bool docked);
+    void StoreFloatingRect();
+    bool DataPanelFloating() const;
+
+    // --- Commands --------------------------------------------------------------------
+    void CopyCells(int firstCol, int lastCol, int firstRow, int lastRow);
+    void SetAlternatingBg(bool value);
+    void SetAlternatingBgColor(platform::TColor value);
+
+    // --- Settings --------------------------------------------------------------------
+    void LoadSettings();
+    void SaveSettings();
+
+    // The settings store of this program (organisation "Velmora", the program file's name,
+    // group "Main").
+    static std::unique_ptr<platform::TSettingsStore> OpenSettingsStore();
+
+    // --- Event handlers --------------------------------------------------------------
+    void Edit1Change();
+    void Edit1KeyUp(int key, Qt::KeyboardModifiers shift);
+    void cbDoNotSearchIDsClick();
+    void cbShowAllNamesClick();
+    void SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString& text);
+    void SGGetCellStyle(int aCol, int aRow, platform::TGridDrawState state, TDrawTextStyle& style);
+    void SGSortChange();
+    void SGColumnMoved(int fromIndex, int toIndex);
+    void SGContextPopup(const QPoint& mousePos, bool& handled);
+    void SGClick();
+    void FieldMenuClick(std::uint32_t field);
+    void SortMenuClick(std::uint32_t field);
+    void TreeView1MouseMove(const QPoint& pos);
+    void TreeView1DblClik(const QPoint& pos);
+    void PanelFloatVisibleChanged();
+    void PanelDockDockDrop();
+    void PanelDockUnDock();
+    void Splitter1Moved();
+    void AppHint();
+
+    void acShowAllExecute();
+    void acExitExecute();
+    void acCopyCellExecute();
+    void acCopyColExecute();
+    void acCopyRowExecute();
+    void acCopyTableExecute();
+    void acShowDataPanelExecute();
+    void acDockDataPanelExecute();
+    void acAscendingExecute();
+    void acDescendingExecute();
+    void acAlternatingBgExecute();
+    void acPickColorExecute();
+    void acSetFontExecute();
+    void acHelpExecute();
+    void acAboutExecute();
+
+    static QString AboutText();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void CreateActions();
+    void CreateComponents();
+    void FormCreate();
+    void FormDestroy();
+    void LayoutSearchRow();
+    void UpdateDefaultRowHeight();
+    void SetStatusText(const QString& text);
+    void ShowException(const std::exception& error);
+
+    // The components' values that the settings hold.
+    void ApplySettings(const TAppSettings& values);
+    TAppSettings CollectSettings();
+
+    QWidget* FSearchRow = nullptr;
+
+    TDataSets FDataSets;
+    // Built once from the records, on the first search.
+    TSearchTexts FSearchTexts{FDataSets};
+    tInt32s FItemIndexes;
+    TSearchState FSearchState;
+    std::uint8_t FSortingField = dfProteinCopyNumberA;
+    std::uint8_t FSearchSortingField = dfProteinNames;
+    bool FDoNotSearchIDs = true;
+    bool FShowAllNames = false;
+    bool FAlternatingBG = true;
+    platform::TColor FAlternatingBGColor = 16773103;
+    TDataFiledInfos FFieldInfos;
+    TDataFields FInitialFields;
+    int FScanCount = 0;
+    int FTreeViewTag = -1;
+    // Set once the grid shows the data set; settings of the grid are written only then.
+    bool FGridReady = false;
+
+    bool FDataPanelVisible = true;
+    bool FDataPanelDocked = true;
+    int FDataPanelDockedWidth = 360;
+    QRect FDataPanelFloatRect{640, 180, 360, 480};
+    bool FVisibleChangedAttached = false;
+    bool FChangingDock = false;
+    bool FClosing = false;
+    bool FShownOnce = false;
+    bool FMaximizeOnShow = false;
+};
