@@ -28,13 +28,13 @@ std::uint64_t ReadU64(TStream& s)
     return Le64(b);
 }
 
-// base + a + b, held at limit: stored sizes come from outside and may claim anything.
-std::int64_t OffsetWithin(std::int64_t base, std::int64_t add, std::uint64_t size, std::int64_t limit)
+// base + size, held at limit: stored sizes come from outside and may claim anything,
+// and the walk must never wrap around or step backwards.
+std::int64_t OffsetWithin(std::int64_t base, std::uint64_t size, std::int64_t limit)
 {
-    std::int64_t p = base + add;
-    if (p >= limit || size >= std::uint64_t(limit - p))
+    if (base >= limit || size >= std::uint64_t(limit - base))
         return limit;
-    return p + std::int64_t(size);
+    return base + std::int64_t(size);
 }
 
 constexpr std::uint32_t Zip32Marker = 0xFFFFFFFF;
@@ -237,9 +237,8 @@ bool tZipArchive::ReadDirectory(TStream* stream)
         const std::int64_t namesEnd = headerPos + 26 + nameLength + extraLength;
         if ((packed32 == Zip32Marker || size32 == Zip32Marker) && (flags & ZipFlagDataDescriptor)) {
             bool zip64 = false;
-            const std::int64_t extraEnd = headerPos + 26 + nameLength + extraLength;
             s.SetPosition(headerPos + 26 + nameLength);
-            while (extraEnd - s.Position() >= 4) {
+            while (namesEnd - s.Position() >= 4) {
                 std::uint8_t b[4];
                 s.ReadBuffer(b, 4);
                 if (Le16(b) == ZipExtraZip64) {
@@ -250,13 +249,13 @@ bool tZipArchive::ReadDirectory(TStream* stream)
                 }
                 s.Seek(Le16(b + 2), soCurrent);
             }
-            s.SetPosition(OffsetWithin(namesEnd, 0, packed, size));
+            s.SetPosition(OffsetWithin(namesEnd, packed, size));
             if (ReadU32(s) == ZipDataDescriptorSignature)
                 s.Seek(zip64 ? 20 : 12, soCurrent);
             else
                 s.Seek(zip64 ? 16 : 8, soCurrent);
         } else {
-            s.SetPosition(OffsetWithin(namesEnd, 0, packed, size));
+            s.SetPosition(OffsetWithin(namesEnd, packed, size));
         }
     }
     if (signature != ZipCentralHeaderSignature)

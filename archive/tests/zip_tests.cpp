@@ -212,6 +212,15 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
     badDate.Date = (45 << 9) | (13 << 5) | 1;
     TZipFixtureEntry badTime = Entry("late.txt", "x");
     badTime.Time = 25 << 11;
+    TZipFixtureEntry z64 = Entry("z.txt", Text(500));
+    z64.Zip64 = true;
+    auto localPacked = [&](std::uint64_t packed) {
+        std::string bytes = MakeZip({z64});
+        std::string v;
+        PutLe64(v, packed);
+        bytes.replace(30 + z64.Name.size() + 4 + 8, 8, v);
+        return bytes;
+    };
     const std::string encrypted = "Encrypted central directory in .Zip () is not supported.";
     struct {
         const char* what;
@@ -223,6 +232,9 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
         {"cut in the directory", good.substr(0, good.size() - 40), "Stream read error"},
         {"cut in a local header", good.substr(0, 20) + std::string(10, 'x'), encrypted},
         {"descriptor without sizes", noSizes, encrypted},
+        // The walk stops at the end, where the data descriptor cannot be read.
+        {"local ZIP64 size beyond the end", localPacked(~std::uint64_t(0) >> 1), "Stream read error"},
+        {"local ZIP64 size that would step back", localPacked(~std::uint64_t(0) - 60), "Stream read error"},
         {"not an archive", Text(300), encrypted},
         {"impossible date", MakeZip({Entry("ok.txt", "1"), badDate}), "Invalid argument to date encode"},
         {"impossible time", MakeZip({badTime}), "Invalid argument to time encode"},
