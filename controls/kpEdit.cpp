@@ -164,59 +164,67 @@ void TkpInplaceEdit::UpdateContents()
     kp::TStringGrid& grid = FKpGrid;
     const int col = grid.Col();
 
-    TDrawTextStyle style = grid.DefaultStyle;
+    FStyle = grid.DefaultStyle;
     const auto& columnStyles = grid.ColumnStyles();
     if (col >= 0 && col < static_cast<int>(columnStyles.size()))
-        MergeTextStyle(style, columnStyles[static_cast<std::size_t>(col)]);
+        MergeTextStyle(FStyle, columnStyles[static_cast<std::size_t>(col)]);
 
     Qt::Alignment horizontal = Qt::AlignLeft;
-    if (style.Alignment == taRightJustify)
+    if (FStyle.Alignment == taRightJustify)
         horizontal = Qt::AlignRight;
-    else if (style.Alignment == taCenter)
+    else if (FStyle.Alignment == taCenter)
         horizontal = Qt::AlignHCenter;
-    // Vertical placement is done by the top margin below.
+    // Vertical placement is done by the top margin.
     setAlignment(horizontal | Qt::AlignTop);
 
     platform::TFont font = grid.Font();
-    ApplyStyleFont(font, style);
+    ApplyStyleFont(font, FStyle);
     setFont(font.ToQFont());
+    FFontHeight = std::abs(font.Height());
     QPalette pal = palette();
     pal.setColor(QPalette::Text, platform::ToQColor(font.Color));
-    const platform::TColor back = style.BackColor != platform::clNone ? style.BackColor : grid.Color();
+    const platform::TColor back = FStyle.BackColor != platform::clNone ? FStyle.BackColor : grid.Color();
     pal.setColor(QPalette::Base, platform::ToQColor(back));
     setPalette(pal);
 
+    platform::TImageList* images = grid.ColumnImages(col);
+    if (images == nullptr)
+        images = grid.Images();
+    FImageWidth = images != nullptr ? images->Width() : -1;
+
+    ComputeMargins();
+    setTextMargins(FMargins);
+}
+
+void TkpInplaceEdit::ComputeMargins()
+{
     const int w = width();
     const int h = height();
     platform::TRect r{0, 0, w, h};
-    ApplyStyleMargins(r, style);
+    ApplyStyleMargins(r, FStyle);
 
-    if (style.Alignment != taCenter) {
-        platform::TImageList* images = grid.ColumnImages(col);
-        if (images == nullptr)
-            images = grid.Images();
-        if (images != nullptr) {
-            if (style.Alignment == taRightJustify)
-                r.Right -= images->Width() + 1;
-            else
-                r.Left += images->Width() + 1;
-        }
+    if (FStyle.Alignment != taCenter && FImageWidth >= 0) {
+        if (FStyle.Alignment == taRightJustify)
+            r.Right -= FImageWidth + 1;
+        else
+            r.Left += FImageWidth + 1;
     }
 
-    const int fontHeight = std::abs(font.Height());
-    if (fontHeight < r.Height()) {
-        if (style.VertAlignment == taAlignBottom)
-            r.Top = r.Bottom - fontHeight;
-        else if (style.VertAlignment == taVerticalCenter)
-            r.Top = (r.Top + r.Bottom - fontHeight) / 2;
+    if (FFontHeight < r.Height()) {
+        if (FStyle.VertAlignment == taAlignBottom)
+            r.Top = r.Bottom - FFontHeight;
+        else if (FStyle.VertAlignment == taVerticalCenter)
+            r.Top = (r.Top + r.Bottom - FFontHeight) / 2;
     }
 
     FMargins = QMargins(r.Left, r.Top, w - r.Right, h - r.Bottom);
-    BoundsChanged();
 }
 
 void TkpInplaceEdit::BoundsChanged()
 {
+    // The grid sets the editor up before it moves it over the cell, so the margins follow
+    // the new size (a vertically centred text would sit off-centre otherwise).
+    ComputeMargins();
     setTextMargins(FMargins);
     // The line edit keeps its caret in view by itself once its text area is set.
     update();

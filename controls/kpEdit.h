@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/kpDrawStyle.h"
 #include "platform/Grids.h"
 
 #include <QLineEdit>
@@ -72,6 +73,12 @@ public:
     void BoundsChanged() override;
 
 private:
+    // The margins for the editor's current size from the style UpdateContents resolved.
+    void ComputeMargins();
+
     kp::TStringGrid& FKpGrid;
     QMargins FMargins;
+    TDrawTextStyle FStyle;
+    int FImageWidth = -1; // width of the column's images, -1 without a list
+    int FFontHeight = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -264,33 +265,42 @@ TEST_F(GridHintTest, ShowEventCanForceAHintForTextThatFits)
 
 TEST_F(GridHintTest, InplaceEditorTakesTheColumnsAlignmentAndMargins)
 {
+    const int fontHeight = std::abs(FGrid->Font().Height());
+    const int rowHeight = fontHeight + 40;
+    FGrid->SetRowHeights(1, rowHeight);
     struct TCase
     {
         std::uint8_t Alignment;
+        std::uint8_t VertAlignment;
         TStyleMargins Margins;
         Qt::Alignment Expected;
         QMargins TextMargins;
     };
     const TCase cases[] = {
-        {taRightJustify, {2, 1, 4, 1}, Qt::AlignRight, {2, 1, 4, 1}},
-        {taCenter, {0, 0, 0, 0}, Qt::AlignHCenter, {0, 0, 0, 0}},
-        {taUnset, {3, -1, -1, 2}, Qt::AlignLeft, {3, 1, 2, 2}}, // unset ones from the default
+        // Centred in the cell's own height, which the editor only gets after it is set up.
+        {taLeftJustify, taVerticalCenter, {2, 1, 2, 1}, Qt::AlignLeft, {2, (1 + rowHeight - 1 - fontHeight) / 2, 2, 1}},
+        {taRightJustify, tvaUnset, {2, 1, 4, 1}, Qt::AlignRight, {2, 1, 4, 1}},
+        {taCenter, tvaUnset, {0, 0, 0, 0}, Qt::AlignHCenter, {0, 0, 0, 0}},
+        {taUnset, tvaUnset, {3, -1, -1, 2}, Qt::AlignLeft, {3, 1, 2, 2}}, // unset ones from the default
+        {taLeftJustify, taAlignBottom, {2, 1, 2, 1}, Qt::AlignLeft, {2, rowHeight - 1 - fontHeight, 2, 1}},
     };
     FGrid->SetOptions(FGrid->Options() | platform::goEditing);
     for (const TCase& c : cases) {
         TDrawTextStyle style;
         style.Alignment = c.Alignment;
+        style.VertAlignment = c.VertAlignment;
         style.Margins = c.Margins;
         FGrid->SetColumnStyle(1, style);
         FGrid->HideEditor();
+        FGrid->FocusCell(2, 2);
         FGrid->FocusCell(1, 1);
         FGrid->ShowEditor();
         auto* editor = dynamic_cast<TkpInplaceEdit*>(FGrid->InplaceEditor());
         ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->height(), rowHeight);
         EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, c.Expected);
-        EXPECT_EQ(editor->Margins().left(), c.TextMargins.left());
-        EXPECT_EQ(editor->Margins().right(), c.TextMargins.right());
-        EXPECT_EQ(editor->textMargins().right(), c.TextMargins.right());
+        EXPECT_EQ(editor->Margins(), c.TextMargins) << int(c.Alignment) << "/" << int(c.VertAlignment);
+        EXPECT_EQ(editor->textMargins(), c.TextMargins);
         EXPECT_EQ(editor->text(), LongText);
     }
 }
