@@ -388,11 +388,12 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
     if (UseRightToLeftAlignment())
         flags |= platform::DT_RTLREADING;
 
-    if (images != nullptr)
+    // An index below -1 (a column without a field) reserves no image space.
+    if (images != nullptr && imageIndex >= -1)
     {
         const int imageWidth = images->Width();
         const int imageHeight = images->Height();
-        if ((steps & dcsDrawImage) != 0 && imageIndex >= -1)
+        if ((steps & dcsDrawImage) != 0)
         {
             int y = r.Top;
             if (style.VertAlignment == taAlignBottom)
