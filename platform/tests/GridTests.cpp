@@ -426,6 +426,17 @@ TEST_F(GridFixture, ScrollBarsFollowTheCountsAndMoveTheView)
     EXPECT_EQ(Grid.TopRow(), bar->maximum());
     EXPECT_EQ(bar->value(), Grid.TopRow());
 
+    // Dragging the thumb moves the view on release, or at once with thumb tracking.
+    for (const bool tracking : {false, true}) {
+        Grid.SetOptions(tracking ? Grid.Options() | goThumbTracking : Grid.Options() & ~goThumbTracking);
+        Grid.SetTopRow(10);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(30);
+        EXPECT_EQ(Grid.TopRow(), tracking ? 30 : 10);
+        bar->setSliderDown(false);
+        EXPECT_EQ(Grid.TopRow(), 30);
+    }
+
     Grid.SetRowCount(5);
     EXPECT_EQ(Grid.TopRow(), 1);
     EXPECT_EQ(bar->maximum(), 1);
