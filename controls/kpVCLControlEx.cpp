@@ -67,7 +67,12 @@ TStringGrid::TStringGrid(QWidget* parent)
     viewport()->setMouseTracking(true);
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid()
+{
+    // The hint reads the grid while it goes; let it go while the grid is still whole.
+    delete FCellHint;
+    FCellHint = nullptr;
+}
 
 // --- Cell hint ---------------------------------------------------------------------------
 
