@@ -19,6 +19,14 @@ namespace {
 constexpr int WheelDelta = 120;
 constexpr int DragScrollInterval = 60;
 constexpr int SizingRange = 7;  // width of the zone around a border that starts sizing
+// Widths, heights and line widths stay far below the range where summing the cells in
+// view could overflow, whatever a caller (or a stored setting) asks for.
+constexpr int MaxExtent = 1000000;
+
+int ClampExtent(int value)
+{
+    return std::clamp(value, 0, MaxExtent);
+}
 
 // Index of a cell after the cell at fromIndex has moved to toIndex.
 int MoveAdjust(int position, int fromIndex, int toIndex)
@@ -349,7 +357,7 @@ void TStringGrid::SetFixedRows(int value)
 
 void TStringGrid::SetDefaultColWidth(int value)
 {
-    value = std::max(value, 0);
+    value = ClampExtent(value);
     FDefaultColWidth = value;
     std::fill(FColWidths.begin(), FColWidths.end(), value);
     ColWidthsChanged();
@@ -357,7 +365,7 @@ void TStringGrid::SetDefaultColWidth(int value)
 
 void TStringGrid::SetDefaultRowHeight(int value)
 {
-    value = std::max(value, 0);
+    value = ClampExtent(value);
     FDefaultRowHeight = value;
     std::fill(FRowHeights.begin(), FRowHeights.end(), value);
     RowHeightsChanged();
@@ -372,7 +380,7 @@ void TStringGrid::SetColWidths(int col, int width)
 {
     if (col < 0 || col >= FColCount)
         return;
-    width = std::max(width, 0);
+    width = ClampExtent(width);
     if (FColWidths[static_cast<std::size_t>(col)] == width)
         return;
     FColWidths[static_cast<std::size_t>(col)] = width;
@@ -388,7 +396,7 @@ void TStringGrid::SetRowHeights(int row, int height)
 {
     if (row < 0 || row >= FRowCount)
         return;
-    height = std::max(height, 0);
+    height = ClampExtent(height);
     if (FRowHeights[static_cast<std::size_t>(row)] == height)
         return;
     FRowHeights[static_cast<std::size_t>(row)] = height;
@@ -397,7 +405,7 @@ void TStringGrid::SetRowHeights(int row, int height)
 
 void TStringGrid::SetGridLineWidth(int value)
 {
-    value = std::max(value, 0);
+    value = ClampExtent(value);
     if (value == FGridLineWidth)
         return;
     FGridLineWidth = value;

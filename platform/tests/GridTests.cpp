@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -496,4 +497,33 @@ TEST_F(GridFixture, DefaultDrawingFillsFixedSelectedAndNormalCells)
         for (int x = text.Left; x < text.Right; ++x)
             textInk |= QColor(image.pixel(x, y)) == ToQColor(clHighlightText);
     EXPECT_TRUE(textInk);
+}
+
+TEST_F(GridFixture, OutOfRangeSizesAndIndexesAreClampedOrIgnored)
+{
+    Grid.SetColWidths(1, std::numeric_limits<int>::max());
+    Grid.SetColWidths(2, -5);
+    Grid.SetRowHeights(1, std::numeric_limits<int>::max());
+    Grid.SetGridLineWidth(std::numeric_limits<int>::max());
+    EXPECT_LE(Grid.GridLineWidth(), 1000000);
+    Grid.SetGridLineWidth(1);
+    Grid.SetColWidths(99, 10);
+    Grid.SetCells(-1, 500, "x");
+    EXPECT_LE(Grid.ColWidths(1), 1000000);
+    EXPECT_EQ(Grid.ColWidths(2), 0);
+    EXPECT_EQ(Grid.Cells(-1, 500), "");
+
+    // The view still lays out, paints, hits and moves.
+    const TRect first = Grid.CellRect(1, 1);
+    EXPECT_EQ(first.Left, Grid.CellRect(0, 0).Right + Grid.GridLineWidth());
+    EXPECT_TRUE(Grid.CellRect(3, 1).IsEmpty());
+    EXPECT_EQ(Grid.MouseCoord(first.Left + 5, first.Top + 5), (TGridCoord{1, 1}));
+    QImage image(View()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    Grid.PaintTo(painter, image.rect());
+    painter.end();
+    QTest::keyClick(&Grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Grid.Col(), 19);
+    EXPECT_EQ(Grid.Row(), 199);
+    EXPECT_FALSE(Grid.CellRect(19, 199).IsEmpty());
 }
