@@ -231,7 +231,18 @@ TEST_F(GridFixture, DraggingAHeaderMovesTheColumnWithItsCellsAndWidth)
     std::vector<std::pair<int, int>> events;
     Grid.OnColumnMoved = [&](TStringGrid&, int from, int to) { events.emplace_back(from, to); };
 
-    Drag(CenterOf(1, 0), CenterOf(3, 0));
+    // While dragging, a mark shows where the column will go: after column 3.
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(1, 0));
+    QTest::mouseMove(View(), CenterOf(3, 0));
+    EXPECT_EQ(Grid.GridState(), gsColMoving);
+    QImage image(View()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    Grid.PaintTo(painter, image.rect());
+    painter.end();
+    const TRect target = Grid.CellRect(3, 5);
+    EXPECT_EQ(QColor(image.pixel(target.Right, target.Top + 5)), ToQColor(clHighlight));
+    EXPECT_NE(QColor(image.pixel(target.Left, target.Top + 5)), ToQColor(clHighlight));
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(3, 0));
     ASSERT_EQ(Grid.Moved, (std::vector<std::pair<int, int>>{{1, 3}}));
     EXPECT_EQ(events, Grid.Moved);
     EXPECT_EQ(Grid.Cells(3, 1), "c1");
