@@ -5,8 +5,12 @@
 #include "app/RecordDetails.h"
 
 #include <QDesktopServices>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,15 @@ void AddItems(QTreeWidget* tree, QTreeWidgetItem* parent, const TDetailNodes& no
 void ShellOpen(const QString& file)
 {
     QDesktopServices::openUrl(QUrl(file, QUrl::TolerantMode));
+}
+
+// The node whose row is at pos.y(), wherever pos.x() lies on that row.
+QTreeWidgetItem* NodeAtRow(QTreeWidget* tree, const QPoint& pos)
+{
+    const QHeaderView* header = tree->header();
+    const int left = std::max(0, header->sectionViewportPosition(0));
+    const int right = std::max(left, header->sectionViewportPosition(0) + header->sectionSize(0) - 1);
+    return tree->itemAt(QPoint(std::clamp(pos.x(), left, right), pos.y()));
 }
 
 } // namespace
@@ -80,7 +93,7 @@ QString TForm1::NodeLinkUrl(const QTreeWidgetItem* node) const
 
 void TForm1::TreeView1MouseMove(const QPoint& pos)
 {
-    QTreeWidgetItem* node = TreeView1->itemAt(pos);
+    QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
     bool overLink = false;
     if (node && LinkCodeOf(node) != 0) {
         // Only the label (and icon) counts, not the indentation or the empty space after it.
@@ -105,9 +118,7 @@ void TForm1::TreeView1MouseMove(const QPoint& pos)
 void TForm1::TreeView1DblClik(const QPoint& pos)
 {
     // The whole row of a node counts here, indentation included.
-    QTreeWidgetItem* node = TreeView1->itemAt(QPoint(TreeView1->viewport()->width() - 2, pos.y()));
-    if (!node)
-        node = TreeView1->itemAt(pos);
+    QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
     if (node && LinkCodeOf(node) != 0) {
         const QString url = NodeLinkUrl(node);
         if (!url.isEmpty())

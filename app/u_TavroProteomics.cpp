@@ -212,7 +212,9 @@ void TForm1::CreateComponents()
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMouseTracking(true);
     TreeView1->setExpandsOnDoubleClick(false);
-    TreeView1->header()->setStretchLastSection(true);
+    // Long names scroll sideways instead of being cut.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->viewport()->installEventFilter(this);
     TreeView1->viewport()->setCursor(Qt::ArrowCursor);
     floatLayout->addWidget(TreeView1);
