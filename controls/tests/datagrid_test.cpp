@@ -294,6 +294,7 @@ struct HeaderPicture
     TRect Rect;
     TRect Other;
     TColor Top, Bottom, FixedColour;
+    TColor C1, C2;
 };
 
 HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending, std::uint8_t alignment = taLeftJustify)
@@ -309,7 +310,10 @@ HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending, std::ui
     grid.SetSortedField(2);
     grid.SetDescending(descending);
     grid.SetSortIndicator(indicator);
-    grid.OnGetFieldText = [](TDataGrid&, bool, std::uint32_t, int, QString& text) { text.clear(); };
+    // Underscores leave the upper part of the text's line box free of ink.
+    grid.OnGetFieldText = [](TDataGrid&, bool isHeader, std::uint32_t field, int, QString& text) {
+        text = isHeader && field == 2 ? QStringLiteral("____") : QString();
+    };
     ShowGrid(grid, 400, 200);
     HeaderPicture p;
     p.Image = Render(grid);
@@ -321,6 +325,8 @@ HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending, std::ui
     p.Top = BlendColors(c1, c2, 0);
     p.Bottom = BlendColors(c1, c2, static_cast<int>(std::nearbyint((height - 1) * 100.0 / height)));
     p.FixedColour = grid.FixedColor();
+    p.C1 = c1;
+    p.C2 = c2;
     return p;
 }
 
@@ -334,6 +340,10 @@ TEST(DataGridPaint, GradientRunsFromTheFixedColourTowardsTheTint)
         const int x = p.Rect.Right - 3;
         EXPECT_EQ(Pixel(p.Image, x, p.Rect.Top), Colour(p.Top)) << descending;
         EXPECT_EQ(Pixel(p.Image, x, p.Rect.Bottom - 1), Colour(p.Bottom)) << descending;
+        // The header text is drawn over the gradient, not on a box of its own.
+        const int y = p.Rect.Top + 2;
+        const int percent = static_cast<int>(std::nearbyint((y - p.Rect.Top) * 100.0 / p.Rect.Height()));
+        EXPECT_EQ(Pixel(p.Image, p.Rect.Left + 4, y), Colour(BlendColors(p.C1, p.C2, percent))) << descending;
         // Any other header is filled plainly.
         EXPECT_EQ(Pixel(p.Image, p.Other.Right - 3, p.Other.Top), Colour(p.FixedColour));
         EXPECT_EQ(Pixel(p.Image, p.Other.Right - 3, p.Other.Bottom - 1), Colour(p.FixedColour));
