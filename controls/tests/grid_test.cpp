@@ -1,4 +1,5 @@
 #include "controls/kpVCLControlEx.h"
+#include "controls/kpEdit.h"
 #include "controls/tests/grid_helpers.h"
 
 #include <QApplication>
@@ -383,4 +384,20 @@ TEST(GridDraw, RowSelectFocusRectangleOnlyAroundTheSelectionInView)
     EXPECT_TRUE(differs());
     grid.SetTopRow(50);
     EXPECT_FALSE(differs());
+}
+
+TEST_F(GridTest, EditorIsTheStyledInplaceEditWithTheShownText)
+{
+    Grid.SetOptions(Grid.Options() | goEditing);
+    Grid.SetCells(2, 3, QStringLiteral("raw"));
+    Grid.UseCellTextEvent = true;
+    Grid.OnGetCellText = [](kp::TStringGrid&, int, int, QString& t) { t = t.toUpper(); };
+    Grid.FocusCell(2, 3);
+    Grid.setFocus();
+    QTest::keyClick(Grid.viewport(), Qt::Key_F2);
+    if (Grid.InplaceEditor() == nullptr)
+        Grid.ShowEditor();
+    ASSERT_NE(Grid.InplaceEditor(), nullptr);
+    EXPECT_NE(dynamic_cast<TkpInplaceEdit*>(Grid.InplaceEditor()), nullptr);
+    EXPECT_EQ(Grid.InplaceEditor()->text(), QStringLiteral("RAW"));
 }
