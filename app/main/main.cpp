@@ -1,11 +1,36 @@
 #include "app/u_TavroProteomics.h"
 #include "controls/kpHintWindow.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 
+#include <exception>
+
+namespace {
+
+// An error that escapes an event handler is shown, and the program goes on.
+class TApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            platform::Dialogs().ShowError(activeWindow(), QString::fromUtf8(MainWindowCaption),
+                                          QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(MainWindowCaption));
     QApplication::setDesktopFileName(QStringLiteral("tavro-proteomics"));

@@ -101,6 +101,25 @@ TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
     EXPECT_EQ(form.DataPanelDockedWidth(), 200);
 }
 
+TEST_F(DockingTest, PanelPulledOutOfTheDockTakesItsFloatingSize)
+{
+    TForm1& form = *FForm;
+    // What the dock's own title-bar drag does when the panel is released away from the dock.
+    form.PanelDock->setFloating(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.DataPanelDocked());
+    EXPECT_FALSE(form.acDockDataPanel->isChecked());
+    EXPECT_EQ(form.PanelDock->size(), form.DataPanelFloatRect().size());
+}
+
+TEST_F(DockingTest, WindowKeepsItsMinimumSize)
+{
+    FForm->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(FForm->width(), 640);
+    EXPECT_GE(FForm->height(), 480);
+}
+
 TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
 {
     TForm1& form = *FForm;

@@ -87,6 +87,16 @@ TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
     EXPECT_EQ(form.FieldInfos()[dfProteinIDs].URL, "https://example.org/ipi/%s");
 }
 
+TEST(WindowSettingsTest, IndexAsSortFieldKeepsRecordOrder)
+{
+    TWindowEnvironment environment;
+    environment.WriteSettings("[Main]\nSortingField=0\n");
+    TForm1 form;
+    ASSERT_EQ(form.ItemIndexes().size(), 5028u);
+    for (int i = 0; i < 5028; ++i)
+        ASSERT_EQ(form.ItemIndexes()[i], i);
+}
+
 TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
 {
     TWindowEnvironment environment;

@@ -346,10 +346,21 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
     EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17, 4}));
     EXPECT_EQ(Captions(columns).at(6), QStringLiteral("[x]Gene Names"));
 
-    Form->ApplyFields({dfIndex, dfGeneNames, dfProteinNames, dfProteinDescs, dfProteinLength, dfMolecularWeight,
-                       dfProteinCopyNumberA, dfmRNACopyNumberA});
-    Form->FillFieldMenu(Form->ColumnsMenu->menu(), TFieldMenuMode::Columns);
-    Form->FillFieldMenu(Form->PopupMenu1, TFieldMenuMode::Columns);
+    Form->SG->MoveColumn(7, 1);
+    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
+}
+
+TEST_F(WindowTest, MovingAColumnReordersTheColumnsMenuAtOnce)
+{
+    const QStringList sortBefore = Captions(Form->SortByMenu->menu());
+    Form->SG->MoveColumn(1, 3); // "Gene Names" after "Descriptions"
+    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4, 1, 11, 30, 17}));
+    EXPECT_EQ(Captions(Form->ColumnsMenu->menu()).mid(0, 3),
+              (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Gene Names"}));
+    EXPECT_EQ(Captions(Form->PopupMenu1), Captions(Form->ColumnsMenu->menu()));
+    EXPECT_EQ(Captions(Form->SortByMenu->menu()), sortBefore);
+    Form->SG->MoveColumn(3, 1);
+    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
 }
 
 TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
