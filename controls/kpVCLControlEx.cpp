@@ -3,7 +3,6 @@
 #include "controls/kpEdit.h"
 #include "controls/kpGridHint.h"
 
-#include <QPainter>
 #include <QTimerEvent>
 
 #include <algorithm>
