@@ -32,7 +32,6 @@ int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(MainWindowCaption));
     QApplication::setDesktopFileName(QStringLiteral("tavro-proteomics"));
     InstallHintWindow();
 
