@@ -130,6 +130,21 @@ TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
     QCoreApplication::processEvents();
     form.close();
     EXPECT_EQ(form.DataPanelFloatRect(), moved);
+    FForm.reset();
+    // Closing the window is not closing the panel: it comes back floating and shown.
+    const QByteArray written = FEnvironment.ReadSettings();
+    EXPECT_TRUE(written.contains("DataPanel-Visible=1\n"));
+    EXPECT_TRUE(written.contains("DataPanel-Docked=0\n"));
+    EXPECT_TRUE(written.contains("DataPanel-Left=100\n"));
+    EXPECT_TRUE(written.contains("DataPanel-Height=410\n"));
+
+    TForm1 next;
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next.PanelDock->isFloating());
+    EXPECT_TRUE(next.PanelDock->isVisible());
+    EXPECT_EQ(next.PanelDock->geometry(), moved);
 }
 
 } // namespace
