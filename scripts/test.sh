@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Usage: scripts/test.sh [preset]  (default, sanitize)
+# Builds everything and runs every test: the normal build, then the sanitizer build.
+# Usage: scripts/test.sh [default|sanitize]   (no argument: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
 scripts/install-deps.sh
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-ctest --preset "$preset"
+presets=("${@:-default sanitize}")
+read -r -a presets <<<"${presets[*]}"
+for preset in "${presets[@]}"; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  echo "== $preset tests"
+  ctest --preset "$preset"
+done
