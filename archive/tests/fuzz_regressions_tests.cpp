@@ -1,0 +1,56 @@
+// Inputs found by fuzzing the ZIP reader, kept as they were found.
+#include "archive/kpArchiveZip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+tUInt8s Bytes(std::initializer_list<int> bytes)
+{
+    tUInt8s out;
+    for (int b : bytes)
+        out.push_back(std::uint8_t(b));
+    return out;
+}
+
+// Reads the entry in small pieces until a read gives nothing; count and position must
+// never pass the entry's size.
+void ExpectReadStopsAtSize(tZipArchive& archive, const std::u16string& name)
+{
+    std::unique_ptr<tFileArchiveStream> entry = archive.CreateEntryStream(name);
+    const std::int64_t size = entry->Size();
+    std::int64_t total = 0;
+    std::uint8_t buffer[7];
+    for (int reads = 0; reads < 10000; ++reads) {
+        const std::int32_t got = entry->Read(buffer, sizeof buffer);
+        ASSERT_GE(got, 0);
+        if (got == 0)
+            break;
+        total += got;
+        ASSERT_LE(total, size) << "read beyond the entry's size";
+    }
+    EXPECT_EQ(total, size);
+    EXPECT_EQ(entry->Position(), total);
+}
+
+// A lone central record (no local header) for an unnamed stored entry of 2 bytes whose
+// stored size claims nearly 4 GiB; its local header offset 0 is the record itself.
+// The entry delivered all 16 bytes after that "header", beyond its size of 2.
+// Enable once a stored entry's stream stops at the entry's size.
+TEST(ZipFuzzRegressions, DISABLED_StoredEntryStopsAtItsDeclaredSize)
+{
+    TMemoryStream stream(Bytes({0x50, 0x4b, 0x01, 0x02, 0x1e, 0x03, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                0x4b, 0x6a, 0x95, 0x5a, 0xf1, 0x86, 0x6c, 0x7a, 0x03, 0xf7, 0xff, 0xff,
+                                0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x64, 0x5c, 0x78, 0x00,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    tZipArchive archive;
+    ASSERT_TRUE(archive.OpenStream(&stream));
+    ExpectReadStopsAtSize(archive, ZipUnnamedEntry);
+}
+
+} // namespace
