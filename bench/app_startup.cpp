@@ -97,7 +97,18 @@ void BM_SearchToRepaintedGrid(benchmark::State& state)
     }
     state.counters["found"] = static_cast<double>(form->ItemIndexes().size());
 }
+// The grid's repaint alone, for comparison.
+void BM_GridRepaint(benchmark::State& state)
+{
+    if (!SearchForm)
+        return state.SkipWithError("runs after the search benchmark");
+    SearchForm->Edit1->clear();
+    for (auto _ : state)
+        SearchForm->SG->viewport()->repaint();
+}
+
 BENCHMARK(BM_SearchToRepaintedGrid)->ArgsProduct({benchmark::CreateDenseRange(0, 13, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
