@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QToolButton>
+#include <QtGlobal>
 
 void TForm1::LoadSettings()
 {
@@ -111,5 +112,6 @@ void TForm1::SaveSettings()
     const TAppSettings values = CollectSettings();
     hide();
     WriteAppSettings(*store, values);
-    store->Flush();
+    if (!store->Flush())
+        qWarning("The settings could not be written to %s", qPrintable(store->FileName()));
 }
