@@ -301,9 +301,14 @@ void TForm1::FormDestroy()
     SaveSettings();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void TForm1::FormClose()
 {
     StoreFloatingRect();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
     QMainWindow::closeEvent(event);
 }
 

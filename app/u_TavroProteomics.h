@@ -205,6 +205,7 @@ private:
     void CreateActions();
     void CreateComponents();
     void FormCreate();
+    void FormClose();
     void FormDestroy();
     void LayoutSearchRow();
     void UpdateDefaultRowHeight();
