@@ -2,13 +2,91 @@
 
 #include "text/kpBasic.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 std::string Quoted(std::string_view cell) { return "'" + std::string(cell) + "'"; }
+
+// Digits with an optional "." and more digits, 15 digits at most: the form of every number
+// in the shipped text. The digits as an integer and the power of ten are both exact doubles,
+// so one division gives the nearest double, as from_chars would.
+bool PlainDecimal(std::string_view cell, double& value)
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // -1: no point yet
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + std::uint64_t(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || decimals == 0)
+        return false;
+    value = double(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
+// The pieces SplitAnsi gives without quote handling (none for an empty text), as views.
+template <typename Visit>
+void ForEachPiece(std::string_view text, char delimiter, Visit visit)
+{
+    if (text.empty())
+        return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(delimiter, start);
+        if (at == text.npos)
+            break;
+        visit(text.substr(start, at - start));
+        start = at + 1;
+    }
+    visit(text.substr(start));
+}
+
+// As TrimAnsi: characters of code 0 to 32 at both ends go.
+std::string_view TrimmedView(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
+
+// A list cell as SplitAnsi at ";", TrimAnsiItems and RemoveEmptyAnsi leave it, the list
+// allocated once at its exact length.
+void StoreList(std::string_view cell, tArrayOfAnsiString& list)
+{
+    std::size_t count = 0;
+    ForEachPiece(cell, ';', [&](std::string_view value) { count += !TrimmedView(value).empty(); });
+    list.clear();
+    if (count == 0)
+        return;
+    list.reserve(count);
+    ForEachPiece(cell, ';', [&](std::string_view value) {
+        value = TrimmedView(value);
+        if (!value.empty())
+            list.emplace_back(value);
+    });
+}
 
 } // namespace
 
@@ -19,6 +97,8 @@ double ConvertNumberCell(std::string_view cell)
     if (cell == "NA")
         return -1.0;
     double value = 0.0;
+    if (PlainDecimal(cell, value))
+        return value;
     const char* end = cell.data() + cell.size();
     auto [ptr, ec] = std::from_chars(cell.data(), end, value, std::chars_format::general);
     // from_chars also reads "inf" and "nan"; neither is a measurement.
@@ -39,33 +119,40 @@ std::int32_t ConvertIntegerCell(std::string_view cell)
 
 void ParseDataSetText(std::string_view text, TDataSets& records)
 {
-    tArrayOfAnsiString lines;
-    SplitAnsi(text, '\r', lines, false);
-    TrimAnsiItems(lines); // also drops the LF after each CR
-    RemoveEmptyAnsi(lines);
+    // Lines are cut, trimmed and counted as views into the text; only the values that end
+    // up in the records are copied.
+    std::vector<std::string_view> lines;
+    lines.reserve(std::count(text.begin(), text.end(), '\r') + 1);
+    ForEachPiece(text, '\r', [&](std::string_view piece) {
+        piece = TrimmedView(piece); // also drops the LF after each CR
+        if (!piece.empty())
+            lines.push_back(piece);
+    });
 
     records.assign(lines.size(), TDataSet{});
 
-    tArrayOfAnsiString cells;
+    std::array<std::string_view, DataSetColumnCount> cells;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        SplitAnsi(lines[i], '\t', cells, false);
-        if (cells.size() != DataSetColumnCount)
-            throw EDataSetError(lines[i] + " is not a valid entry.");
+        const std::string_view line = lines[i];
+        std::size_t cellCount = 0;
+        ForEachPiece(line, '\t', [&](std::string_view cell) {
+            if (cellCount < cells.size())
+                cells[cellCount] = cell;
+            ++cellCount;
+        });
+        if (cellCount != DataSetColumnCount)
+            throw EDataSetError(std::string(line) + " is not a valid entry.");
 
         TDataSet& record = records[i];
         for (int column = 0; column < DataSetColumnCount; ++column) {
             const TDataField field = DataSetColumnFields[column];
-            const std::string& cell = cells[column];
-            if (IsTextField(field)) {
-                tArrayOfAnsiString& list = record.TextList(field);
-                SplitAnsi(cell, ';', list, false);
-                TrimAnsiItems(list);
-                RemoveEmptyAnsi(list);
-            } else if (IsNumberField(field)) {
+            const std::string_view cell = cells[column];
+            if (IsTextField(field))
+                StoreList(cell, record.TextList(field));
+            else if (IsNumberField(field))
                 record.Value(field) = ConvertNumberCell(cell);
-            } else {
+            else
                 record.ProteinLength = static_cast<std::uint16_t>(ConvertIntegerCell(cell));
-            }
         }
         record.Value(dfProteinCopyNumberA) =
             MeanOfReplicates(record.Value(dfProteinCopyNumber1), record.Value(dfProteinCopyNumber2),
