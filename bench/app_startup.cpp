@@ -86,16 +86,18 @@ void BM_SearchToRepaintedGrid(benchmark::State& state)
     const QString query = HelpQueries().at(static_cast<size_t>(state.range(0)));
     state.SetLabel(query.toStdString());
     const bool paint = state.range(1) != 0;
+    size_t found = 0;
     for (auto _ : state) {
         form->Edit1->setText(query);
         if (paint)
             form->SG->viewport()->repaint();
         state.PauseTiming();
+        found = form->ItemIndexes().size();
         form->Edit1->clear();
         form->SG->viewport()->repaint();
         state.ResumeTiming();
     }
-    state.counters["found"] = static_cast<double>(form->ItemIndexes().size());
+    state.counters["found"] = static_cast<double>(found);
 }
 // The grid's repaint alone, for comparison.
 void BM_GridRepaint(benchmark::State& state)
