@@ -169,39 +169,66 @@ void PathEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
 
 }  // namespace
 
-TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
+namespace {
+
+bool HasLineBreak(const QString& text)
 {
-    const QFontMetrics metrics = ResolveFont(font).Metrics;
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+void AddLine(const QString& text, unsigned flags, std::vector<TTextLine>& out)
+{
+    // A text without "&" is its own line; the string is shared, not copied.
+    TTextLine line = (flags & DT_NOPREFIX) || !text.contains(u'&') ? TTextLine{text, -1} : StripPrefix(text);
+    if (flags & DT_HIDEPREFIX)
+        line.Underline = -1;
+    out.push_back(std::move(line));
+}
+
+// Fills layout for text in rect. Line widths are measured where the placement, an ellipsis
+// or a filled background needs them, and for every line when measureAll is set; a width
+// that was not needed stays 0.
+void BuildLayout(const QString& text, const TRect& rect, unsigned flags, const QFontMetrics& metrics,
+                 bool measureAll, TTextLayout& layout)
+{
     const bool singleLine = (flags & DT_SINGLELINE) != 0;
     const int width = rect.Width();
 
-    std::vector<QString> raw;
-    if (singleLine) {
+    static thread_local std::vector<TTextLine> lines;
+    lines.clear();
+    if (!HasLineBreak(text)) {
+        AddLine(text, flags, lines);
+    } else if (singleLine) {
         QString one = text;
         one.remove(u'\r');
         one.remove(u'\n');
-        raw.push_back(one);
+        AddLine(one, flags, lines);
     } else {
-        raw = SplitLines(text);
+        for (const QString& raw : SplitLines(text))
+            AddLine(raw, flags, lines);
+    }
+    if ((flags & DT_WORDBREAK) && !singleLine) {
+        std::vector<TTextLine> wrapped;
+        wrapped.reserve(lines.size());
+        for (const TTextLine& line : lines)
+            WrapLine(line, metrics, width, wrapped);
+        lines.swap(wrapped);
     }
 
-    std::vector<TTextLine> lines;
-    lines.reserve(raw.size());
-    for (const QString& r : raw) {
-        TTextLine line = (flags & DT_NOPREFIX) ? TTextLine{r, -1} : StripPrefix(r);
-        if (flags & DT_HIDEPREFIX)
-            line.Underline = -1;
-        if ((flags & DT_WORDBREAK) && !singleLine)
-            WrapLine(line, metrics, width, lines);
-        else
-            lines.push_back(line);
-    }
+    // -1: not measured yet.
+    static thread_local std::vector<int> widths;
+    widths.assign(lines.size(), -1);
 
     // Measuring sizes the rectangle to the whole text; only drawing shortens it.
     const unsigned ellipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
     if (ellipsis && !(flags & DT_CALCRECT)) {
-        for (TTextLine& line : lines) {
-            if (metrics.horizontalAdvance(line.Text) <= width)
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TTextLine& line = lines[i];
+            widths[i] = metrics.horizontalAdvance(line.Text);
+            if (widths[i] <= width)
                 continue;
             if (ellipsis & DT_PATH_ELLIPSIS)
                 PathEllipsis(line, metrics, width);
@@ -209,10 +236,12 @@ TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, c
                 WordEllipsis(line, metrics, width);
             else
                 EndEllipsis(line, metrics, width);
+            widths[i] = -1;
         }
     }
 
-    TTextLayout layout;
+    const bool measure = measureAll || (flags & (DT_RIGHT | DT_CENTER)) != 0;
+    layout.Lines.clear();
     layout.LineHeight = metrics.height();
     layout.Height = layout.LineHeight * static_cast<int>(lines.size());
     int y = rect.Top;
@@ -224,10 +253,13 @@ TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, c
             y = rect.Top + (rect.Height() - layout.LineHeight) / 2;
     }
     int widest = 0;
-    for (const TTextLine& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TTextLine& line = lines[i];
         TTextLineLayout placed;
-        placed.Text = line.Text;
-        placed.Width = metrics.horizontalAdvance(line.Text);
+        placed.Text = std::move(line.Text);
+        if (widths[i] < 0 && measure)
+            widths[i] = metrics.horizontalAdvance(placed.Text);
+        placed.Width = std::max(widths[i], 0);
         placed.Underline = line.Underline;
         placed.Y = y;
         placed.X = rect.Left;
@@ -236,16 +268,30 @@ TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, c
         else if (flags & DT_CENTER)
             placed.X = rect.Left + (width - placed.Width) / 2;
         widest = std::max(widest, placed.Width);
-        layout.Lines.push_back(placed);
+        layout.Lines.push_back(std::move(placed));
         y += layout.LineHeight;
     }
+    lines.clear();
     layout.Extent = {rect.Left, rect.Top, rect.Left + widest, rect.Top + layout.Height};
+}
+
+}  // namespace
+
+TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
+{
+    TTextLayout layout;
+    BuildLayout(text, rect, flags, CachedFont(font).Metrics, true, layout);
     return layout;
 }
 
 int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
 {
-    const TTextLayout layout = LayoutText(text, rect, flags, Font);
+    const TResolvedFont& resolved = CachedFont(Font);
+    const QFontMetrics& metrics = resolved.Metrics;
+    // Drawing is not re-entered: one layout serves every call.
+    static thread_local TTextLayout layout;
+    const bool fill = FPainter && Brush.Style != bsClear;
+    BuildLayout(text, rect, flags, metrics, (flags & DT_CALCRECT) || fill, layout);
     if (flags & DT_CALCRECT) {
         rect.Right = layout.Extent.Right;
         rect.Bottom = layout.Extent.Bottom;
@@ -262,19 +308,19 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
         FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (flags & DT_RTLREADING)
         FPainter->setLayoutDirection(Qt::RightToLeft);
-    const auto [font, metrics] = ResolveFont(Font);
-    FPainter->setFont(font);
+    FPainter->setFont(resolved.Font);
     const QColor textColor = ToQColor(Font.Color);
     FPainter->setPen(textColor);
-    const QColor background = ToQColor(Brush.Color);
+    const QColor background = fill ? ToQColor(Brush.Color) : QColor();
+    const int ascent = metrics.ascent();
     for (const TTextLineLayout& line : layout.Lines) {
-        if (Brush.Style != bsClear && line.Width > 0)
+        if (fill && line.Width > 0)
             FPainter->fillRect(QRect(line.X, line.Y, line.Width, layout.LineHeight), background);
-        FPainter->drawText(QPoint(line.X, line.Y + metrics.ascent()), line.Text);
+        FPainter->drawText(QPoint(line.X, line.Y + ascent), line.Text);
         if (line.Underline >= 0 && line.Underline < line.Text.size()) {
             const int left = line.X + metrics.horizontalAdvance(line.Text.left(line.Underline));
             const int w = std::max(1, metrics.horizontalAdvance(line.Text[line.Underline]));
-            FPainter->fillRect(QRect(left, line.Y + metrics.ascent() + 1, w, 1), textColor);
+            FPainter->fillRect(QRect(left, line.Y + ascent + 1, w, 1), textColor);
         }
     }
     FPainter->restore();

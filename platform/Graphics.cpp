@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -121,26 +122,32 @@ QFont TFont::ToQFont() const
     return font;
 }
 
-TResolvedFont ResolveFont(const TFont& font)
+const TResolvedFont& CachedFont(const TFont& font)
 {
     struct TEntry {
         TFont Key;
         TResolvedFont Value;
     };
-    // Fonts are used on the user-interface thread only.
-    static std::vector<TEntry> cache;
+    // Fonts are used on the user-interface thread only. Entries live on the heap, so a
+    // reference stays good while the list is reordered.
+    static std::vector<std::unique_ptr<TEntry>> cache;
     for (std::size_t i = 0; i < cache.size(); ++i) {
-        if (cache[i].Key == font) {
+        if (cache[i]->Key == font) {
             if (i != 0)
-                std::swap(cache[i], cache[0]);
-            return cache[0].Value;
+                std::rotate(cache.begin(), cache.begin() + std::ptrdiff_t(i), cache.begin() + std::ptrdiff_t(i) + 1);
+            return cache[0]->Value;
         }
     }
     const QFont qfont = font.ToQFont();
-    cache.insert(cache.begin(), TEntry{font, TResolvedFont{qfont, QFontMetrics(qfont)}});
+    cache.insert(cache.begin(), std::make_unique<TEntry>(TEntry{font, TResolvedFont{qfont, QFontMetrics(qfont)}}));
     if (cache.size() > 8)
         cache.pop_back();
-    return cache[0].Value;
+    return cache[0]->Value;
+}
+
+TResolvedFont ResolveFont(const TFont& font)
+{
+    return CachedFont(font);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -149,7 +156,7 @@ TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {}
 
 int TCanvas::TextWidth(const QString& text) const
 {
-    return ResolveFont(Font).Metrics.horizontalAdvance(text);
+    return CachedFont(Font).Metrics.horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
@@ -160,13 +167,13 @@ int TCanvas::TextHeight(const QString& text) const
 
 TSize TCanvas::TextExtent(const QString& text) const
 {
-    const QFontMetrics metrics = ResolveFont(Font).Metrics;
+    const QFontMetrics& metrics = CachedFont(Font).Metrics;
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 int TCanvas::LineHeight() const
 {
-    return ResolveFont(Font).Metrics.height();
+    return CachedFont(Font).Metrics.height();
 }
 
 void TCanvas::FillRect(const TRect& rect)
@@ -249,7 +256,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     if (!FPainter)
         return;
-    const auto [font, metrics] = ResolveFont(Font);
+    const auto& [font, metrics] = CachedFont(Font);
     if (Brush.Style != bsClear)
         FPainter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), ToQColor(Brush.Color));
     FPainter->setFont(font);
@@ -265,7 +272,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
     FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (Brush.Style != bsClear)
         FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-    const auto [font, metrics] = ResolveFont(Font);
+    const auto& [font, metrics] = CachedFont(Font);
     FPainter->setFont(font);
     FPainter->setPen(ToQColor(Font.Color));
     FPainter->drawText(QPoint(x, y + metrics.ascent()), text);

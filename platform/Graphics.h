@@ -163,6 +163,8 @@ struct TResolvedFont {
     QFontMetrics Metrics;
 };
 TResolvedFont ResolveFont(const TFont& font);
+// The same without a copy; the reference holds until eight other fonts have been resolved.
+const TResolvedFont& CachedFont(const TFont& font);
 
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 
