@@ -64,17 +64,24 @@ bool SameValues(const TAppSettings& a, const TAppSettings& b)
            a.FieldURLs == b.FieldURLs && (!fieldsComparable || a.Fields == b.Fields);
 }
 
+// A folder of this process's settings files, removed at exit.
+struct TScratchFolder {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("tavro-fuzz-settings-" + std::to_string(::getpid()));
+    TScratchFolder() { std::filesystem::create_directories(Path); }
+    ~TScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+
 // A fresh file name for every store: the settings class caches files by name.
 QString NextFileName()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("tavro-fuzz-settings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
+    static const TScratchFolder folder;
     static unsigned long long counter = 0;
-    return QString::fromStdString((folder / ("s" + std::to_string(++counter) + ".conf")).string());
+    return QString::fromStdString((folder.Path / ("s" + std::to_string(++counter) + ".conf")).string());
 }
 
 void Remove(const QString& fileName)

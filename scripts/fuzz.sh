@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (ASan + UBSan, libFuzzer), writes their seed corpora and runs
 # them, all given targets in parallel.
-#   Usage: scripts/fuzz.sh [all|zip|parse|query|settings ...] [seconds per target, default 600]
+#   Usage: scripts/fuzz.sh [replay] [all|zip|parse|query|settings ...] [seconds per target, default 600]
 #   e.g.   scripts/fuzz.sh all 600      scripts/fuzz.sh zip query 120
+#          scripts/fuzz.sh replay       (each input of the seeds and corpora once, no fuzzing)
 # Corpora grow in build-fuzz/fuzz/corpus/<target>, crashes land in
 # build-fuzz/fuzz/artifacts/<target>, logs in $FUZZ_LOG_DIR (default build-fuzz/fuzz/logs).
 # Exits non-zero when a target found a crash, a hang or a sanitizer report.
@@ -12,8 +13,10 @@ cd "$(dirname "$0")/.."
 all_targets=(zip parse query settings)
 targets=()
 seconds=600
+replay=0
 for arg in "$@"; do
   case "$arg" in
+    replay) replay=1 ;;
     all) targets+=("${all_targets[@]}") ;;
     zip|parse|query|settings) targets+=("$arg") ;;
     ''|*[!0-9]*) echo "unknown target: $arg (one of: all ${all_targets[*]})" >&2; exit 2 ;;
@@ -29,6 +32,19 @@ cmake --build --preset fuzz --target fuzz_seeds "${targets[@]/#/fuzz_}"
 fuzz=build-fuzz/fuzz
 logs=${FUZZ_LOG_DIR:-$fuzz/logs}
 mkdir -p "$logs"
+
+if [ $replay -eq 1 ]; then
+  status=0
+  for t in "${targets[@]}"; do
+    mkdir -p "$fuzz/corpus/$t"
+    if "$fuzz/fuzz_$t" -runs=0 -rss_limit_mb=2048 -timeout=10 "$fuzz/seeds/$t" "$fuzz/corpus/$t" >"$logs/$t-replay.log" 2>&1; then
+      echo "fuzz_$t: replayed $(find "$fuzz/seeds/$t" "$fuzz/corpus/$t" -type f | wc -l) inputs, ok"
+    else
+      echo "fuzz_$t: FAULT on replay, see $logs/$t-replay.log"; status=1
+    fi
+  done
+  exit $status
+fi
 
 declare -A pids
 for t in "${targets[@]}"; do
