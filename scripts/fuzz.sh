@@ -53,6 +53,7 @@ for t in "${targets[@]}"; do
   # and, whole in its structure, as a slice of its stored bytes.
   extra=()
   [ "$t" = zip ] && extra=(-max_len=131072)
+  [ -f "fuzz/$t.dict" ] && extra+=(-dict="fuzz/$t.dict")
   "$fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$fuzz/artifacts/$t/" "$fuzz/corpus/$t" "$fuzz/seeds/$t" >"$logs/$t.log" 2>&1 &
   pids[$t]=$!
