@@ -44,11 +44,11 @@ std::string FormatMessage(const std::string& msg, TMessageArgs args)
             result += c;
             continue;
         }
-        char spec = msg[i + 1];
-        if (spec == '%') {
+        char conversion = msg[i + 1];
+        if (conversion == '%') {
             result += '%';
             ++i;
-        } else if ((spec == 'd' || spec == 's') && next != args.end()) {
+        } else if ((conversion == 'd' || conversion == 's') && next != args.end()) {
             if (const auto* n = std::get_if<std::int64_t>(&*next))
                 result += std::to_string(*n);
             else
