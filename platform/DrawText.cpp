@@ -12,6 +12,20 @@ namespace platform {
 
 namespace {
 
+// Measures through the font cache: whole texts by their remembered widths, single characters
+// as QFontMetrics does (a character's advance is not that of a one-character string).
+class TMetrics {
+public:
+    explicit TMetrics(const TCachedFont& font) : FFont(font) {}
+    int horizontalAdvance(const QString& text) const { return FFont.TextWidth(text); }
+    int horizontalAdvance(QChar c) const { return FFont.Metrics.horizontalAdvance(c); }
+    int height() const { return FFont.Metrics.height(); }
+    int ascent() const { return FFont.Metrics.ascent(); }
+
+private:
+    const TCachedFont& FFont;
+};
+
 struct TTextLine {
     QString Text;
     int Underline = -1;  // index of the accelerator character, -1 for none
@@ -58,7 +72,7 @@ TTextLine StripPrefix(const QString& text)
 // Longest n for which fits(n) holds, where fits grows false with n. A first guess from
 // the (cached) character advances is corrected by measuring whole strings, which is slow.
 template <typename Fits>
-qsizetype LongestFit(const QString& text, qsizetype start, int room, const QFontMetrics& metrics, Fits fits)
+qsizetype LongestFit(const QString& text, qsizetype start, int room, const TMetrics& metrics, Fits fits)
 {
     qsizetype n = 0;
     for (int sum = 0; start + n < text.size(); ++n) {
@@ -78,7 +92,7 @@ qsizetype LongestFit(const QString& text, qsizetype start, int room, const QFont
 
 // Greedy word wrap: breaks at spaces, a word wider than the line breaks between
 // characters; the spaces at a break are dropped.
-void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std::vector<TTextLine>& out)
+void WrapLine(const TTextLine& line, const TMetrics& metrics, int width, std::vector<TTextLine>& out)
 {
     const QString& text = line.Text;
     if (text.isEmpty() || metrics.horizontalAdvance(text) <= width) {
@@ -112,14 +126,14 @@ void WrapLine(const TTextLine& line, const QFontMetrics& metrics, int width, std
 }
 
 // Longest n for which prefix(n) + "..." fits.
-qsizetype FitPrefix(const QString& text, const QFontMetrics& metrics, int width)
+qsizetype FitPrefix(const QString& text, const TMetrics& metrics, int width)
 {
     return LongestFit(text, 0, width - metrics.horizontalAdvance(EllipsisText), metrics, [&](qsizetype n) {
         return metrics.horizontalAdvance(text.left(n) + EllipsisText) <= width;
     });
 }
 
-void EndEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
+void EndEllipsis(TTextLine& line, const TMetrics& metrics, int width)
 {
     const qsizetype n = FitPrefix(line.Text, metrics, width);
     line.Text = line.Text.left(n) + EllipsisText;
@@ -128,7 +142,7 @@ void EndEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
 }
 
 // Keeps whole words before the ellipsis; when not even the first word fits, cuts it.
-void WordEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
+void WordEllipsis(TTextLine& line, const TMetrics& metrics, int width)
 {
     const QString& text = line.Text;
     for (qsizetype end = text.lastIndexOf(u' '); end > 0; end = text.lastIndexOf(u' ', end - 1)) {
@@ -149,7 +163,7 @@ void WordEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
 }
 
 // Keeps the last path component and shortens what comes before it.
-void PathEllipsis(TTextLine& line, const QFontMetrics& metrics, int width)
+void PathEllipsis(TTextLine& line, const TMetrics& metrics, int width)
 {
     const qsizetype separator = std::max(line.Text.lastIndexOf(u'\\'), line.Text.lastIndexOf(u'/'));
     if (separator < 0) {
@@ -191,7 +205,7 @@ void AddLine(const QString& text, unsigned flags, std::vector<TTextLine>& out)
 // Fills layout for text in rect. Line widths are measured where the placement, an ellipsis
 // or a filled background needs them, and for every line when measureAll is set; a width
 // that was not needed stays 0.
-void BuildLayout(const QString& text, const TRect& rect, unsigned flags, const QFontMetrics& metrics,
+void BuildLayout(const QString& text, const TRect& rect, unsigned flags, const TMetrics& metrics,
                  bool measureAll, TTextLayout& layout)
 {
     const bool singleLine = (flags & DT_SINGLELINE) != 0;
@@ -280,14 +294,14 @@ void BuildLayout(const QString& text, const TRect& rect, unsigned flags, const Q
 TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
 {
     TTextLayout layout;
-    BuildLayout(text, rect, flags, CachedFont(font).Metrics, true, layout);
+    BuildLayout(text, rect, flags, TMetrics(CachedFont(font)), true, layout);
     return layout;
 }
 
 int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
 {
-    const TResolvedFont& resolved = CachedFont(Font);
-    const QFontMetrics& metrics = resolved.Metrics;
+    const TCachedFont& resolved = CachedFont(Font);
+    const TMetrics metrics(resolved);
     // Drawing is not re-entered: one layout serves every call.
     static thread_local TTextLayout layout;
     const bool fill = FPainter && Brush.Style != bsClear;
@@ -303,12 +317,15 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
     if (!FPainter)
         return result;
 
+    // Set outside the saved state, so that the next call with the same font finds it in
+    // place (as after TextOut): setting a font makes the painter look it up afresh.
+    if (FPainter->font() != resolved.Font)
+        FPainter->setFont(resolved.Font);
     FPainter->save();
     if (!(flags & DT_NOCLIP))
         FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (flags & DT_RTLREADING)
         FPainter->setLayoutDirection(Qt::RightToLeft);
-    FPainter->setFont(resolved.Font);
     const QColor textColor = ToQColor(Font.Color);
     FPainter->setPen(textColor);
     const QColor background = fill ? ToQColor(Brush.Color) : QColor();

@@ -122,11 +122,30 @@ QFont TFont::ToQFont() const
     return font;
 }
 
-const TResolvedFont& CachedFont(const TFont& font)
+TCachedFont::TCachedFont(const QFont& font) : TResolvedFont{font, QFontMetrics(font)} {}
+
+int TCachedFont::TextWidth(const QString& text) const
+{
+    // Long texts (hints, wrapped paragraphs) are rarely measured twice.
+    constexpr qsizetype LongestKept = 128;
+    constexpr qsizetype MostKept = 4096;
+    if (text.size() > LongestKept)
+        return Metrics.horizontalAdvance(text);
+    const auto found = FWidths.constFind(text);
+    if (found != FWidths.constEnd())
+        return *found;
+    if (FWidths.size() >= MostKept)
+        FWidths.clear();
+    const int width = Metrics.horizontalAdvance(text);
+    FWidths.insert(text, width);
+    return width;
+}
+
+const TCachedFont& CachedFont(const TFont& font)
 {
     struct TEntry {
         TFont Key;
-        TResolvedFont Value;
+        TCachedFont Value;
     };
     // Fonts are used on the user-interface thread only. Entries live on the heap, so a
     // reference stays good while the list is reordered.
@@ -138,8 +157,7 @@ const TResolvedFont& CachedFont(const TFont& font)
             return cache[0]->Value;
         }
     }
-    const QFont qfont = font.ToQFont();
-    cache.insert(cache.begin(), std::make_unique<TEntry>(TEntry{font, TResolvedFont{qfont, QFontMetrics(qfont)}}));
+    cache.insert(cache.begin(), std::make_unique<TEntry>(TEntry{font, TCachedFont(font.ToQFont())}));
     if (cache.size() > 8)
         cache.pop_back();
     return cache[0]->Value;
@@ -156,7 +174,7 @@ TCanvas::TCanvas(QPainter* painter) : FPainter(painter) {}
 
 int TCanvas::TextWidth(const QString& text) const
 {
-    return CachedFont(Font).Metrics.horizontalAdvance(text);
+    return CachedFont(Font).TextWidth(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
@@ -167,8 +185,8 @@ int TCanvas::TextHeight(const QString& text) const
 
 TSize TCanvas::TextExtent(const QString& text) const
 {
-    const QFontMetrics& metrics = CachedFont(Font).Metrics;
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const TCachedFont& font = CachedFont(Font);
+    return {font.TextWidth(text), font.Metrics.height()};
 }
 
 int TCanvas::LineHeight() const
@@ -256,7 +274,9 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     if (!FPainter)
         return;
-    const auto& [font, metrics] = CachedFont(Font);
+    const TCachedFont& resolved = CachedFont(Font);
+    const QFont& font = resolved.Font;
+    const QFontMetrics& metrics = resolved.Metrics;
     if (Brush.Style != bsClear)
         FPainter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), ToQColor(Brush.Color));
     FPainter->setFont(font);
@@ -272,7 +292,9 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
     FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
     if (Brush.Style != bsClear)
         FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-    const auto& [font, metrics] = CachedFont(Font);
+    const TCachedFont& resolved = CachedFont(Font);
+    const QFont& font = resolved.Font;
+    const QFontMetrics& metrics = resolved.Metrics;
     FPainter->setFont(font);
     FPainter->setPen(ToQColor(Font.Color));
     FPainter->drawText(QPoint(x, y + metrics.ascent()), text);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -163,8 +164,20 @@ struct TResolvedFont {
     QFontMetrics Metrics;
 };
 TResolvedFont ResolveFont(const TFont& font);
-// The same without a copy; the reference holds until eight other fonts have been resolved.
-const TResolvedFont& CachedFont(const TFont& font);
+
+// A resolved font as the cache keeps it, with the widths of the texts measured in it.
+class TCachedFont : public TResolvedFont {
+public:
+    explicit TCachedFont(const QFont& font);
+    // Metrics.horizontalAdvance(text). Widths of short texts are remembered: a grid measures
+    // the same cell texts on every paint, and each measurement shapes the whole text.
+    int TextWidth(const QString& text) const;
+
+private:
+    mutable QHash<QString, int> FWidths;
+};
+// ResolveFont without a copy; the reference holds until eight other fonts have been resolved.
+const TCachedFont& CachedFont(const TFont& font);
 
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 
