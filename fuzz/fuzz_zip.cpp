@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,8 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TMemoryStream stream(tUInt8s(data, data + size));
     tZipArchive archive;
+    stream.SetPosition(std::int64_t(size / 2));
+    (void)archive.IsArchiveStream(&stream);
+    if (stream.Position() != std::int64_t(size / 2))
+        Fail("IsArchiveStream moved the stream", stream.Position(), std::int64_t(size / 2));
+    bool opened = false;
     try {
-        archive.OpenStream(&stream);
+        opened = archive.OpenStream(&stream);
     } catch (const std::exception&) {
         // The tree keeps what was read before the error; its entries must fail cleanly.
     }
@@ -159,6 +165,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReadEntry(archive, index, draw, size);
         } catch (const std::exception&) {
         }
+    }
+
+    // Opened again on the same stream, the archive lists the same entries.
+    if (opened) {
+        std::vector<std::u16string> before;
+        for (int index = 1; index <= archive.HighIndex(); ++index)
+            if (archive.IsValidNode(index))
+                before.push_back(archive.PathOf(index));
+        bool again = false;
+        try {
+            again = archive.OpenStream(&stream);
+        } catch (const std::exception&) {
+            Fail("second open failed", 0, 0);
+        }
+        std::vector<std::u16string> after;
+        for (int index = 1; index <= archive.HighIndex(); ++index)
+            if (archive.IsValidNode(index))
+                after.push_back(archive.PathOf(index));
+        if (!again || before != after)
+            Fail("second open lists other entries", std::int64_t(before.size()), std::int64_t(after.size()));
     }
     return 0;
 }
