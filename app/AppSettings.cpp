@@ -2,6 +2,8 @@
 
 #include "text/kpBasic.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace Key {
@@ -114,6 +116,20 @@ int ClampToConstraints(int value, int minValue, int maxValue)
     return value;
 }
 
+namespace {
+
+// Stored geometry far beyond any screen is kept as far away as the rectangle's own
+// integers allow, so that its edges and its size never overflow.
+constexpr int GeometryLimit = 1 << 24;
+
+QRect StoredRect(int left, int top, int width, int height)
+{
+    const auto bound = [](int v) { return std::clamp(v, -GeometryLimit, GeometryLimit); };
+    return QRect(bound(left), bound(top), bound(width), bound(height));
+}
+
+} // namespace
+
 void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values, int dockedMinWidth,
                      int dockedMaxWidth)
 {
@@ -122,7 +138,7 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     const int top = store.ReadInteger(Key::DataPanelTop, floatRect.top());
     const int width = store.ReadInteger(Key::DataPanelWidth, floatRect.width());
     const int height = store.ReadInteger(Key::DataPanelHeight, floatRect.height());
-    floatRect = QRect(left, top, width, height);
+    floatRect = StoredRect(left, top, width, height);
     values.DataPanelDockedWidth = ClampToConstraints(
         store.ReadInteger(Key::DataPanelDockedWidth, values.DataPanelDockedWidth), dockedMinWidth, dockedMaxWidth);
     values.DataPanelVisible = store.ReadBool(Key::DataPanelVisible, values.DataPanelVisible);
@@ -133,7 +149,7 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     const int windowHeight = store.ReadInteger(Key::Height, bounds.height());
     const int windowTop = store.ReadInteger(Key::Top, bounds.top());
     const int windowLeft = store.ReadInteger(Key::Left, bounds.left());
-    bounds = QRect(windowLeft, windowTop, windowWidth, windowHeight);
+    bounds = StoredRect(windowLeft, windowTop, windowWidth, windowHeight);
     values.Maximized = store.ReadBool(Key::Maximized, values.Maximized);
 
     values.FontName = store.ReadString(Key::Font, values.FontName);

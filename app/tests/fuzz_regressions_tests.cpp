@@ -23,8 +23,7 @@ namespace {
 
 // Integers at the ends of the 32-bit range in the rectangle values overflowed while
 // the rectangles were built (left + width) or later measured (right - left).
-// Enable once the rectangle values are kept within a range their edges can hold.
-TEST(SettingsFuzzRegressions, DISABLED_ExtremeRectangleValuesKeepTheirEdges)
+TEST(SettingsFuzzRegressions, ExtremeRectangleValuesKeepTheirEdges)
 {
     const char* const files[] = {
         "[Main]\nDataPanel-Left=2147483647\n",
