@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -205,10 +208,25 @@ void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& item
     }
 }
 
+// The tool's run is one load and one search, and a fresh page costs about as much as
+// parsing a line. Big buffers (the inflated text, the inflate blocks) are taken from the
+// heap instead of being mapped apart, so the table and the search texts built after them
+// reuse their pages once they are freed; nothing is handed back to the system before exit.
+void TuneAllocator()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TuneAllocator();
+    std::ios::sync_with_stdio(false);
     TOptions options;
     try {
         options = ParseArguments(argc, argv);
@@ -222,7 +240,9 @@ int main(int argc, char** argv)
     }
 
     try {
-        TDataSets dataSets;
+        // Never freed: the records' 100,000 blocks go with the process, not one by one.
+        static TDataSets* const records = new TDataSets;
+        TDataSets& dataSets = *records;
         LoadDataSets(dataSets);
 
         // As the window does: list everything first, then run the query.

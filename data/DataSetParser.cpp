@@ -72,20 +72,21 @@ std::string_view TrimmedView(std::string_view text)
 }
 
 // A list cell as SplitAnsi at ";", TrimAnsiItems and RemoveEmptyAnsi leave it, the list
-// allocated once at its exact length.
-void StoreList(std::string_view cell, tArrayOfAnsiString& list)
+// allocated once at its exact length. values is scratch space, kept between cells.
+void StoreList(std::string_view cell, tArrayOfAnsiString& list, std::vector<std::string_view>& values)
 {
-    std::size_t count = 0;
-    ForEachPiece(cell, ';', [&](std::string_view value) { count += !TrimmedView(value).empty(); });
-    list.clear();
-    if (count == 0)
-        return;
-    list.reserve(count);
+    values.clear();
     ForEachPiece(cell, ';', [&](std::string_view value) {
         value = TrimmedView(value);
         if (!value.empty())
-            list.emplace_back(value);
+            values.push_back(value);
     });
+    list.clear();
+    if (values.empty())
+        return;
+    list.reserve(values.size());
+    for (const std::string_view value : values)
+        list.emplace_back(value);
 }
 
 } // namespace
@@ -132,6 +133,7 @@ void ParseDataSetText(std::string_view text, TDataSets& records)
     records.assign(lines.size(), TDataSet{});
 
     std::array<std::string_view, DataSetColumnCount> cells;
+    std::vector<std::string_view> values;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         std::size_t cellCount = 0;
@@ -148,7 +150,7 @@ void ParseDataSetText(std::string_view text, TDataSets& records)
             const TDataField field = DataSetColumnFields[column];
             const std::string_view cell = cells[column];
             if (IsTextField(field))
-                StoreList(cell, record.TextList(field));
+                StoreList(cell, record.TextList(field), values);
             else if (IsNumberField(field))
                 record.Value(field) = ConvertNumberCell(cell);
             else
