@@ -2,7 +2,6 @@
 
 #include "text/kpBasic.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -123,7 +122,6 @@ void ParseDataSetText(std::string_view text, TDataSets& records)
     // Lines are cut, trimmed and counted as views into the text; only the values that end
     // up in the records are copied.
     std::vector<std::string_view> lines;
-    lines.reserve(std::count(text.begin(), text.end(), '\r') + 1);
     ForEachPiece(text, '\r', [&](std::string_view piece) {
         piece = TrimmedView(piece); // also drops the LF after each CR
         if (!piece.empty())
