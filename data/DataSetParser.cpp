@@ -20,24 +20,33 @@ bool PlainDecimal(std::string_view cell, double& value)
 {
     static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1; // -1: no point yet
-    for (const char c : cell) {
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + std::uint64_t(c - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0 && count > 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
-    }
-    if (count == 0 || count > 15 || decimals == 0)
+    const std::size_t size = cell.size();
+    if (size == 0 || size > 16) // 15 digits and the point at most
         return false;
-    value = double(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
+    std::uint64_t digits = 0;
+    std::size_t i = 0;
+    for (; i < size; ++i) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(cell[i])) - '0';
+        if (digit > 9)
+            break;
+        digits = digits * 10 + digit;
+    }
+    std::size_t decimals = 0;
+    if (i < size) {
+        // A point between digits, then digits only.
+        if (cell[i] != '.' || i == 0 || i + 1 == size)
+            return false;
+        decimals = size - i - 1;
+        for (++i; i < size; ++i) {
+            const unsigned digit = unsigned(static_cast<unsigned char>(cell[i])) - '0';
+            if (digit > 9)
+                return false;
+            digits = digits * 10 + digit;
+        }
+    } else if (size > 15) {
+        return false;
+    }
+    value = double(digits) / PowersOfTen[decimals];
     return true;
 }
 
