@@ -172,24 +172,29 @@ void TSubStream::SetSize(std::int64_t)
     throw EStreamError(NotResizableText);
 }
 
-std::int32_t TSubStream::Read(void* buffer, std::int32_t count)
+// Reads and writes walk the same three parts (header, parent window, trailer); only the
+// direction of each copy differs.
+template <typename Byte, typename MemCopy, typename ParentCopy>
+std::int32_t TSubStream::Transfer(Byte* bytes, std::int32_t count, MemCopy memCopy, ParentCopy parentCopy)
 {
     if (count <= 0)
         return 0;
-    auto* out = static_cast<std::uint8_t*>(buffer);
     std::int64_t left = count;
     std::int64_t total = 0;
     const auto headerLength = std::int64_t(FHeader.size());
+    const auto advance = [&](std::int64_t n) {
+        FPosition += n;
+        bytes += n;
+        total += n;
+        left -= n;
+        return left == 0;
+    };
 
     std::int64_t n = headerLength - FPosition;
     if (n > 0) {
         n = std::min(n, left);
-        std::memcpy(out, FHeader.data() + FPosition, std::size_t(n));
-        FPosition += n;
-        out += n;
-        total += n;
-        left -= n;
-        if (left == 0)
+        memCopy(FHeader.data() + FPosition, bytes, std::size_t(n));
+        if (advance(n))
             return std::int32_t(total);
     }
 
@@ -199,12 +204,8 @@ std::int32_t TSubStream::Read(void* buffer, std::int32_t count)
         if (r >= 0 && n > 0) {
             n = std::min(n, left);
             FParent->SetPosition(FWindowOffset + r);
-            FParent->ReadBuffer(out, n);
-            FPosition += n;
-            out += n;
-            total += n;
-            left -= n;
-            if (left == 0)
+            parentCopy(bytes, n);
+            if (advance(n))
                 return std::int32_t(total);
         }
     }
@@ -213,61 +214,28 @@ std::int32_t TSubStream::Read(void* buffer, std::int32_t count)
     n = std::int64_t(FTrailer.size()) - r;
     if (r >= 0 && n > 0) {
         n = std::min(n, left);
-        std::memcpy(out, FTrailer.data() + r, std::size_t(n));
-        FPosition += n;
-        total += n;
+        memCopy(FTrailer.data() + r, bytes, std::size_t(n));
+        advance(n);
     }
     return std::int32_t(total);
+}
+
+std::int32_t TSubStream::Read(void* buffer, std::int32_t count)
+{
+    return Transfer(
+        static_cast<std::uint8_t*>(buffer), count,
+        [](const std::uint8_t* held, std::uint8_t* out, std::size_t n) { std::memcpy(out, held, n); },
+        [this](std::uint8_t* out, std::int64_t n) { FParent->ReadBuffer(out, n); });
 }
 
 std::int32_t TSubStream::Write(const void* buffer, std::int32_t count)
 {
     if (FReadOnly)
         throw EStreamError(ReadOnlyText);
-    if (count <= 0)
-        return 0;
-    const auto* in = static_cast<const std::uint8_t*>(buffer);
-    std::int64_t left = count;
-    std::int64_t total = 0;
-    const auto headerLength = std::int64_t(FHeader.size());
-
-    std::int64_t n = headerLength - FPosition;
-    if (n > 0) {
-        n = std::min(n, left);
-        std::memcpy(FHeader.data() + FPosition, in, std::size_t(n));
-        FPosition += n;
-        in += n;
-        total += n;
-        left -= n;
-        if (left == 0)
-            return std::int32_t(total);
-    }
-
-    if (FParent && FWindowLength > 0) {
-        const std::int64_t r = FPosition - headerLength;
-        n = FWindowLength - r;
-        if (r >= 0 && n > 0) {
-            n = std::min(n, left);
-            FParent->SetPosition(FWindowOffset + r);
-            FParent->WriteBuffer(in, n);
-            FPosition += n;
-            in += n;
-            total += n;
-            left -= n;
-            if (left == 0)
-                return std::int32_t(total);
-        }
-    }
-
-    const std::int64_t r = FPosition - headerLength - FWindowLength;
-    n = std::int64_t(FTrailer.size()) - r;
-    if (r >= 0 && n > 0) {
-        n = std::min(n, left);
-        std::memcpy(FTrailer.data() + r, in, std::size_t(n));
-        FPosition += n;
-        total += n;
-    }
-    return std::int32_t(total);
+    return Transfer(
+        static_cast<const std::uint8_t*>(buffer), count,
+        [](std::uint8_t* held, const std::uint8_t* in, std::size_t n) { std::memcpy(held, in, n); },
+        [this](const std::uint8_t* in, std::int64_t n) { FParent->WriteBuffer(in, n); });
 }
 
 // ---- TkpResourceStream ---------------------------------------------------------------

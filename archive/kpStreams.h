@@ -108,6 +108,10 @@ protected:
     TStream* FParent = nullptr;
     std::int64_t FWindowOffset = 0;
     bool FReadOnly = false;
+
+private:
+    template <typename Byte, typename MemCopy, typename ParentCopy>
+    std::int32_t Transfer(Byte* bytes, std::int32_t count, MemCopy memCopy, ParentCopy parentCopy);
 };
 
 // A resource of the program's embedded table (archive/kpResources.h), read in place.
