@@ -6,10 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 void LoadDataSets(TDataSets& dataSets)
 {
-    std::string text;
+    // Left uninitialised: ReadBuffer fills all of it or raises.
+    std::unique_ptr<char[]> text;
+    std::size_t textSize = 0;
     {
         // Declared outermost first, so they are freed entry stream, archive, resource stream.
         TkpResourceStream resource(DataSetResourceType, DataSetResourceName);
@@ -19,8 +22,9 @@ void LoadDataSets(TDataSets& dataSets)
         const std::int64_t size = entry->Size();
         if (size > DataSetMaxTextSize)
             throw EStreamError(FormatMessage(SDataSetTooLarge, {StrToUtf8(DataSetEntryName), size}));
-        text.resize(std::size_t(size));
-        entry->ReadBuffer(text.data(), size);
+        textSize = std::size_t(size);
+        text = std::make_unique_for_overwrite<char[]>(textSize);
+        entry->ReadBuffer(text.get(), size);
     }
-    ParseDataSetText(text, dataSets);
+    ParseDataSetText(std::string_view(text.get(), textSize), dataSets);
 }
