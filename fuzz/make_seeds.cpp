@@ -144,6 +144,10 @@ void ZipSeeds(const fs::path& folder, const std::string& realArchive)
     const std::string whole = MakeZip({Entry("one.txt", Compressible(4000)), Entry("two.txt", "two", 0)});
     WriteSeed(folder, "truncated.zip", whole.substr(0, whole.size() - 30));
     WriteSeed(folder, "directory.zip", MakeZipDirectoryOnly(40, [](int i) { return "f/" + std::to_string(i); }));
+    // Enough folders under one parent that their lookup goes through the name index.
+    WriteSeed(folder, "many-folders.zip", MakeZipDirectoryOnly(40, [](int i) {
+                  return "d" + std::to_string(i % 36) + (i % 3 ? "/f" : "/") + std::to_string(i);
+              }));
 }
 
 void ParseSeeds(const fs::path& folder, const std::string& text)
