@@ -122,7 +122,24 @@ QFont TFont::ToQFont() const
     return font;
 }
 
-TCachedFont::TCachedFont(const QFont& font) : TResolvedFont{font, QFontMetrics(font)} {}
+namespace {
+
+// Counts the changes of the application's fonts; remembered widths of an older count are
+// dropped, since the same font description may now resolve to another font.
+unsigned FontGeneration = 0;
+
+void WatchFontChanges()
+{
+    static bool watching = false;
+    if (watching || qGuiApp == nullptr)
+        return;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++FontGeneration; });
+    watching = true;
+}
+
+}  // namespace
+
+TCachedFont::TCachedFont(const QFont& font) : TResolvedFont{font, QFontMetrics(font)}, FGeneration(FontGeneration) {}
 
 int TCachedFont::TextWidth(const QString& text) const
 {
@@ -131,6 +148,10 @@ int TCachedFont::TextWidth(const QString& text) const
     constexpr qsizetype MostKept = 4096;
     if (text.size() > LongestKept)
         return Metrics.horizontalAdvance(text);
+    if (FGeneration != FontGeneration) {
+        FWidths.clear();
+        FGeneration = FontGeneration;
+    }
     const auto found = FWidths.constFind(text);
     if (found != FWidths.constEnd())
         return *found;
@@ -157,6 +178,7 @@ const TCachedFont& CachedFont(const TFont& font)
             return cache[0]->Value;
         }
     }
+    WatchFontChanges();
     cache.insert(cache.begin(), std::make_unique<TEntry>(TEntry{font, TCachedFont(font.ToQFont())}));
     if (cache.size() > 8)
         cache.pop_back();

@@ -175,6 +175,7 @@ public:
 
 private:
     mutable QHash<QString, int> FWidths;
+    mutable unsigned FGeneration;
 };
 // ResolveFont without a copy; the reference holds until eight other fonts have been resolved.
 const TCachedFont& CachedFont(const TFont& font);
