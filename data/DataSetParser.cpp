@@ -137,7 +137,8 @@ void ParseDataSetText(std::string_view text, TDataSets& records)
             lines.push_back(piece);
     });
 
-    records.assign(lines.size(), TDataSet{});
+    records.clear();
+    records.resize(lines.size()); // empty lists, length 0, all numbers 0.0
 
     std::array<std::string_view, DataSetColumnCount> cells;
     std::vector<std::string_view> values;
