@@ -208,8 +208,8 @@ void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& item
     }
 }
 
-// The tool's run is one load and one search, and a fresh page costs about as much as
-// parsing a line. Big buffers (the inflated text, the inflate blocks) are taken from the
+// The tool's run is one load and one search, and every page touched for the first time
+// costs the kernel a few microseconds, more than parsing a line. Big buffers (the inflated text, the inflate blocks) are taken from the
 // heap instead of being mapped apart, so the table and the search texts built after them
 // reuse their pages once they are freed; nothing is handed back to the system before exit.
 void TuneAllocator()
