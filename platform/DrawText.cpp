@@ -181,10 +181,6 @@ void PathEllipsis(TTextLine& line, const TMetrics& metrics, int width)
     line.Text = head.left(n) + EllipsisText + tail;
 }
 
-}  // namespace
-
-namespace {
-
 bool HasLineBreak(const QString& text)
 {
     for (const QChar c : text)
