@@ -211,6 +211,24 @@ void QuerySeeds(const fs::path& folder)
     }
 }
 
+void TextSeeds(const fs::path& folder)
+{
+    const std::u16string texts[] = {
+        u"GTPase rho /ras", u"\"protein kinase C\" | 'it''s' @lamin$", u"a;;b; c ;\"d;e\"",
+        u"caf\u00e9 \u03b1\u03b2-\u0434 \uff21\uff22 x2y", u"\u0002lamin\u0003filamin\u0002",
+    };
+    int n = 0;
+    for (const std::u16string& text : texts) {
+        std::string bytes(1, char(n & 1));
+        bytes += char(n);
+        PutUtf16(bytes, text);
+        WriteSeed(folder, "t" + std::to_string(++n) + ".bin", bytes);
+    }
+    std::string utf8("\x01\x00", 2);
+    utf8 += "caf\xC3\xA9 \xF0\x9F\x98\x80 \xED\xA0\x80 \xC0\xAF"; // valid, then a surrogate, an overlong
+    WriteSeed(folder, "utf8.bin", utf8);
+}
+
 void SettingsSeeds(const fs::path& folder)
 {
     std::string full = "[Main]\n"
@@ -250,11 +268,12 @@ int main(int argc, char** argv)
     }
     const fs::path out = argv[1];
     const fs::path dataDir = TAVRO_DATA_DIR;
-    for (const char* target : {"zip", "parse", "query", "settings"})
+    for (const char* target : {"text", "zip", "parse", "query", "settings"})
         fs::create_directories(out / target);
     ZipSeeds(out / "zip", ReadFile(dataDir / "TavroDataSet.zip"));
     ParseSeeds(out / "parse", ReadFile(dataDir / "TavroDataSet.txt"));
     QuerySeeds(out / "query");
+    TextSeeds(out / "text");
     SettingsSeeds(out / "settings");
     return 0;
 }

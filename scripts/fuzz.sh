@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (ASan + UBSan, libFuzzer), writes their seed corpora and runs
 # them, all given targets in parallel.
-#   Usage: scripts/fuzz.sh [replay] [all|zip|parse|query|settings ...] [seconds per target, default 600]
+#   Usage: scripts/fuzz.sh [replay] [all|text|zip|parse|query|settings ...] [seconds per target, default 600]
 #   e.g.   scripts/fuzz.sh all 600      scripts/fuzz.sh zip query 120
 #          scripts/fuzz.sh replay       (each input of the seeds and corpora once, no fuzzing)
 # Corpora grow in build-fuzz/fuzz/corpus/<target>, crashes land in
 # build-fuzz/fuzz/artifacts/<target>, logs in $FUZZ_LOG_DIR (default build-fuzz/fuzz/logs).
 # Exits non-zero when a target found a crash, a hang or a sanitizer report.
+# FUZZ_ZIP_LENIENT_SIZE=1 lets fuzz_zip pass over a stored entry that delivers more than
+# its declared size, a known fault, to look for others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(zip parse query settings)
+all_targets=(text zip parse query settings)
 targets=()
 seconds=600
 replay=0
@@ -18,7 +20,7 @@ for arg in "$@"; do
   case "$arg" in
     replay) replay=1 ;;
     all) targets+=("${all_targets[@]}") ;;
-    zip|parse|query|settings) targets+=("$arg") ;;
+    text|zip|parse|query|settings) targets+=("$arg") ;;
     ''|*[!0-9]*) echo "unknown target: $arg (one of: all ${all_targets[*]})" >&2; exit 2 ;;
     *) seconds=$arg ;;
   esac
