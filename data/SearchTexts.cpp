@@ -12,6 +12,27 @@ namespace {
 
 constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
 
+// The length AppendRecordBytes adds, so the whole buffer is allocated once.
+std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
+{
+    auto fieldLength = [&](TDataField field) {
+        const tArrayOfAnsiString& values = record.TextList(field);
+        std::size_t length = 1 + (values.empty() ? 0 : values.size() - 1);
+        for (const std::string& value : values)
+            length += value.size();
+        return length;
+    };
+    std::size_t length = 0;
+    if (doNotSearchIDs) {
+        for (TDataField field : NameFields)
+            length += fieldLength(field);
+    } else {
+        for (int field = FirstTextField; field <= LastTextField; ++field)
+            length += fieldLength(TDataField(field));
+    }
+    return length;
+}
+
 void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string& target)
 {
     auto appendField = [&](TDataField field) {
@@ -105,22 +126,35 @@ const TSearchTexts::TScope& TSearchTexts::Scope(bool doNotSearchIDs) const
         scope.Bytes.clear();
         scope.Starts.clear();
         scope.Starts.reserve(FDataSets.size() + 1);
+        std::size_t total = 0;
+        for (const TDataSet& record : FDataSets)
+            total += SearchedLength(record, doNotSearchIDs);
+        scope.Bytes.reserve(total);
         for (const TDataSet& record : FDataSets) {
             scope.Starts.push_back(scope.Bytes.size());
             AppendRecordBytes(record, doNotSearchIDs, scope.Bytes);
         }
         scope.Starts.push_back(scope.Bytes.size());
-        scope.Bytes.shrink_to_fit();
-        scope.Buffer = AnsiToStr(scope.Bytes);
+        // Decoded record by record when first asked for: a search decodes only the records
+        // the byte scan could not rule out. Left uninitialised, untouched pages cost nothing.
+        scope.Decoded.reset(new char16_t[scope.Bytes.size() + 1]);
+        scope.IsDecoded.assign(FDataSets.size(), false);
     }
     return scope;
 }
 
 std::u16string_view TSearchTexts::Text(std::size_t record, bool doNotSearchIDs) const
 {
-    const TScope& scope = Scope(doNotSearchIDs);
-    return std::u16string_view(scope.Buffer)
-        .substr(scope.Starts[record], scope.Starts[record + 1] - scope.Starts[record]);
+    TScope& scope = FScopes[doNotSearchIDs ? 1 : 0];
+    Scope(doNotSearchIDs);
+    const std::size_t start = scope.Starts[record];
+    const std::size_t length = scope.Starts[record + 1] - start;
+    if (!scope.IsDecoded[record]) {
+        for (std::size_t i = 0; i < length; ++i)
+            scope.Decoded[start + i] = AnsiCharToStr(scope.Bytes[start + i]);
+        scope.IsDecoded[record] = true;
+    }
+    return std::u16string_view(scope.Decoded.get() + start, length);
 }
 
 bool TSearchTexts::MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ public:
 
 private:
     struct TScope {
-        std::string Bytes;       // the texts as lower-cased 8-bit characters, back to back
-        std::u16string Buffer;   // the same, decoded
+        std::string Bytes;                  // the texts as lower-cased 8-bit characters, back to back
+        std::unique_ptr<char16_t[]> Decoded; // the same, decoded where IsDecoded says so
+        std::vector<bool> IsDecoded;
         std::vector<std::size_t> Starts; // Count() + 1 offsets, the same in both
     };
     const TScope& Scope(bool doNotSearchIDs) const;
