@@ -395,6 +395,12 @@ std::int32_t tZipFileArchiveStream::Read(void* buffer, std::int32_t count)
 {
     if (!Opened() || !FContent)
         throw EStreamError(SArchiveStreamNotOpened);
+    // The entry's size is its record's; a stored entry whose packed size claims more must
+    // not hand out bytes past it.
+    const std::int64_t left = std::max<std::int64_t>(FSize - FPosition, 0);
+    count = std::int32_t(std::min<std::int64_t>(count, left));
+    if (count <= 0)
+        return 0;
     FContent->SetPosition(FPosition);
     std::int32_t n = FContent->Read(buffer, count);
     FPosition = FContent->Position();

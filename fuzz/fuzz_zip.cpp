@@ -45,14 +45,6 @@ private:
     std::uint64_t FState = 0xcbf29ce484222325ULL;
 };
 
-// FUZZ_ZIP_LENIENT_SIZE set: a stored entry that delivers more than its declared size
-// (a known fault still open) is not reported, so that the run can look for others.
-bool StrictSize()
-{
-    static const bool strict = std::getenv("FUZZ_ZIP_LENIENT_SIZE") == nullptr;
-    return strict;
-}
-
 // What an entry can hold at most: deflate expands at most 1032 times, stored bytes not at all.
 std::int64_t ContentBound(std::size_t inputSize) { return std::int64_t(inputSize) * 1040 + 65536; }
 
@@ -80,12 +72,12 @@ void ReadEntry(tZipArchive& archive, int index, TDraw& draw, std::size_t inputSi
             if (got == 0)
                 break;
             content.insert(content.end(), buffer.begin(), buffer.begin() + got);
-            if (StrictSize() && std::int64_t(content.size()) > size)
+            if (std::int64_t(content.size()) > size)
                 Fail("entry delivers more than its size", std::int64_t(content.size()), size);
             if (std::int64_t(content.size()) > ContentBound(inputSize))
                 Fail("more content than the input can hold", std::int64_t(content.size()), std::int64_t(inputSize));
         }
-        if (StrictSize() && stream->Position() != std::int64_t(content.size()))
+        if (stream->Position() != std::int64_t(content.size()))
             Fail("position is not the count read", stream->Position(), std::int64_t(content.size()));
         complete = true;
     } catch (const std::exception&) {

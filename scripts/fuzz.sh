@@ -7,8 +7,6 @@
 # Corpora grow in build-fuzz/fuzz/corpus/<target>, crashes land in
 # build-fuzz/fuzz/artifacts/<target>, logs in $FUZZ_LOG_DIR (default build-fuzz/fuzz/logs).
 # Exits non-zero when a target found a crash, a hang or a sanitizer report.
-# FUZZ_ZIP_LENIENT_SIZE=1 lets fuzz_zip pass over a stored entry that delivers more than
-# its declared size, a known fault, to look for others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -41,8 +41,7 @@ void ExpectReadStopsAtSize(tZipArchive& archive, const std::u16string& name)
 // A lone central record (no local header) for an unnamed stored entry of 2 bytes whose
 // stored size claims nearly 4 GiB; its local header offset 0 is the record itself.
 // The entry delivered all 16 bytes after that "header", beyond its size of 2.
-// Enable once a stored entry's stream stops at the entry's size.
-TEST(ZipFuzzRegressions, DISABLED_StoredEntryStopsAtItsDeclaredSize)
+TEST(ZipFuzzRegressions, StoredEntryStopsAtItsDeclaredSize)
 {
     TMemoryStream stream(Bytes({0x50, 0x4b, 0x01, 0x02, 0x1e, 0x03, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
                                 0x4b, 0x6a, 0x95, 0x5a, 0xf1, 0x86, 0x6c, 0x7a, 0x03, 0xf7, 0xff, 0xff,
