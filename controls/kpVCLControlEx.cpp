@@ -274,7 +274,13 @@ void TStringGrid::GetCellStyle(int aCol, int aRow, TDrawTextStyle& style, TGridD
 
 void TStringGrid::FillCell(int /*aCol*/, int /*aRow*/, const TRect& rect)
 {
-    DrawCanvas().FillRect(rect);
+    TCanvas& canvas = DrawCanvas();
+    canvas.FillRect(rect);
+    if (canvas.Brush.Style != platform::bsClear)
+    {
+        FFilledCanvas = &canvas;
+        FFilledColor = canvas.Brush.Color;
+    }
 }
 
 void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRect& rect, TGridDrawState state,
@@ -321,6 +327,7 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
     canvas.Font = Font();
     ApplyStyleFont(canvas.Font, style);
 
+    FFilledCanvas = nullptr;
     if ((steps & dcsFillBackground) != 0)
         FillCell(aCol, aRow, rect);
     else
@@ -438,7 +445,15 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
         if (!text.isEmpty() && !r.IsEmpty())
         {
             TRect textRect = r;
+            // On a cell already filled with this brush (the text is clipped to the cell),
+            // filling the text's box again would paint the same pixels.
+            const bool filled = FFilledCanvas == &canvas && canvas.Brush.Style != platform::bsClear &&
+                                canvas.Brush.Color == FFilledColor && (flags & platform::DT_NOCLIP) == 0;
+            const platform::TBrushStyle brushStyle = canvas.Brush.Style;
+            if (filled)
+                canvas.Brush.Style = platform::bsClear;
             canvas.DrawText(text, textRect, flags);
+            canvas.Brush.Style = brushStyle;
         }
     }
 }

@@ -175,6 +175,9 @@ private:
     std::vector<TDrawTextStyle> FColumnStyles;
     std::uint8_t FDrawLevel = 0;
     platform::TCanvas* FDrawCanvas = nullptr;
+    // The brush colour the default FillCell last filled a whole cell with, and for which canvas.
+    const platform::TCanvas* FFilledCanvas = nullptr;
+    platform::TColor FFilledColor{};
 
     // The grid's own copy of the sizing test for a left press.
     platform::TGridState FSizingState = platform::gsNormal;
