@@ -11,12 +11,15 @@ namespace platform {
 TSettingsStore::TSettingsStore(const QString& organisation, const QString& application, const QString& group)
     : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application))
 {
+    FSettings->setAtomicSyncRequired(true);
     FSettings->beginGroup(group);
 }
 
 TSettingsStore::TSettingsStore(const QString& fileName, const QString& group)
     : FSettings(std::make_unique<QSettings>(fileName, QSettings::NativeFormat))
 {
+    // A save goes to a temporary file that replaces the old one; never written in place.
+    FSettings->setAtomicSyncRequired(true);
     FSettings->beginGroup(group);
 }
 
