@@ -16,14 +16,25 @@ namespace {
 
 constexpr int LinkCodeRole = Qt::UserRole;
 
-void AddItems(QTreeWidget* tree, QTreeWidgetItem* parent, const TDetailNodes& nodes)
+// Builds the nodes' items with their subtrees before any of them joins the tree, so that the
+// view takes them in one insertion instead of one per item.
+QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes)
 {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
     for (const TDetailNode& node : nodes) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        auto* item = new QTreeWidgetItem;
         item->setText(0, node.Text);
         item->setData(0, LinkCodeRole, QVariant::fromValue<quint32>(node.LinkCode));
-        AddItems(tree, item, node.Children);
+        item->addChildren(MakeItems(node.Children));
+        items.push_back(item);
     }
+    return items;
+}
+
+void AddItems(QTreeWidget* tree, const TDetailNodes& nodes)
+{
+    tree->addTopLevelItems(MakeItems(nodes));
 }
 
 // Opens a document or address with the user's default application; the outcome is not
@@ -75,7 +86,7 @@ void TForm1::ShowRecordDetails(int dataRow)
     FTreeViewTag = record;
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
-    AddItems(TreeView1, nullptr,
+    AddItems(TreeView1,
              BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
     TreeView1->expandAll();
     TreeView1->setUpdatesEnabled(true);
