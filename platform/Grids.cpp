@@ -323,29 +323,23 @@ void TStringGrid::ChangeSize(int newColCount, int newRowCount)
 
 void TStringGrid::SetFixedCols(int value)
 {
-    value = std::clamp(value, 0, FColCount - 1);
-    if (value == FFixedCols)
-        return;
-    if (FEditorMode)
-        HideEditor();
-    FFixedCols = value;
-    FTopLeft = {FFixedCols, FFixedRows};
-    FCurrent = FTopLeft;
-    FAnchor = FCurrent;
-    if (FOptions & goRowSelect)
-        FAnchor.X = FColCount - 1;
-    UpdateScrollRange();
-    Invalidate();
+    SetFixedCount(FFixedCols, std::clamp(value, 0, FColCount - 1));
 }
 
 void TStringGrid::SetFixedRows(int value)
 {
-    value = std::clamp(value, 0, FRowCount - 1);
-    if (value == FFixedRows)
+    SetFixedCount(FFixedRows, std::clamp(value, 0, FRowCount - 1));
+}
+
+// A new count of fixed columns or rows sends the view and the current cell back to the
+// first scrollable cell.
+void TStringGrid::SetFixedCount(int& count, int value)
+{
+    if (value == count)
         return;
     if (FEditorMode)
         HideEditor();
-    FFixedRows = value;
+    count = value;
     FTopLeft = {FFixedCols, FFixedRows};
     FCurrent = FTopLeft;
     FAnchor = FCurrent;

@@ -278,6 +278,7 @@ private:
     int MaxTopRow() const;
     int MaxLeftCol() const;
     void ChangeSize(int newColCount, int newRowCount);
+    void SetFixedCount(int& count, int value);
     void ClampInView(int col, int row);
     void UpdateScrollRange();
     void SyncScrollBars();
