@@ -1,5 +1,6 @@
 #include "archive/kpArchive.h"
 #include "archive/kpArchiveZip.h"
+#include "archive/tests/MessageOf.h"
 #include "archive/tests/ZipFixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,6 @@
 #include <string>
 
 namespace {
-
-template <class E> std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // An archive class whose directory is a fixed list, or that refuses or fails.
 class TListArchive : public tFileArchive {

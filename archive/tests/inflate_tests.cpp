@@ -1,6 +1,7 @@
 #include "archive/kpResources.h"
 #include "archive/kpStreams.h"
 #include "archive/kpZLibExt.h"
+#include "archive/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -90,17 +91,6 @@ tUInt8s ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return tUInt8s(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-template <typename F>
-std::string ZLibErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EZDecompressionError& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 // Records the count of every read asked of it.
@@ -202,7 +192,7 @@ TEST(ZDecompressionStream, DamagedDataRaisesZLibMessage)
         TMemoryStream source(c.bytes);
         TZDecompressionStream inflater(source);
         tUInt8s out(100);
-        EXPECT_EQ(ZLibErrorOf([&] { inflater.Read(out.data(), 100); }), c.message) << c.name;
+        EXPECT_EQ(MessageOf<EZDecompressionError>([&] { inflater.Read(out.data(), 100); }), c.message) << c.name;
     }
     // Truncated data is not an error: the read just comes up short.
     TMemoryStream truncated(tUInt8s(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)));
@@ -318,7 +308,7 @@ TEST(SimpleZipStream, DamagedDataRaisesOnceThenServesWhatWasDecoded)
     TZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()), 8);
     ASSERT_TRUE(stream.InMemory());
     tUInt8s out(10);
-    EXPECT_EQ(ZLibErrorOf([&] { stream.Read(out.data(), 10); }), "invalid block type");
+    EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(out.data(), 10); }), "invalid block type");
     EXPECT_LE(stream.Size(), 300000);
     EXPECT_EQ(ReadRange(stream, 0, 10), Slice(content, 0, 10));
     EXPECT_EQ(ReadRange(stream, 400000, 10).size(), 0u);
@@ -555,7 +545,7 @@ TEST(ZipStream, DamagedBlockRaisesAndIsNotServedLater)
     EXPECT_EQ(ReadRange(stream, 10, 100), Slice(content, 10, 100));
     tUInt8s got(static_cast<std::size_t>(Block));
     stream.SetPosition(2 * Block);
-    EXPECT_EQ(ZLibErrorOf([&] { stream.Read(got.data(), std::int32_t(Block)); }), "invalid block type");
+    EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(got.data(), std::int32_t(Block)); }), "invalid block type");
     EXPECT_EQ(ReadRange(stream, std::int64_t(damageAt) - 50, 100), Slice(content, std::int64_t(damageAt) - 50, 50));
     EXPECT_EQ(ReadRange(stream, 2 * Block + 6000, 10).size(), 0u);
     EXPECT_EQ(ReadRange(stream, 5 * Block, 10).size(), 0u);

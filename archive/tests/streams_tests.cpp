@@ -1,5 +1,6 @@
 #include "archive/kpResources.h"
 #include "archive/kpStreams.h"
+#include "archive/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ tUInt8s ReadAll(TStream& stream, std::int32_t count)
     tUInt8s out(static_cast<std::size_t>(std::max(count, 0)));
     out.resize(std::size_t(stream.Read(out.data(), count)));
     return out;
-}
-
-template <typename F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EStreamError& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 // A sub-stream whose writes go through, to exercise the write path.
@@ -215,9 +205,9 @@ TEST(SubStream, WritesAreRefusedUnlessAllowed)
     TMemoryStream parent(Counting(20));
     TSubStream readOnly(&parent, 5, 10);
     const std::uint8_t bytes[4] = {9, 9, 9, 9};
-    EXPECT_EQ(MessageOf([&] { readOnly.Write(bytes, 4); }), "Cannot write to readonly stream.");
-    EXPECT_EQ(MessageOf([&] { readOnly.WriteBuffer(bytes, 4); }), "Cannot write to readonly stream.");
-    EXPECT_EQ(MessageOf([&] { readOnly.SetSize(3); }), "This stream is not resizable.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.Write(bytes, 4); }), "Cannot write to readonly stream.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.WriteBuffer(bytes, 4); }), "Cannot write to readonly stream.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.SetSize(3); }), "This stream is not resizable.");
     EXPECT_EQ(parent.Data(), Counting(20));
 
     TWritableSubStream writable(&parent, 5, 10);
@@ -239,8 +229,8 @@ TEST(ReadOnlySeekStream, RefusesWritingAndResizing)
 {
     TkpResourceStream stream("Z", "no such resource");
     const std::uint8_t byte = 1;
-    EXPECT_EQ(MessageOf([&] { stream.Write(&byte, 1); }), "Cannot write to readonly stream.");
-    EXPECT_EQ(MessageOf([&] { stream.SetSize(10); }), "This stream is not resizable.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { stream.Write(&byte, 1); }), "Cannot write to readonly stream.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { stream.SetSize(10); }), "This stream is not resizable.");
 }
 
 TEST(Stream, ReadBufferAndWriteBufferNeedEveryByte)
@@ -250,7 +240,7 @@ TEST(Stream, ReadBufferAndWriteBufferNeedEveryByte)
     stream.ReadBuffer(buffer, 10);
     EXPECT_EQ(tUInt8s(buffer, buffer + 10), Counting(10));
     stream.SetPosition(5);
-    EXPECT_EQ(MessageOf([&] { stream.ReadBuffer(buffer, 6); }), "Stream read error");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { stream.ReadBuffer(buffer, 6); }), "Stream read error");
     EXPECT_THROW(stream.ReadBuffer(buffer, -1), EReadError);
     stream.ReadBuffer(buffer, 0);
 

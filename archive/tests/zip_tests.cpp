@@ -1,4 +1,5 @@
 #include "archive/kpArchiveZip.h"
+#include "archive/tests/MessageOf.h"
 #include "archive/tests/ZipFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace {
-
-template <class E> std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // A ZIP archive opened on its own memory stream.
 struct TOpenedZip {
