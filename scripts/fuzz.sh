@@ -25,7 +25,7 @@ for arg in "$@"; do
 done
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
-scripts/install-deps.sh
+scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_seeds "${targets[@]/#/fuzz_}"
 
