@@ -68,6 +68,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     } catch (const std::exception& error) {
         ShowException(error);
     }
+    // Typing goes to the search box as soon as the window is active.
+    Edit1->setFocus();
 }
 
 TForm1::~TForm1()

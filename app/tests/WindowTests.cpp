@@ -120,6 +120,12 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
     EXPECT_EQ(CellText(*Form, 1, 0), QStringLiteral("Gene Names"));
 }
 
+TEST_F(WindowTest, ANewWindowTakesTypingInTheSearchBox)
+{
+    TForm1 window;
+    EXPECT_EQ(window.focusWidget(), window.Edit1);
+}
+
 TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 {
     TypeSearch(QStringLiteral("GTPase /rho"));
