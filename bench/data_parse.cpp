@@ -1,4 +1,5 @@
 // Parsing the shipped data-set text.
+#include "bench/BenchData.h"
 #include "data/DataSetParser.h"
 
 #include <benchmark/benchmark.h>
@@ -9,15 +10,9 @@
 
 namespace {
 
-std::string ReadDataSetText()
-{
-    std::ifstream file(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 void BM_ParseDataSetText(benchmark::State& state)
 {
-    const std::string text = ReadDataSetText();
+    const std::string& text = DataSetText();
     if (text.empty()) {
         state.SkipWithError("TavroDataSet.txt not found");
         return;

@@ -1,27 +1,14 @@
 // One query over all records, for each example of the search help.
+#include "bench/BenchData.h"
 #include "data/DataSetParser.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-const TDataSets& Records()
-{
-    static const TDataSets records = [] {
-        std::ifstream file(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        TDataSets parsed;
-        ParseDataSetText(text, parsed);
-        return parsed;
-    }();
-    return records;
-}
 
 const char16_t* const HelpQueries[] = {
     u"GTPase",
@@ -43,7 +30,7 @@ const char16_t* const HelpQueries[] = {
 // Parsing and matching, as one keystroke in the search box runs them.
 void BM_Query(benchmark::State& state)
 {
-    const TSearchTexts texts(Records());
+    const TSearchTexts texts(DataSetRecords());
     const std::u16string query = HelpQueries[state.range(0)];
     state.SetLabel(StrToUtf8(query));
     std::size_t count = 0;
@@ -59,7 +46,7 @@ BENCHMARK(BM_Query)->DenseRange(0, std::size(HelpQueries) - 1)->Unit(benchmark::
 
 void BM_QueryAllTextFields(benchmark::State& state)
 {
-    const TSearchTexts texts(Records());
+    const TSearchTexts texts(DataSetRecords());
     const TParsedQuery parsed = ParseQuery(u"p22752");
     for (auto _ : state)
         benchmark::DoNotOptimize(MatchRecords(texts, parsed.Groups, false).size());
@@ -70,7 +57,7 @@ BENCHMARK(BM_QueryAllTextFields)->Unit(benchmark::kMicrosecond);
 void BM_BuildSearchTexts(benchmark::State& state)
 {
     for (auto _ : state) {
-        const TSearchTexts texts(Records());
+        const TSearchTexts texts(DataSetRecords());
         benchmark::DoNotOptimize(texts.Text(0, true).data());
     }
 }

@@ -1,23 +1,11 @@
+#include "bench/BenchData.h"
 #include "text/kpBasic.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-const std::string& DataSetText()
-{
-    static const std::string text = [] {
-        std::ifstream file(std::string(TAVRO_DATA_DIR) + "/TavroDataSet.txt", std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }();
-    return text;
-}
 
 const tArrayOfAnsiString& DataSetLines()
 {
