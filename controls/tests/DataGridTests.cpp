@@ -1,5 +1,5 @@
 #include "controls/kpVCLControlEx.h"
-#include "controls/tests/grid_helpers.h"
+#include "controls/tests/GridHelpers.h"
 
 #include <QTest>
 

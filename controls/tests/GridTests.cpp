@@ -1,6 +1,6 @@
 #include "controls/kpVCLControlEx.h"
 #include "controls/kpEdit.h"
-#include "controls/tests/grid_helpers.h"
+#include "controls/tests/GridHelpers.h"
 
 #include <QApplication>
 #include <QTest>
