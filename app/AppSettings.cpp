@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-namespace Key {
+namespace Key
+{
 const QString DataPanelLeft = QStringLiteral("DataPanel-Left");
 const QString DataPanelTop = QStringLiteral("DataPanel-Top");
 const QString DataPanelWidth = QStringLiteral("DataPanel-Width");
@@ -29,8 +31,14 @@ const QString DoNotSearchIDs = QStringLiteral("DoNotSearchIDs");
 const QString SortingField = QStringLiteral("SortingField");
 const QString SearchSortingField = QStringLiteral("SearchSortingField");
 const QString Fields = QStringLiteral("Fields");
-QString FieldWidth(int field) { return QStringLiteral("FieldWidth-") + QString::number(field); }
-QString FieldURL(int field) { return QStringLiteral("FieldURL-") + QString::number(field); }
+QString FieldWidth(int field)
+{
+    return QStringLiteral("FieldWidth-") + QString::number(field);
+}
+QString FieldURL(int field)
+{
+    return QStringLiteral("FieldURL-") + QString::number(field);
+}
 } // namespace Key
 
 std::u16string ToU16(const QString& text)
@@ -116,7 +124,8 @@ int ClampToConstraints(int value, int minValue, int maxValue)
     return value;
 }
 
-namespace {
+namespace
+{
 
 // Stored geometry far beyond any screen is kept as far away as the rectangle's own
 // integers allow, so that its edges and its size never overflow.
@@ -139,8 +148,9 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     const int width = store.ReadInteger(Key::DataPanelWidth, floatRect.width());
     const int height = store.ReadInteger(Key::DataPanelHeight, floatRect.height());
     floatRect = StoredRect(left, top, width, height);
-    values.DataPanelDockedWidth = ClampToConstraints(
-        store.ReadInteger(Key::DataPanelDockedWidth, values.DataPanelDockedWidth), dockedMinWidth, dockedMaxWidth);
+    values.DataPanelDockedWidth =
+        ClampToConstraints(store.ReadInteger(Key::DataPanelDockedWidth, values.DataPanelDockedWidth),
+                           dockedMinWidth, dockedMaxWidth);
     values.DataPanelVisible = store.ReadBool(Key::DataPanelVisible, values.DataPanelVisible);
     values.DataPanelDocked = store.ReadBool(Key::DataPanelDocked, values.DataPanelDocked);
 
@@ -160,8 +170,8 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     values.AlternatingBGColor = store.ReadInteger(Key::AlternatingBGColor, values.AlternatingBGColor);
     values.ShowAllNames = store.ReadBool(Key::ShowAllNames, values.ShowAllNames);
     values.DoNotSearchIDs = store.ReadBool(Key::DoNotSearchIDs, values.DoNotSearchIDs);
-    values.SortingField = SortFieldFromSetting(store.ReadInteger(Key::SortingField, values.SortingField),
-                                               dfProteinCopyNumberA);
+    values.SortingField =
+        SortFieldFromSetting(store.ReadInteger(Key::SortingField, values.SortingField), dfProteinCopyNumberA);
     values.SearchSortingField = SortFieldFromSetting(
         store.ReadInteger(Key::SearchSortingField, values.SearchSortingField), dfProteinNames);
 

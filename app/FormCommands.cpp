@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 platform::TFont FontFromDialog(const QFont& chosen, const platform::TFont& current)
 {
@@ -93,7 +94,8 @@ void TForm1::acAlternatingBgExecute()
 
 void TForm1::acPickColorExecute()
 {
-    const std::optional<QColor> colour = platform::Dialogs().PickColor(this, platform::ToQColor(FAlternatingBGColor));
+    const std::optional<QColor> colour =
+        platform::Dialogs().PickColor(this, platform::ToQColor(FAlternatingBGColor));
     if (colour)
         SetAlternatingBgColor(platform::FromQColor(*colour));
 }
@@ -149,10 +151,10 @@ void TForm1::acHelpExecute()
 QString TForm1::AboutText()
 {
     return QStringLiteral(
-               "Tavro Mouse Fibroblast Proteomics by Velmora (info@velmora.example)\r\n"
-               "The data set is based on the study \"Global quantification of mammalian gene expression control\", "
-               "Schwanh\u00e4usser B. et al. (Nature 473, 337\u2013342, May 2011)\r\n"
-               "and on the study's corrigendum (Nature 495, 126\u2013127, March 2013).");
+        "Tavro Mouse Fibroblast Proteomics by Velmora (info@velmora.example)\r\n"
+        "The data set is based on the study \"Global quantification of mammalian gene expression control\", "
+        "Schwanh\u00e4usser B. et al. (Nature 473, 337\u2013342, May 2011)\r\n"
+        "and on the study's corrigendum (Nature 495, 126\u2013127, March 2013).");
 }
 
 void TForm1::acAboutExecute()

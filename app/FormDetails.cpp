@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr int LinkCodeRole = Qt::UserRole;
 
@@ -86,8 +87,7 @@ void TForm1::ShowRecordDetails(int dataRow)
     FTreeViewTag = record;
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
-    AddItems(TreeView1,
-             BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
+    AddItems(TreeView1, BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
     TreeView1->expandAll();
     TreeView1->setUpdatesEnabled(true);
 }
@@ -109,7 +109,8 @@ void TForm1::TreeView1MouseMove(const QPoint& pos)
     if (node && LinkCodeOf(node) != 0) {
         // Only the label (and icon) counts, not the indentation or the empty space after it.
         const QRect cell = TreeView1->visualItemRect(node);
-        const int textMargin = TreeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView1) + 1;
+        const int textMargin =
+            TreeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView1) + 1;
         const int labelWidth = TreeView1->fontMetrics().horizontalAdvance(node->text(0)) + 2 * textMargin +
                                (node->icon(0).isNull() ? 0 : TreeView1->iconSize().width() + textMargin);
         QRect label = cell;

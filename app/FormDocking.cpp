@@ -10,7 +10,8 @@
 
 #include <QtGlobal>
 
-namespace {
+namespace
+{
 
 constexpr int SplitterWidth = 4;
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The field number an item of a field menu stands for.
 constexpr const char* FieldProperty = "Tag";
@@ -26,7 +27,7 @@ void TForm1::FillFieldMenu(QMenu* menu, TFieldMenuMode mode)
         return;
 
     const std::vector<std::uint32_t>& columns = SG->ColumnFields();
-    std::vector<std::pair<std::uint32_t, bool>> wanted;  // field, shown
+    std::vector<std::pair<std::uint32_t, bool>> wanted; // field, shown
     for (size_t column = 1; column < columns.size(); ++column)
         wanted.emplace_back(columns[column], true);
     for (TDataField field : MenuFields) {

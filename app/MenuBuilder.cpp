@@ -3,7 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
+namespace
+{
 
 QString StripAccelerator(QString caption)
 {
@@ -69,7 +70,8 @@ QAction* FindMenuItem(QWidget* parent, const QString& caption)
 {
     const QString wanted = StripAccelerator(caption);
     for (QAction* action : parent->actions()) {
-        if (!action->isSeparator() && StripAccelerator(action->text()).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (!action->isSeparator() &&
+            StripAccelerator(action->text()).compare(wanted, Qt::CaseInsensitive) == 0)
             return action;
     }
     return nullptr;

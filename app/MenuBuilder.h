@@ -30,11 +30,12 @@ using TMenuDescription = std::vector<TMenuEntry>;
 
 class EMenuError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* MenuErrorMessage = "Menu item/ToolButton must be created before making any changes.";
+inline constexpr const char* MenuErrorMessage =
+    "Menu item/ToolButton must be created before making any changes.";
 
 // The property that holds an item's image index.
 inline constexpr const char* ImageIndexProperty = "ImageIndex";

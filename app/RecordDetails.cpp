@@ -2,7 +2,8 @@
 
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 QString FromAnsi(const std::string& text)
 {
@@ -94,17 +95,19 @@ TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const T
 
     TDetailNodes nodes;
     AddListNodes(nodes, record, recordIndex, dfProteinNames, suffix, fieldInfos);
-    AddListNodes(nodes, record, recordIndex, dfProteinDescs, hasNames ? std::nullopt : std::optional(suffix), fieldInfos);
+    AddListNodes(nodes, record, recordIndex, dfProteinDescs, hasNames ? std::nullopt : std::optional(suffix),
+                 fieldInfos);
     for (TDataField field : {dfGeneNames, dfProteinIDs, dfUniprot_IDs, dfRefSeqPro_IDs, dfRefSeqmRNAIDs,
                              dfENSEMBL_IDs, dfMGI_IDs})
         AddListNodes(nodes, record, recordIndex, field, std::nullopt, fieldInfos);
     AddMeasureNodes(nodes, record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
                     dfProteinCopyNumber3, separators);
-    AddMeasureNodes(nodes, record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3,
+    AddMeasureNodes(nodes, record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2,
+                    dfProteinHalfLife3, separators);
+    AddMeasureNodes(nodes, record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2,
+                    dfTranslationRate3, separators);
+    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex,
                     separators);
-    AddMeasureNodes(nodes, record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, dfTranslationRate3,
-                    separators);
-    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex, separators);
     AddMeasureNodes(nodes, record, dfmRNAHalfLifeA, dfmRNAHalfLife, dfmRNAHalfLifeR, dfIndex, separators);
     AddMeasureNodes(nodes, record, dfTranscriptionRateA, dfTranscriptionRate, dfTranscriptionRateR, dfIndex,
                     separators);

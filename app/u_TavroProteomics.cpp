@@ -29,7 +29,8 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
+namespace
+{
 
 constexpr int SearchRowHeight = 56;
 constexpr int HintHidePauseMs = 8000;
@@ -104,9 +105,9 @@ void TForm1::CreateActions()
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
-    for (QAction* action : {acShowAll, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable, acShowDataPanel,
-                            acDockDataPanel, acAscending, acDescending, acAlternatingBg, acPickColor, acSetFont,
-                            acHelp, acAbout})
+    for (QAction* action :
+         {acShowAll, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable, acShowDataPanel, acDockDataPanel,
+          acAscending, acDescending, acAlternatingBg, acPickColor, acSetFont, acHelp, acAbout})
         addAction(action); // shortcuts work while the menus are closed
 
     connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
@@ -151,8 +152,8 @@ void TForm1::CreateComponents()
     Label1 = new QLabel(QStringLiteral("Search for "), FSearchRow);
     Edit1 = new TEdit(FSearchRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(QStringLiteral(
-        "Enter keywords to search. Use |, /, @, ^, $ for advanced searching. See Help for syntax and examples."));
+    Edit1->setToolTip(QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
+                                     "See Help for syntax and examples."));
     Edit1->setPlaceholderText(QStringLiteral("Enter keyword here. Use | to combine and / to exclude."));
     SetShowHint(Edit1, true);
     Edit1->OnChange = [this](QObject*) { Edit1Change(); };
@@ -192,8 +193,12 @@ void TForm1::CreateComponents()
                    platform::goHorzLine | platform::goDrawFocusSelected | platform::goColSizing |
                    platform::goColMoving | platform::goThumbTracking);
     SG->OnClick = [this](platform::TStringGrid&) { SGClick(); };
-    SG->OnColumnMoved = [this](platform::TStringGrid&, int fromIndex, int toIndex) { SGColumnMoved(fromIndex, toIndex); };
-    SG->OnContextPopup = [this](platform::TStringGrid&, const QPoint& pos, bool& handled) { SGContextPopup(pos, handled); };
+    SG->OnColumnMoved = [this](platform::TStringGrid&, int fromIndex, int toIndex) {
+        SGColumnMoved(fromIndex, toIndex);
+    };
+    SG->OnContextPopup = [this](platform::TStringGrid&, const QPoint& pos, bool& handled) {
+        SGContextPopup(pos, handled);
+    };
     gridLayout->addWidget(SG);
     setCentralWidget(PanelGrid);
 
@@ -250,12 +255,38 @@ void TForm1::FormCreate()
     if (QScreen* monitor = screen())
         setGeometry(monitor->availableGeometry().adjusted(30, 10, -30, -10));
 
-    BuildMenu(MainMenu1, {"&File",       "<", acShowAll,       "-",          acExit,       ">",
-                          "&Edit",       "<", acCopyCell,      acCopyCol,    acCopyRow,    acCopyTable,
-                          ">",           "&Columns",           "&View",      "<",          acShowDataPanel,
-                          acDockDataPanel, "-",                "&Sort by",   acAscending,  acDescending,
-                          "-",           acAlternatingBg,      acPickColor,  acSetFont,    ">",
-                          "&Help",       "<",                  acHelp,       "-",          acAbout,
+    BuildMenu(MainMenu1, {"&File",
+                          "<",
+                          acShowAll,
+                          "-",
+                          acExit,
+                          ">",
+                          "&Edit",
+                          "<",
+                          acCopyCell,
+                          acCopyCol,
+                          acCopyRow,
+                          acCopyTable,
+                          ">",
+                          "&Columns",
+                          "&View",
+                          "<",
+                          acShowDataPanel,
+                          acDockDataPanel,
+                          "-",
+                          "&Sort by",
+                          acAscending,
+                          acDescending,
+                          "-",
+                          acAlternatingBg,
+                          acPickColor,
+                          acSetFont,
+                          ">",
+                          "&Help",
+                          "<",
+                          acHelp,
+                          "-",
+                          acAbout,
                           ">"});
     BuildMenu(PopupMenu2, {acCopyCell, acCopyCol, acCopyRow, acCopyTable});
 
@@ -410,12 +441,14 @@ void TForm1::SetStatusText(const QString& text)
 
 void TForm1::ShowException(const std::exception& error)
 {
-    platform::Dialogs().ShowError(this, QString::fromUtf8(MainWindowCaption), QString::fromUtf8(error.what()));
+    platform::Dialogs().ShowError(this, QString::fromUtf8(MainWindowCaption),
+                                  QString::fromUtf8(error.what()));
 }
 
 std::unique_ptr<platform::TSettingsStore> TForm1::OpenSettingsStore()
 {
     return std::make_unique<platform::TSettingsStore>(
-        QStringLiteral("Velmora"), platform::TSettingsStore::ProgramName(QCoreApplication::applicationFilePath()),
+        QStringLiteral("Velmora"),
+        platform::TSettingsStore::ProgramName(QCoreApplication::applicationFilePath()),
         QStringLiteral("Main"));
 }

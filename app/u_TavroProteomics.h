@@ -25,7 +25,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TEdit;
 
-namespace platform {
+namespace platform
+{
 class TSettingsStore;
 }
 
@@ -34,7 +35,7 @@ class TSTringGrid : public TDataGrid
 {
     Q_OBJECT
 
-public:
+  public:
     using TDataGrid::TDataGrid;
 };
 
@@ -49,7 +50,7 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -194,14 +195,14 @@ public:
 
     static QString AboutText();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override;
 
-private:
+  private:
     void CreateActions();
     void CreateComponents();
     void FormCreate();

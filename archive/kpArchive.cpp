@@ -9,11 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-std::string Utf8(std::u16string_view text) { return StrToUtf8(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return StrToUtf8(text);
+}
 
-std::filesystem::path NativePath(const std::u16string& fileName) { return std::filesystem::path(fileName); }
+std::filesystem::path NativePath(const std::u16string& fileName)
+{
+    return std::filesystem::path(fileName);
+}
 
 bool FileExists(const std::u16string& fileName)
 {
@@ -22,15 +29,17 @@ bool FileExists(const std::u16string& fileName)
 }
 
 // A file opened for reading only.
-class TReadFileStream : public TReadOnlySeekStream {
-public:
+class TReadFileStream : public TReadOnlySeekStream
+{
+  public:
     explicit TReadFileStream(const std::u16string& fileName)
     {
         std::string path = NativePath(fileName).string();
         FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (FHandle < 0)
             throw EStreamError("Cannot open file \"" + Utf8(fileName) + "\". " + std::strerror(errno));
-        struct stat st {};
+        struct stat st {
+        };
         if (::fstat(FHandle, &st) != 0) {
             int e = errno;
             ::close(FHandle);
@@ -59,7 +68,7 @@ public:
         return std::int32_t(done);
     }
 
-private:
+  private:
     int FHandle = -1;
 };
 
@@ -87,24 +96,45 @@ TArchiveUnit& Unit()
 // The unit starts with the program, as far as the linker keeps this object.
 const bool UnitStarted = (Unit(), true);
 
-std::unique_ptr<tFileArchive> CreateFileArchive() { return std::make_unique<tFileArchive>(); }
+std::unique_ptr<tFileArchive> CreateFileArchive()
+{
+    return std::make_unique<tFileArchive>();
+}
 const tFileArchiveClassInfo FileArchiveClass{"tFileArchive", CreateFileArchive};
 
 } // namespace
 
-TFileClasses& FileClasses() { return *Unit().Classes; }
-tArchiveManager& ArchiveManager() { return *Unit().Manager; }
+TFileClasses& FileClasses()
+{
+    return *Unit().Classes;
+}
+tArchiveManager& ArchiveManager()
+{
+    return *Unit().Manager;
+}
 
 // ---------------------------------------------------------------------------
 // tFileArchive
 
-tFileArchive::tFileArchive() { Clear(); }
+tFileArchive::tFileArchive()
+{
+    Clear();
+}
 
-tFileArchive::~tFileArchive() { Close(); }
+tFileArchive::~tFileArchive()
+{
+    Close();
+}
 
-TFileArchiveClass tFileArchive::StaticClass() { return &FileArchiveClass; }
+TFileArchiveClass tFileArchive::StaticClass()
+{
+    return &FileArchiveClass;
+}
 
-bool tFileArchive::IsArchiveStream(TStream*) { return false; }
+bool tFileArchive::IsArchiveStream(TStream*)
+{
+    return false;
+}
 
 bool tFileArchive::IsArchiveFile(const std::u16string& fileName)
 {
@@ -114,9 +144,15 @@ bool tFileArchive::IsArchiveFile(const std::u16string& fileName)
     return IsArchiveStream(&stream);
 }
 
-bool tFileArchive::ReadDirectory(TStream*) { throw EAbstractError(); }
+bool tFileArchive::ReadDirectory(TStream*)
+{
+    throw EAbstractError();
+}
 
-std::int64_t tFileArchive::ReadEntryData(int, void*, std::int32_t, std::int64_t) { throw EAbstractError(); }
+std::int64_t tFileArchive::ReadEntryData(int, void*, std::int32_t, std::int64_t)
+{
+    throw EAbstractError();
+}
 
 std::unique_ptr<tFileArchiveStream> tFileArchive::CreateEntryStream(const std::u16string& name)
 {
@@ -203,7 +239,10 @@ bool tFileArchive::RegisterArchiveClass(TFileArchiveClass fileClass, const std::
 // ---------------------------------------------------------------------------
 // tFileArchiveStream
 
-tFileArchiveStream::~tFileArchiveStream() { SelectNode(-1); }
+tFileArchiveStream::~tFileArchiveStream()
+{
+    SelectNode(-1);
+}
 
 void tFileArchiveStream::Open(const std::u16string& name)
 {
@@ -286,7 +325,8 @@ bool TFileClasses::Register(TFileArchiveClass fileClass, const std::u16string& d
     if (data.Description.empty())
         data.Description = description;
     if (!extension.empty()) {
-        int found = CaseSensitive ? IndexOfStr(data.Extensions, extension) : IndexOfText(data.Extensions, extension);
+        int found =
+            CaseSensitive ? IndexOfStr(data.Extensions, extension) : IndexOfText(data.Extensions, extension);
         if (found < 0)
             data.Extensions.push_back(extension);
     }

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-class EFileArchiveError : public EDataTreeError {
-public:
+class EFileArchiveError : public EDataTreeError
+{
+  public:
     using EDataTreeError::EDataTreeError;
 };
 
 // A call of an operation that the archive class does not provide.
-class EAbstractError : public std::logic_error {
-public:
+class EAbstractError : public std::logic_error
+{
+  public:
     EAbstractError() : std::logic_error("Abstract Error") {}
 };
 
@@ -41,8 +43,9 @@ struct tFileArchiveClassInfo {
 };
 using TFileArchiveClass = const tFileArchiveClassInfo*;
 
-class tFileArchive : public tFileTree {
-public:
+class tFileArchive : public tFileTree
+{
+  public:
     tFileArchive();
     ~tFileArchive() override;
 
@@ -73,12 +76,12 @@ public:
     static bool RegisterArchiveClass(TFileArchiveClass fileClass, const std::u16string& description,
                                      const std::u16string& extension);
 
-protected:
+  protected:
     void CloseStream();
     bool OpenFromStream(TStream* stream);
     void SetFormatName(std::u16string name) { FFormatName = std::move(name); }
 
-private:
+  private:
     bool FOpened = false;
     std::unique_ptr<TStream> FFileStream;
     std::u16string FFileName;
@@ -89,8 +92,9 @@ private:
 // Reads one entry of an archive as a read-only stream. Borrows the archive, which must
 // outlive it. Made through Create (or the archive's CreateEntryStream), because opening
 // an entry calls the format's OpenData.
-class tFileArchiveStream : public TReadOnlySeekStream {
-public:
+class tFileArchiveStream : public TReadOnlySeekStream
+{
+  public:
     ~tFileArchiveStream() override;
 
     tFileArchive* Archive() const { return FArchive; }
@@ -109,12 +113,12 @@ public:
         return stream;
     }
 
-protected:
+  protected:
     explicit tFileArchiveStream(tFileArchive* archive) : FArchive(archive) {}
     virtual void OpenData() {}
     virtual void CloseData() {}
 
-private:
+  private:
     tFileArchive* FArchive = nullptr;
     std::u16string FName;
     bool FOpened = false;
@@ -122,11 +126,12 @@ private:
 };
 
 // Reads through the archive's ReadFileData.
-class tDefaultFileArchiveStream : public tFileArchiveStream {
-public:
+class tDefaultFileArchiveStream : public tFileArchiveStream
+{
+  public:
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
-protected:
+  protected:
     friend class tFileArchiveStream;
     using tFileArchiveStream::tFileArchiveStream;
 };
@@ -138,8 +143,9 @@ struct tFileClassData {
 };
 using tArrayOfFileClassData = std::vector<tFileClassData>;
 
-class TFileClasses {
-public:
+class TFileClasses
+{
+  public:
     tArrayOfFileClassData Items;
     bool CaseSensitive = false;
 
@@ -148,8 +154,9 @@ public:
                   const std::u16string& extension);
 };
 
-class tArchiveManager {
-public:
+class tArchiveManager
+{
+  public:
     tArchiveManager() = default;
     ~tArchiveManager();
     tArchiveManager(const tArchiveManager&) = delete;

@@ -5,15 +5,22 @@
 #include <limits>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
-std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t Le16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t Le32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
 }
-std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32); }
+std::uint64_t Le64(const std::uint8_t* p)
+{
+    return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32);
+}
 
 std::uint32_t ReadU32(TStream& s)
 {
@@ -44,17 +51,27 @@ constexpr std::uint16_t ZipFlagStrongEncryption = 0x0040;
 constexpr std::uint16_t ZipFlagUtf8 = 0x0800;
 constexpr std::uint16_t ZipExtraZip64 = 0x0001;
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
-std::unique_ptr<tFileArchive> CreateZipArchive() { return std::make_unique<tZipArchive>(); }
+std::unique_ptr<tFileArchive> CreateZipArchive()
+{
+    return std::make_unique<tZipArchive>();
+}
 const tFileArchiveClassInfo ZipArchiveClass{"tZipArchive", CreateZipArchive};
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
 
 // Finds the folders of entry names as ForceFolders does, in time independent of how many
 // children a folder has: archives with very many entries in one folder stay linear.
-class TFolderResolver {
-public:
+class TFolderResolver
+{
+  public:
     explicit TFolderResolver(tZipArchive& tree) : FTree(tree) {}
 
     int Force(std::u16string_view path)
@@ -89,7 +106,7 @@ public:
             Insert(it->second, child);
     }
 
-private:
+  private:
     struct TSlots {
         int File = -1;
         int Folder = -1;
@@ -167,8 +184,8 @@ TDateTime EncodeDate(int year, int month, int day)
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond)
 {
-    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 || millisecond < 0 ||
-        millisecond >= 1000)
+    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 ||
+        millisecond < 0 || millisecond >= 1000)
         throw EDosDateTimeError(SInvalidTimeEncode);
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
@@ -182,11 +199,20 @@ TDateTime DosDateTimeToDateTime(std::uint16_t date, std::uint16_t time)
 // ---------------------------------------------------------------------------
 // tZipArchive
 
-tZipArchive::tZipArchive() { FEntryStream = tZipFileArchiveStream::Create(this, {}); }
+tZipArchive::tZipArchive()
+{
+    FEntryStream = tZipFileArchiveStream::Create(this, {});
+}
 
-tZipArchive::~tZipArchive() { FEntryStream.reset(); }
+tZipArchive::~tZipArchive()
+{
+    FEntryStream.reset();
+}
 
-TFileArchiveClass tZipArchive::StaticClass() { return &ZipArchiveClass; }
+TFileArchiveClass tZipArchive::StaticClass()
+{
+    return &ZipArchiveClass;
+}
 
 bool tZipArchive::IsArchiveStream(TStream* stream)
 {
@@ -356,7 +382,7 @@ std::unique_ptr<tFileArchiveStream> tZipArchive::CreateEntryStream(const std::u1
 // tZipFileArchiveStream
 
 std::unique_ptr<tZipFileArchiveStream> tZipFileArchiveStream::Create(tFileArchive* archive,
-                                                                      const std::u16string& name)
+                                                                     const std::u16string& name)
 {
     auto* zip = dynamic_cast<tZipArchive*>(archive);
     std::unique_ptr<tZipFileArchiveStream> stream(new tZipFileArchiveStream(zip));
@@ -366,7 +392,10 @@ std::unique_ptr<tZipFileArchiveStream> tZipFileArchiveStream::Create(tFileArchiv
     return stream;
 }
 
-tZipFileArchiveStream::~tZipFileArchiveStream() { SelectNode(-1); }
+tZipFileArchiveStream::~tZipFileArchiveStream()
+{
+    SelectNode(-1);
+}
 
 void tZipFileArchiveStream::OpenData()
 {
@@ -384,12 +413,15 @@ void tZipFileArchiveStream::OpenData()
         throw std::runtime_error(FormatMessage(SZipMethodNotSupported, {std::int64_t(method)}));
     // From where the header really lay: an offset outside the stream was held to it.
     const std::int64_t dataOffset = s->Position() + Le16(h + 26) + Le16(h + 28);
-    FContent = std::make_unique<TZipStream>(s, dataOffset, record.PackedSize, std::max<std::int64_t>(record.Size, 0),
-                                            method);
+    FContent = std::make_unique<TZipStream>(s, dataOffset, record.PackedSize,
+                                            std::max<std::int64_t>(record.Size, 0), method);
     FContent->SetFlags(flags);
 }
 
-void tZipFileArchiveStream::CloseData() { FContent.reset(); }
+void tZipFileArchiveStream::CloseData()
+{
+    FContent.reset();
+}
 
 std::int32_t tZipFileArchiveStream::Read(void* buffer, std::int32_t count)
 {

@@ -12,13 +12,15 @@
 #include <string>
 
 // An MS-DOS date or time that names no real moment.
-class EDosDateTimeError : public std::runtime_error {
-public:
+class EDosDateTimeError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
 inline constexpr const char* SZipSpanningNotSupported = "Spanning/Splitting .Zip file (%s) is not supported.";
-inline constexpr const char* SZipEncryptedDirectory = "Encrypted central directory in .Zip (%s) is not supported.";
+inline constexpr const char* SZipEncryptedDirectory =
+    "Encrypted central directory in .Zip (%s) is not supported.";
 inline constexpr const char* SZipMethodNotSupported = "Compression method (%d) is not supported.";
 inline constexpr const char* SInvalidDateEncode = "Invalid argument to date encode";
 inline constexpr const char* SInvalidTimeEncode = "Invalid argument to time encode";
@@ -39,8 +41,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 
 class tZipFileArchiveStream;
 
-class tZipArchive : public tFileArchive {
-public:
+class tZipArchive : public tFileArchive
+{
+  public:
     tZipArchive();
     ~tZipArchive() override;
 
@@ -55,13 +58,14 @@ public:
     // Also drops the entry that ReadEntryData had open: its node and stream are gone.
     void Clear() override;
 
-private:
+  private:
     std::unique_ptr<tZipFileArchiveStream> FEntryStream; // serves ReadEntryData
 };
 
 // One entry's content. Made with Create; an archive of another class is refused.
-class tZipFileArchiveStream : public tFileArchiveStream {
-public:
+class tZipFileArchiveStream : public tFileArchiveStream
+{
+  public:
     ~tZipFileArchiveStream() override;
 
     static std::unique_ptr<tZipFileArchiveStream> Create(tFileArchive* archive, const std::u16string& name);
@@ -71,11 +75,11 @@ public:
     // The selected entry's inflate stream; nullptr while none is prepared.
     TZipStream* Content() const { return FContent.get(); }
 
-protected:
+  protected:
     explicit tZipFileArchiveStream(tZipArchive* archive) : tFileArchiveStream(archive) {}
     void OpenData() override;
     void CloseData() override;
 
-private:
+  private:
     std::unique_ptr<TZipStream> FContent;
 };

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
 
 bool SameText(std::u16string_view a, std::u16string_view b)
 {
@@ -18,8 +22,14 @@ bool SameText(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-void ConstructFileRecord(void* record) { new (record) tFileRecord(); }
-void DestroyFileRecord(void* record) { static_cast<tFileRecord*>(record)->~tFileRecord(); }
+void ConstructFileRecord(void* record)
+{
+    new (record) tFileRecord();
+}
+void DestroyFileRecord(void* record)
+{
+    static_cast<tFileRecord*>(record)->~tFileRecord();
+}
 void MoveFileRecord(void* target, void* source)
 {
     auto& s = *static_cast<tFileRecord*>(source);
@@ -119,9 +129,15 @@ void tCustomDataTree::DestroyRecords(unsigned char* block, int first, int last)
         FOps->Destroy(block + std::size_t(i) * FRecordSize);
 }
 
-tDataTreeNode& tCustomDataTree::NodeRef(int index) { return FNodes[std::size_t(index)]; }
+tDataTreeNode& tCustomDataTree::NodeRef(int index)
+{
+    return FNodes[std::size_t(index)];
+}
 
-void* tCustomDataTree::RawRecord(int index) { return FRecordSize > 0 ? RecordAt(index) : nullptr; }
+void* tCustomDataTree::RawRecord(int index)
+{
+    return FRecordSize > 0 ? RecordAt(index) : nullptr;
+}
 
 bool tCustomDataTree::IsValidNode(int index) const
 {
@@ -147,7 +163,10 @@ const void* tCustomDataTree::NodeRecord(int index) const
     return const_cast<tCustomDataTree*>(this)->NodeRecord(index);
 }
 
-void tCustomDataTree::InitRoot() { FNodes[0] = tDataTreeNode{}; }
+void tCustomDataTree::InitRoot()
+{
+    FNodes[0] = tDataTreeNode{};
+}
 
 void tCustomDataTree::Grow()
 {
@@ -215,11 +234,20 @@ bool tCustomDataTree::SameNodeData(int index, const void* value) const
     return FNodes[std::size_t(index)].Data == v;
 }
 
-int tCustomDataTree::CompareNodes(int a, int b) { return a - b; }
+int tCustomDataTree::CompareNodes(int a, int b)
+{
+    return a - b;
+}
 
-bool tCustomDataTree::CanPrune(int) { return false; }
+bool tCustomDataTree::CanPrune(int)
+{
+    return false;
+}
 
-void tCustomDataTree::Error(const std::string& msg, TMessageArgs args) { throw EDataTreeError(FormatMessage(msg, args)); }
+void tCustomDataTree::Error(const std::string& msg, TMessageArgs args)
+{
+    throw EDataTreeError(FormatMessage(msg, args));
+}
 
 void tCustomDataTree::ErrorRes(const char* msg, TMessageArgs args)
 {
@@ -228,7 +256,10 @@ void tCustomDataTree::ErrorRes(const char* msg, TMessageArgs args)
     throw EDataTreeError(FormatMessage(msg, args));
 }
 
-void tCustomDataTree::NodeNotFound(int index) { ErrorRes(SNodeNotFound, {std::int64_t(index)}); }
+void tCustomDataTree::NodeNotFound(int index)
+{
+    ErrorRes(SNodeNotFound, {std::int64_t(index)});
+}
 
 int tCustomDataTree::AllocNode()
 {
@@ -523,7 +554,10 @@ tSimpleFileTree::tSimpleFileTree() : tCustomDataTree(int(sizeof(tFileRecord)), &
     RecordRef(0).Flags |= frfFolder;
 }
 
-tFileRecord& tSimpleFileTree::RecordRef(int index) { return *static_cast<tFileRecord*>(RawRecord(index)); }
+tFileRecord& tSimpleFileTree::RecordRef(int index)
+{
+    return *static_cast<tFileRecord*>(RawRecord(index));
+}
 
 void tSimpleFileTree::InitRoot()
 {
@@ -536,7 +570,10 @@ void tSimpleFileTree::SetNodeData(int index, const void* value)
     Record(index) = *static_cast<const tFileRecord*>(value);
 }
 
-void tSimpleFileTree::ClearNodeData(int index) { RecordRef(index).Name.clear(); }
+void tSimpleFileTree::ClearNodeData(int index)
+{
+    RecordRef(index).Name.clear();
+}
 
 bool tSimpleFileTree::SameNodeData(int index, const void* value) const
 {
@@ -564,7 +601,8 @@ int tSimpleFileTree::FindChild(int parent, std::u16string_view name, std::uint8_
 {
     const tDataTreeNodeArray& nodes = Nodes();
     for (int c = nodes[std::size_t(parent)].FirstChild; c >= 0; c = nodes[std::size_t(c)].NextSibling) {
-        const tFileRecord& r = *static_cast<const tFileRecord*>(const_cast<tSimpleFileTree*>(this)->RawRecord(c));
+        const tFileRecord& r =
+            *static_cast<const tFileRecord*>(const_cast<tSimpleFileTree*>(this)->RawRecord(c));
         if ((r.Flags & (frfReserved | frfFolder)) == kind && SameName(r.Name, name))
             return c;
     }
@@ -640,7 +678,10 @@ int tSimpleFileTree::AddNamed(int parent, std::u16string_view name)
     return node;
 }
 
-bool tSimpleFileTree::IsFolder(int index) const { return (Record(index).Flags & frfFolder) != 0; }
+bool tSimpleFileTree::IsFolder(int index) const
+{
+    return (Record(index).Flags & frfFolder) != 0;
+}
 
 std::u16string tSimpleFileTree::FolderPathOf(int index) const
 {

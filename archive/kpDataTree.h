@@ -15,8 +15,9 @@
 #include <variant>
 #include <vector>
 
-class EDataTreeError : public std::runtime_error {
-public:
+class EDataTreeError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -58,13 +59,14 @@ enum TInsertMode : int { imFirstChild = 0, imLastChild = 1, imBefore = 2, imAfte
 // How a tree's records are made, emptied and moved. Records of plain bytes
 // need none (zero-filled, copied bytewise); a record holding a string does.
 struct TDataTreeRecordOps {
-    void (*Construct)(void* record);           // a zero record in raw memory
+    void (*Construct)(void* record); // a zero record in raw memory
     void (*Destroy)(void* record);
     void (*MoveAssign)(void* target, void* source); // source left as a zero record
 };
 
-class tCustomDataTree {
-public:
+class tCustomDataTree
+{
+  public:
     using TPopulateEvent = std::function<void(tCustomDataTree* sender, int index)>;
     using TNodeCompare = std::function<int(int a, int b)>;
 
@@ -112,12 +114,12 @@ public:
     [[noreturn]] void ErrorRes(const char* msg, TMessageArgs args = {});
     [[noreturn]] void NodeNotFound(int index);
 
-protected:
+  protected:
     tCustomDataTree(int recordSize, const TDataTreeRecordOps* ops);
     tDataTreeNode& NodeRef(int index); // unchecked
     void* RawRecord(int index);        // unchecked; nullptr without records
 
-private:
+  private:
     int AllocNode();
     void LinkNode(int index, int target, int mode);
     void FreeSubtree(int index); // frees the nodes, leaves the links of index's parent
@@ -155,8 +157,9 @@ struct tFileRecord {
     std::uint32_t Reserved = 0;
 };
 
-class tSimpleFileTree : public tCustomDataTree {
-public:
+class tSimpleFileTree : public tCustomDataTree
+{
+  public:
     tSimpleFileTree();
     const char* ClassName() const override { return "tSimpleFileTree"; }
 
@@ -183,7 +186,7 @@ public:
     bool SameNodeData(int index, const void* value) const override;
     int CompareNodes(int a, int b) override;
 
-private:
+  private:
     tFileRecord& RecordRef(int index); // unchecked
     int FindChild(int parent, std::u16string_view name, std::uint8_t kind) const;
 };
@@ -192,8 +195,9 @@ enum TFileSortMode : std::uint8_t { smNone, smName, smExtension, smTime, smSize,
 
 using TFileRecordCompare = int (*)(void* userData, const tFileRecord* a, const tFileRecord* b);
 
-class tFileTree : public tSimpleFileTree {
-public:
+class tFileTree : public tSimpleFileTree
+{
+  public:
     const char* ClassName() const override { return "tFileTree"; }
 
     TFileSortMode SortMode = smNone;
@@ -203,7 +207,7 @@ public:
 
     void Sort() override;
 
-private:
+  private:
     int CompareNames(std::u16string_view a, std::u16string_view b) const;
     tArrayOfUnicodeString FSortKeys;
 };

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<TEmbeddedResource>& Table()
 {
@@ -14,8 +15,8 @@ std::vector<TEmbeddedResource>& Table()
 bool SameName(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 } // namespace
@@ -29,7 +30,8 @@ void RegisterEmbeddedResource(const TEmbeddedResource& resource)
 void UnregisterEmbeddedResource(std::string_view type, std::string_view name)
 {
     auto& t = Table();
-    std::erase_if(t, [&](const TEmbeddedResource& r) { return SameName(r.Type, type) && SameName(r.Name, name); });
+    std::erase_if(
+        t, [&](const TEmbeddedResource& r) { return SameName(r.Type, type) && SameName(r.Name, name); });
 }
 
 const TEmbeddedResource* FindEmbeddedResource(std::string_view type, std::string_view name)

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr const char* ReadErrorText = "Stream read error";
 constexpr const char* WriteErrorText = "Stream write error";
@@ -21,7 +22,8 @@ std::int64_t SaturatedAdd(std::int64_t base, std::int64_t offset)
 {
     std::int64_t result = 0;
     if (__builtin_add_overflow(base, offset, &result))
-        return offset > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return offset > 0 ? std::numeric_limits<std::int64_t>::max()
+                          : std::numeric_limits<std::int64_t>::min();
     return result;
 }
 
@@ -37,9 +39,7 @@ std::int64_t TStream::GetSize()
     return size;
 }
 
-void TStream::SetSize(std::int64_t)
-{
-}
+void TStream::SetSize(std::int64_t) {}
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count)
 {
@@ -76,9 +76,15 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count)
 std::int64_t TSeekStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     switch (origin) {
-    case soBeginning: FPosition = offset; break;
-    case soCurrent: FPosition = SaturatedAdd(FPosition, offset); break;
-    case soEnd: FPosition = SaturatedAdd(FSize, offset); break;
+    case soBeginning:
+        FPosition = offset;
+        break;
+    case soCurrent:
+        FPosition = SaturatedAdd(FPosition, offset);
+        break;
+    case soEnd:
+        FPosition = SaturatedAdd(FSize, offset);
+        break;
     }
     if (FPosition < 0)
         FPosition = 0;

@@ -14,25 +14,29 @@
 // the position where it is.
 enum TSeekOrigin : int { soBeginning, soCurrent, soEnd };
 
-class EStreamError : public std::runtime_error {
-public:
+class EStreamError : public std::runtime_error
+{
+  public:
     explicit EStreamError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Raised by ReadBuffer when fewer bytes than asked arrive ("Stream read error").
-class EReadError : public EStreamError {
-public:
+class EReadError : public EStreamError
+{
+  public:
     using EStreamError::EStreamError;
 };
 
 // Raised by WriteBuffer when fewer bytes than asked are taken ("Stream write error").
-class EWriteError : public EStreamError {
-public:
+class EWriteError : public EStreamError
+{
+  public:
     using EStreamError::EStreamError;
 };
 
-class TStream {
-public:
+class TStream
+{
+  public:
     virtual ~TStream() = default;
 
     // Up to count bytes; fewer only at the end of the content. count <= 0 reads nothing.
@@ -55,18 +59,20 @@ public:
 };
 
 // Keeps its own position and size and clamps every seek to 0..Size.
-class TSeekStream : public TStream {
-public:
+class TSeekStream : public TStream
+{
+  public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
-protected:
+  protected:
     std::int64_t FPosition = 0;
     std::int64_t FSize = 0;
 };
 
 // Refuses resizing and writing.
-class TReadOnlySeekStream : public TSeekStream {
-public:
+class TReadOnlySeekStream : public TSeekStream
+{
+  public:
     void SetSize(std::int64_t newSize) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
 };
@@ -74,8 +80,9 @@ public:
 // A window of a parent stream, optionally preceded by header bytes and followed by
 // trailer bytes held in memory. The parent is borrowed; its position is set before
 // every access, so several sub-streams may share one parent.
-class TSubStream : public TSeekStream {
-public:
+class TSubStream : public TSeekStream
+{
+  public:
     TSubStream(TStream* parent, std::int64_t offset, std::int64_t count);
 
     virtual void SetWindow(std::int64_t offset, std::int64_t count);
@@ -99,7 +106,7 @@ public:
     std::int64_t WindowLength() const { return FWindowLength; }
     bool ReadOnly() const { return FReadOnly; }
 
-protected:
+  protected:
     void UpdateSize();
 
     tUInt8s FHeader;
@@ -109,26 +116,28 @@ protected:
     std::int64_t FWindowOffset = 0;
     bool FReadOnly = false;
 
-private:
+  private:
     template <typename Byte, typename MemCopy, typename ParentCopy>
     std::int32_t Transfer(Byte* bytes, std::int32_t count, MemCopy memCopy, ParentCopy parentCopy);
 };
 
 // A resource of the program's embedded table (archive/kpResources.h), read in place.
 // A resource that is not there gives an empty stream.
-class TkpResourceStream : public TReadOnlySeekStream {
-public:
+class TkpResourceStream : public TReadOnlySeekStream
+{
+  public:
     TkpResourceStream(const std::string& type, const std::string& name);
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
-private:
+  private:
     const std::uint8_t* FResData = nullptr;
 };
 
 // Reads and writes a byte vector it owns; writing past the end grows it.
-class TMemoryStream : public TSeekStream {
-public:
+class TMemoryStream : public TSeekStream
+{
+  public:
     TMemoryStream() = default;
     explicit TMemoryStream(tUInt8s data);
 
@@ -139,6 +148,6 @@ public:
     const tUInt8s& Data() const { return FData; }
     std::uint8_t* Memory() { return FData.data(); }
 
-private:
+  private:
     tUInt8s FData;
 };

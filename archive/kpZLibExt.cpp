@@ -6,7 +6,8 @@
 #include <bit>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr const char* InvalidOperationText = "Invalid stream operation";
 
@@ -90,13 +91,16 @@ std::int64_t TZDecompressionStream::Seek(std::int64_t offset, TSeekOrigin origin
 {
     std::int64_t target = 0;
     switch (origin) {
-    case soBeginning: target = offset; break;
+    case soBeginning:
+        target = offset;
+        break;
     case soCurrent:
         if (offset == 0)
             return FProduced;
         target = offset > 0 && FProduced > INT64_MAX - offset ? INT64_MAX : FProduced + offset;
         break;
-    default: throw EZDecompressionError(InvalidOperationText);
+    default:
+        throw EZDecompressionError(InvalidOperationText);
     }
     target = std::max<std::int64_t>(target, 0);
     if (target < FProduced)
@@ -137,7 +141,7 @@ void TZipSubStream::UpdateHeader()
 {
     if (FMethod != 8 || FHeader.size() != 2)
         return;
-    constexpr int Cmf = 0x78; // deflate, 32 KiB window
+    constexpr int Cmf = 0x78;                            // deflate, 32 KiB window
     static constexpr int LevelOfFlags[4] = {2, 3, 1, 0}; // normal, maximum, fast, super fast
     const int level = LevelOfFlags[(FFlags & 6) >> 1];
     const int flg = level * 64 + 31 - ((Cmf * 256 + level * 64) % 31);
@@ -191,8 +195,8 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
                 FData.resize(std::size_t(source->Size()));
                 source->SetPosition(0);
                 while (obtained < std::int64_t(FData.size())) {
-                    const auto want = std::int32_t(std::min<std::int64_t>(std::int64_t(FData.size()) - obtained,
-                                                                          ZipInMemoryLimit));
+                    const auto want = std::int32_t(
+                        std::min<std::int64_t>(std::int64_t(FData.size()) - obtained, ZipInMemoryLimit));
                     const std::int32_t got = source->Read(FData.data() + obtained, want);
                     if (got <= 0)
                         break;
@@ -205,7 +209,8 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
                 source->SetPosition(0);
                 inflater = std::make_unique<TZDecompressionStream>(*source);
                 while (obtained < FSize) {
-                    const auto want = std::int32_t(std::min<std::int64_t>(FSize - obtained, ZipInMemoryLimit));
+                    const auto want =
+                        std::int32_t(std::min<std::int64_t>(FSize - obtained, ZipInMemoryLimit));
                     FData.resize(std::size_t(obtained + want));
                     const std::int32_t got = inflater->Read(FData.data() + obtained, want);
                     obtained = inflater->Position();
@@ -355,16 +360,19 @@ void TZipStream::NextBlock(int slot)
     if (FCurrentBlock.empty())
         FCurrentBlock.assign(std::size_t(FBlockSize), 0);
     ++FBlocksInflated;
-    ReadFromCursor(slot, FCurrentBlock.data(), std::clamp<std::int64_t>(FSize - FCurrentBlockPos, 0, FBlockSize));
+    ReadFromCursor(slot, FCurrentBlock.data(),
+                   std::clamp<std::int64_t>(FSize - FCurrentBlockPos, 0, FBlockSize));
 
     const std::int64_t tailStart = FSize - FBlockSize;
     if (FLastBlock.empty() && FCurrentBlockPos + FBlockSize >= tailStart) {
         FLastBlock.assign(std::size_t(FBlockSize), 0);
         // Whole blocks from the start reach the tail with 0 <= r < BlockSize; the clamps
         // only matter when damaged data left the cursor short of a block boundary.
-        const std::int64_t r = std::clamp<std::int64_t>(FCurrentBlockPos + FBlockSize - tailStart, 0, FBlockSize);
+        const std::int64_t r =
+            std::clamp<std::int64_t>(FCurrentBlockPos + FBlockSize - tailStart, 0, FBlockSize);
         std::memcpy(FLastBlock.data(), FCurrentBlock.data() + (FBlockSize - r), std::size_t(r));
-        const std::int64_t t = std::clamp<std::int64_t>(FSize - (FCurrentBlockPos + FBlockSize), 0, FBlockSize - r);
+        const std::int64_t t =
+            std::clamp<std::int64_t>(FSize - (FCurrentBlockPos + FBlockSize), 0, FBlockSize - r);
         if (t > 0)
             ReadFromCursor(slot, FLastBlock.data() + (FBlockSize - t), t);
     }

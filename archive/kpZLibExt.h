@@ -11,14 +11,16 @@
 
 struct z_stream_s;
 
-class EZLibError : public std::runtime_error {
-public:
+class EZLibError : public std::runtime_error
+{
+  public:
     explicit EZLibError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Carries zlib's own message for the failure.
-class EZDecompressionError : public EZLibError {
-public:
+class EZDecompressionError : public EZLibError
+{
+  public:
     using EZLibError::EZLibError;
 };
 
@@ -26,8 +28,9 @@ public:
 // position when created. Moves the source back to its own place before every source
 // read, so several inflaters can share one source. Position is the count of bytes
 // produced so far; it can be moved forwards (by inflating) or back to 0.
-class TZDecompressionStream : public TStream {
-public:
+class TZDecompressionStream : public TStream
+{
+  public:
     static constexpr std::int32_t BufferSize = 65536;
 
     explicit TZDecompressionStream(TStream& source);
@@ -40,7 +43,7 @@ public:
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
-private:
+  private:
     void Restart();
 
     TStream& FSource;
@@ -61,8 +64,9 @@ inline constexpr std::int32_t ZipInMemoryCap = 10485760;
 
 // The stored bytes of one ZIP entry inside the archive stream; for a deflated entry
 // preceded by the two-byte zlib header the inflater expects.
-class TZipSubStream : public TSubStream {
-public:
+class TZipSubStream : public TSubStream
+{
+  public:
     TZipSubStream(TStream* stream, std::int64_t offset, std::int64_t packedSize);
 
     void SetMethod(std::uint16_t method);
@@ -70,7 +74,7 @@ public:
     std::uint16_t Method() const { return FMethod; }
     std::uint16_t Flags() const { return FFlags; }
 
-private:
+  private:
     void UpdateHeader();
 
     std::uint16_t FFlags = 0;
@@ -79,8 +83,9 @@ private:
 
 // A stored (0) or deflated (8) entry's content, decoded whole into memory on the first
 // read. Other methods give an empty stream. The archive stream is borrowed.
-class TSimpleZipStream : public TReadOnlySeekStream {
-public:
+class TSimpleZipStream : public TReadOnlySeekStream
+{
+  public:
     TSimpleZipStream(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
                      std::uint16_t method);
     ~TSimpleZipStream() override;
@@ -91,8 +96,9 @@ public:
 
     const TZipSubStream* Source() const { return FSource.get(); }
 
-protected:
-    struct TDeferred {};
+  protected:
+    struct TDeferred {
+    };
     explicit TSimpleZipStream(TDeferred) {}
     void Init(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
               std::uint16_t method);
@@ -105,8 +111,9 @@ protected:
 // the first and last blocks, the current and previous block, and a small pool of
 // inflate cursors that only move forwards. Smaller or stored entries behave exactly
 // as a TSimpleZipStream.
-class TZipStream : public TSimpleZipStream {
-public:
+class TZipStream : public TSimpleZipStream
+{
+  public:
     TZipStream(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
                std::uint16_t method);
     ~TZipStream() override;
@@ -124,7 +131,7 @@ public:
     std::int64_t BlocksInflated() const { return FBlocksInflated; }
     std::int64_t CursorsStarted() const { return FCursorsStarted; }
 
-private:
+  private:
     int AcquireCursor();
     void StartCursor(int slot);
     void NextBlock(int slot);

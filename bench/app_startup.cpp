@@ -21,7 +21,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Milliseconds since this process was started, from the kernel's record of it.
 double MillisecondsSinceProcessStart()
@@ -109,7 +110,9 @@ void BM_GridRepaint(benchmark::State& state)
         SearchForm->SG->viewport()->repaint();
 }
 
-BENCHMARK(BM_SearchToRepaintedGrid)->ArgsProduct({benchmark::CreateDenseRange(0, 13, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchToRepaintedGrid)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 13, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

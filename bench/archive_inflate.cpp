@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct TEntry {
     std::int64_t Offset = 0;
@@ -38,8 +39,7 @@ bool ReadFirstEntry(TStream& archive, TEntry& entry)
     return true;
 }
 
-template <typename TEntryStream>
-void InflateWhole(benchmark::State& state)
+template <typename TEntryStream> void InflateWhole(benchmark::State& state)
 {
     TkpResourceStream archive("Z", "DATASET");
     TEntry entry;

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int DataRows = 5028;
 constexpr int Fields = 10;
@@ -25,8 +26,7 @@ std::unique_ptr<TDataGrid> MakeGrid()
     grid->SetDefaultRowHeight(RowHeight);
     grid->SetOptions(grid->Options() | platform::goRowSelect);
     grid->BeginUpdate();
-    for (std::uint32_t f = 0; f < Fields; ++f)
-    {
+    for (std::uint32_t f = 0; f < Fields; ++f) {
         TDataGridFieldInfo& info = grid->FieldInfo(f);
         info.ColWidth = ColWidth;
         info.Style.Trimming = tmEndEllipsis;
@@ -47,7 +47,8 @@ std::unique_ptr<TDataGrid> MakeGrid()
         else
             text = QString::number((row + 1) * 1.618 * field, 'f', 2);
     };
-    grid->OnGetCellStyle = [](kp::TStringGrid&, int, int row, platform::TGridDrawState, TDrawTextStyle& style) {
+    grid->OnGetCellStyle = [](kp::TStringGrid&, int, int row, platform::TGridDrawState,
+                              TDrawTextStyle& style) {
         if (row % 2 == 0 && style.BackColor == platform::clNone)
             style.BackColor = platform::RGBColor(0xF0, 0xF4, 0xFF);
     };
@@ -67,8 +68,7 @@ void BM_FullPaint(benchmark::State& state)
 {
     auto grid = MakeGrid();
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         Paint(*grid, image);
         benchmark::ClobberMemory();
     }
@@ -83,8 +83,7 @@ void BM_FullPaintWithoutText(benchmark::State& state)
     auto grid = MakeGrid();
     grid->SetDrawLevel(1);
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         Paint(*grid, image);
         benchmark::ClobberMemory();
     }
@@ -96,8 +95,7 @@ void BM_ScrollPageAndPaint(benchmark::State& state)
     auto grid = MakeGrid();
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     const int page = std::max(1, grid->VisibleRowCount());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         int top = grid->TopRow() + page;
         if (top > grid->RowCount() - page)
             top = grid->FixedRows();

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace
+{
 
 void BM_ParseDataSetText(benchmark::State& state)
 {

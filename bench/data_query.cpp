@@ -8,7 +8,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 const char16_t* const HelpQueries[] = {
     u"GTPase",

@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 void BM_SortAllRecords(benchmark::State& state)
 {

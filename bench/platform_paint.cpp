@@ -12,7 +12,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 constexpr int DataRows = 5028;
 
@@ -42,7 +43,8 @@ void BM_DrawTextEndEllipsis(benchmark::State& state)
     QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     TCanvas canvas(&painter);
-    const QString text = QStringLiteral("Serine/threonine-protein kinase mTOR, FKBP12-rapamycin complex-associated protein");
+    const QString text =
+        QStringLiteral("Serine/threonine-protein kinase mTOR, FKBP12-rapamycin complex-associated protein");
     for (auto _ : state) {
         TRect rect = Bounds(2, 1, 150, 16);
         benchmark::DoNotOptimize(canvas.DrawText(text, rect, DT_END_ELLIPSIS | DT_NOPREFIX | DT_RIGHT));
@@ -53,9 +55,11 @@ BENCHMARK(BM_DrawTextEndEllipsis)->Unit(benchmark::kMicrosecond);
 void BM_LayoutTextEndEllipsis(benchmark::State& state)
 {
     const TFont font;
-    const QString text = QStringLiteral("Serine/threonine-protein kinase mTOR, FKBP12-rapamycin complex-associated protein");
+    const QString text =
+        QStringLiteral("Serine/threonine-protein kinase mTOR, FKBP12-rapamycin complex-associated protein");
     for (auto _ : state)
-        benchmark::DoNotOptimize(LayoutText(text, Bounds(2, 1, 150, 16), DT_END_ELLIPSIS | DT_NOPREFIX, font));
+        benchmark::DoNotOptimize(
+            LayoutText(text, Bounds(2, 1, 150, 16), DT_END_ELLIPSIS | DT_NOPREFIX, font));
 }
 BENCHMARK(BM_LayoutTextEndEllipsis)->Unit(benchmark::kMicrosecond);
 
@@ -65,7 +69,8 @@ void BM_LayoutTextWordBreak(benchmark::State& state)
     for (int i = 0; i < 100; ++i)
         text += QStringLiteral("Search for \"protein kinase\" | phosphatase /mitochondrial ");
     for (auto _ : state)
-        benchmark::DoNotOptimize(LayoutText(text, Bounds(0, 0, 400, 16), DT_WORDBREAK | DT_NOPREFIX, TFont{}));
+        benchmark::DoNotOptimize(
+            LayoutText(text, Bounds(0, 0, 400, 16), DT_WORDBREAK | DT_NOPREFIX, TFont{}));
     state.counters["chars"] = double(text.size());
 }
 BENCHMARK(BM_LayoutTextWordBreak)->Unit(benchmark::kMillisecond);
@@ -79,7 +84,7 @@ void BM_TextWidth(benchmark::State& state)
 }
 BENCHMARK(BM_TextWidth)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

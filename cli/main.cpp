@@ -21,7 +21,8 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr const char* ToolName = "tavro-query";
 
@@ -29,8 +30,9 @@ constexpr const char* ToolName = "tavro-query";
 constexpr TDataField ListAllSortField = dfProteinCopyNumberA;
 constexpr TDataField SearchSortField = dfProteinNames;
 
-class EUsageError : public std::runtime_error {
-public:
+class EUsageError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,7 +46,10 @@ struct TOptions {
     std::string Query;
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -77,7 +82,8 @@ TDataField ParseField(std::string_view text)
     for (int field = 0; field < DataFieldCount; ++field)
         if (EqualsIgnoringCase(name, DataFieldTitles[field]))
             return TDataField(field);
-    throw EUsageError("unknown field '" + std::string(text) + "' (give a number from 0 to 32 or a title; see --help)");
+    throw EUsageError("unknown field '" + std::string(text) +
+                      "' (give a number from 0 to 32 or a title; see --help)");
 }
 
 // Comma-separated fields; a field named twice is shown once, as the window shows it.
@@ -87,7 +93,8 @@ TDataFields ParseFieldList(std::string_view list)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
-        const TDataField field = ParseField(list.substr(start, comma == list.npos ? list.npos : comma - start));
+        const TDataField field =
+            ParseField(list.substr(start, comma == list.npos ? list.npos : comma - start));
         bool shown = false;
         for (TDataField f : fields)
             shown = shown || f == field;
@@ -181,7 +188,8 @@ void PrintHelp(std::ostream& out)
     out << "\nExit status: 0 on success, 1 if the data set cannot be loaded, 2 for a bad command line.\n";
 }
 
-void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes, const TOptions& options)
+void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
+               const TOptions& options)
 {
     const TNumberSeparators& separators = UserNumberSeparators();
     std::string line;
@@ -200,18 +208,17 @@ void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& item
             const TDataField field = options.Fields[i];
             if (i > 0)
                 text += u'\t';
-            text += field == dfIndex
-                        ? DataCellText(dataSets, itemIndexes, field, row, false, separators)
-                        : DataCellText(dataSets, itemIndexes, field, dataRow, false, separators);
+            text += field == dfIndex ? DataCellText(dataSets, itemIndexes, field, row, false, separators)
+                                     : DataCellText(dataSets, itemIndexes, field, dataRow, false, separators);
         }
         out << StrToUtf8(text) << '\n';
     }
 }
 
 // The tool's run is one load and one search, and every page touched for the first time
-// costs the kernel a few microseconds, more than parsing a line. Big buffers (the inflated text, the inflate blocks) are taken from the
-// heap instead of being mapped apart, so the table and the search texts built after them
-// reuse their pages once they are freed; nothing is handed back to the system before exit.
+// costs the kernel a few microseconds, more than parsing a line. Big buffers (the inflated text, the inflate
+// blocks) are taken from the heap instead of being mapped apart, so the table and the search texts built
+// after them reuse their pages once they are freed; nothing is handed back to the system before exit.
 void TuneAllocator()
 {
 #if defined(__GLIBC__)
@@ -231,7 +238,8 @@ int main(int argc, char** argv)
     try {
         options = ParseArguments(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << ToolName << ": " << e.what() << "\nTry '" << ToolName << " --help' for more information.\n";
+        std::cerr << ToolName << ": " << e.what() << "\nTry '" << ToolName
+                  << " --help' for more information.\n";
         return 2;
     }
     if (options.Help) {
@@ -252,8 +260,9 @@ int main(int argc, char** argv)
         tInt32s itemIndexes;
         RunSearch(state, u"", TSearchMode::IfChanged, searchTexts, doNotSearchIDs, itemIndexes);
         int sortField = ListAllSortField;
-        const TSearchOutcome outcome = RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::IfChanged,
-                                                 searchTexts, doNotSearchIDs, itemIndexes);
+        const TSearchOutcome outcome =
+            RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::IfChanged, searchTexts,
+                      doNotSearchIDs, itemIndexes);
         if (outcome == TSearchOutcome::Matched)
             sortField = SearchSortField;
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 bool IsSetMargin(std::int32_t m)
 {
@@ -55,47 +56,56 @@ void MergeTextStyle(TDrawTextStyle& dest, const TDrawTextStyle& src)
 
 bool SameTextStyle(const TDrawTextStyle& a, const TDrawTextStyle& b)
 {
-    return a.FontColor == b.FontColor && a.BackColor == b.BackColor && a.Bold == b.Bold && a.Italic == b.Italic
-        && a.Underline == b.Underline && a.Alignment == b.Alignment && a.VertAlignment == b.VertAlignment
-        && a.Trimming == b.Trimming && a.Margins == b.Margins && a.FontSize == b.FontSize
-        && a.FontName == b.FontName;
+    return a.FontColor == b.FontColor && a.BackColor == b.BackColor && a.Bold == b.Bold &&
+           a.Italic == b.Italic && a.Underline == b.Underline && a.Alignment == b.Alignment &&
+           a.VertAlignment == b.VertAlignment && a.Trimming == b.Trimming && a.Margins == b.Margins &&
+           a.FontSize == b.FontSize && a.FontName == b.FontName;
 }
 
 unsigned AlignmentFlags(std::uint8_t alignment)
 {
-    switch (alignment)
-    {
-    case taRightJustify: return platform::DT_RIGHT;
-    case taCenter: return platform::DT_CENTER;
-    default: return 0;
+    switch (alignment) {
+    case taRightJustify:
+        return platform::DT_RIGHT;
+    case taCenter:
+        return platform::DT_CENTER;
+    default:
+        return 0;
     }
 }
 
 unsigned VertAlignmentFlags(std::uint8_t vertAlignment)
 {
-    switch (vertAlignment)
-    {
-    case taAlignBottom: return platform::DT_BOTTOM;
-    case taVerticalCenter: return platform::DT_VCENTER;
-    default: return 0;
+    switch (vertAlignment) {
+    case taAlignBottom:
+        return platform::DT_BOTTOM;
+    case taVerticalCenter:
+        return platform::DT_VCENTER;
+    default:
+        return 0;
     }
 }
 
 unsigned TrimmingFlags(std::uint8_t trimming)
 {
-    switch (trimming)
-    {
-    case tmEndEllipsis: return platform::DT_END_ELLIPSIS;
-    case tmWordEllipsis: return platform::DT_WORD_ELLIPSIS;
-    case tmPathEllipsis: return platform::DT_PATH_ELLIPSIS;
-    case tmWordWrap: return platform::DT_WORDBREAK | platform::DT_NOFULLWIDTHCHARBREAK;
-    default: return 0;
+    switch (trimming) {
+    case tmEndEllipsis:
+        return platform::DT_END_ELLIPSIS;
+    case tmWordEllipsis:
+        return platform::DT_WORD_ELLIPSIS;
+    case tmPathEllipsis:
+        return platform::DT_PATH_ELLIPSIS;
+    case tmWordWrap:
+        return platform::DT_WORDBREAK | platform::DT_NOFULLWIDTHCHARBREAK;
+    default:
+        return 0;
     }
 }
 
 unsigned StyleTextFlags(const TDrawTextStyle& style)
 {
-    return AlignmentFlags(style.Alignment) | VertAlignmentFlags(style.VertAlignment) | TrimmingFlags(style.Trimming);
+    return AlignmentFlags(style.Alignment) | VertAlignmentFlags(style.VertAlignment) |
+           TrimmingFlags(style.Trimming);
 }
 
 void ApplyStyleBrush(platform::TBrush& brush, const TDrawTextStyle& style)
@@ -181,8 +191,8 @@ void ClampMargins(TStyleMargins& m)
 
 bool SameFont(const platform::TFont& a, const platform::TFont& b)
 {
-    return a.Charset == b.Charset && a.Color == b.Color && a.Height() == b.Height() && a.Name == b.Name
-        && a.Orientation == b.Orientation && a.Pitch == b.Pitch && a.Size == b.Size && a.Style == b.Style;
+    return a.Charset == b.Charset && a.Color == b.Color && a.Height() == b.Height() && a.Name == b.Name &&
+           a.Orientation == b.Orientation && a.Pitch == b.Pitch && a.Size == b.Size && a.Style == b.Style;
 }
 
 void SavePen(const platform::TPen& pen, TPenState& state)
@@ -206,8 +216,7 @@ platform::TColor BlendColors(platform::TColor c1, platform::TColor c2, int perce
     const std::uint32_t rgb1 = static_cast<std::uint32_t>(platform::ColorToRGB(c1));
     const std::uint32_t rgb2 = static_cast<std::uint32_t>(platform::ColorToRGB(c2));
     std::uint32_t result = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-    {
+    for (int shift = 0; shift <= 16; shift += 8) {
         const int ch1 = static_cast<int>((rgb1 >> shift) & 0xFF);
         const int ch2 = static_cast<int>((rgb2 >> shift) & 0xFF);
         const int mixed = ch2 * (100 - percent) + ch1 * percent;

@@ -10,13 +10,7 @@
 // How a piece of text is drawn in a rectangle. Every member can be unset, so styles can be
 // layered: a cell's final style is a default style with further styles merged over it.
 
-
-enum TTriState : std::uint8_t
-{
-    tsOff = 0,
-    tsOn = 1,
-    tsUnset = 2
-};
+enum TTriState : std::uint8_t { tsOff = 0, tsOn = 1, tsUnset = 2 };
 
 // Horizontal alignment, in the order of the platform's TAlignment; 3 = unset.
 inline constexpr std::uint8_t taLeftJustify = 0;
@@ -31,8 +25,7 @@ inline constexpr std::uint8_t taVerticalCenter = 2;
 inline constexpr std::uint8_t tvaUnset = 3;
 
 // What happens to text that does not fit. 1 to 3 are the ellipsis modes.
-enum TTextTrimming : std::uint8_t
-{
+enum TTextTrimming : std::uint8_t {
     tmNone = 0,
     tmEndEllipsis = 1,
     tmWordEllipsis = 2,
@@ -48,8 +41,7 @@ inline bool IsEllipsisTrimming(std::uint8_t trimming)
 }
 
 // Left, top, right, bottom; a negative member is unset.
-struct TStyleMargins
-{
+struct TStyleMargins {
     std::int32_t Left = -1;
     std::int32_t Top = -1;
     std::int32_t Right = -1;
@@ -58,8 +50,7 @@ struct TStyleMargins
     friend bool operator==(const TStyleMargins&, const TStyleMargins&) = default;
 };
 
-struct TDrawTextStyle
-{
+struct TDrawTextStyle {
     platform::TColor FontColor = platform::clNone;
     platform::TColor BackColor = platform::clNone;
     std::uint8_t Bold = tsUnset;
@@ -107,8 +98,7 @@ void ClampMargins(TStyleMargins& m);
 bool SameFont(const platform::TFont& a, const platform::TFont& b);
 
 // A pen's colour, width, style and mode, saved and restored around temporary changes.
-struct TPenState
-{
+struct TPenState {
     platform::TColor Color = platform::clBlack;
     int Width = 1;
     platform::TPenStyle Style = platform::psSolid;

@@ -9,7 +9,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 bool HasLineBreak(const QString& text)
 {
@@ -51,8 +52,7 @@ QString LineBreaksToSpaces(const QString& text)
 
 } // namespace
 
-TEdit::TEdit(QWidget* parent)
-    : QLineEdit(parent)
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
 }
@@ -136,8 +136,8 @@ void TEdit::keyPressEvent(QKeyEvent* event)
 void TEdit::focusInEvent(QFocusEvent* event)
 {
     const Qt::FocusReason reason = event->reason();
-    const bool fromUser = reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason
-        || reason == Qt::ActiveWindowFocusReason;
+    const bool fromUser = reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
+                          reason == Qt::ActiveWindowFocusReason;
     if (!FAutoSelect) {
         // The line edit itself would select all on tab; hand it a reason it leaves alone.
         QFocusEvent plain(event->type(), Qt::OtherFocusReason);
@@ -152,11 +152,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
 // ---------------------------------------------------------------------------------------
 // TkpInplaceEdit
 
-TkpInplaceEdit::TkpInplaceEdit(kp::TStringGrid& grid)
-    : platform::TInplaceEdit(grid)
-    , FKpGrid(grid)
-{
-}
+TkpInplaceEdit::TkpInplaceEdit(kp::TStringGrid& grid) : platform::TInplaceEdit(grid), FKpGrid(grid) {}
 
 void TkpInplaceEdit::UpdateContents()
 {

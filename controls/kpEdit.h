@@ -11,7 +11,8 @@
 class QFocusEvent;
 class QKeyEvent;
 
-namespace kp {
+namespace kp
+{
 class TStringGrid;
 }
 
@@ -22,7 +23,7 @@ class TEdit : public QLineEdit
 {
     Q_OBJECT
 
-public:
+  public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
     // Key is the typed character; setting it to 0 swallows the key.
     using TKeyPressEvent = std::function<void(QObject* sender, QChar& key)>;
@@ -40,14 +41,14 @@ public:
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnEnterKeyPress;
 
-protected:
+  protected:
     virtual void KeyPress(QChar& key);
     virtual void Change();
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void RecreateWindow();
 
     bool FWordWrap = false;
@@ -60,7 +61,7 @@ class TkpInplaceEdit : public platform::TInplaceEdit
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TkpInplaceEdit(kp::TStringGrid& grid);
 
     kp::TStringGrid& KpGrid() const { return FKpGrid; }
@@ -72,7 +73,7 @@ public:
     // Applies the margins to the text area and keeps the caret in view.
     void BoundsChanged() override;
 
-private:
+  private:
     // The margins for the editor's current size from the style UpdateContents resolved.
     void ComputeMargins();
 

@@ -7,7 +7,8 @@
 
 using platform::TRect;
 
-namespace {
+namespace
+{
 
 // The light yellow the cell hint mixes into the cell's background.
 constexpr platform::TColor HintTint = 0xC0FFFF;
@@ -21,9 +22,7 @@ constexpr int Div2(int value)
 
 } // namespace
 
-TGridHint::TGridHint(kp::TStringGrid* grid)
-    : TMouseOffHintWindow(grid)
-    , FGrid(grid)
+TGridHint::TGridHint(kp::TStringGrid* grid) : TMouseOffHintWindow(grid), FGrid(grid)
 {
     SetTransparency(40);
     SetTextOffset(QPoint(0, 0));
@@ -81,8 +80,8 @@ void TGridHint::ShowCellHint(int aCol, int aRow, int delay)
     SetHintColor(FCanvas.Brush.Color);
 
     FCanvas.DrawText(text, t,
-                     platform::DT_CALCRECT | AlignmentFlags(style.Alignment) | VertAlignmentFlags(style.VertAlignment)
-                         | platform::DT_NOPREFIX);
+                     platform::DT_CALCRECT | AlignmentFlags(style.Alignment) |
+                         VertAlignmentFlags(style.VertAlignment) | platform::DT_NOPREFIX);
     const bool hasImage = images != nullptr && imageIndex >= -1;
     const int imageSpace = hasImage ? images->Width() + 1 : 0;
     t.Right += imageSpace;
@@ -137,18 +136,19 @@ void TGridHint::ShowCellHint(int aCol, int aRow, int delay)
     ShowDelayed(cr.ToQRect(), text, delay);
 }
 
-void TGridHint::DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect, const QString& /*text*/)
+void TGridHint::DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect,
+                             const QString& /*text*/)
 {
     if (OnDrawCellHint) {
         OnDrawCellHint(sender, FHintCol, FHintRow, canvas, rect);
         return;
     }
-    if (FGrid == nullptr || FHintCol < 0 || FHintRow < 0 || FHintCol >= FGrid->ColCount()
-        || FHintRow >= FGrid->RowCount())
+    if (FGrid == nullptr || FHintCol < 0 || FHintRow < 0 || FHintCol >= FGrid->ColCount() ||
+        FHintRow >= FGrid->RowCount())
         return;
     TRect r = TRect::FromQRect(rect);
-    DeflateByMargins(r, TStyleMargins{FHintInsets.left(), FHintInsets.top(), FHintInsets.right(),
-                                      FHintInsets.bottom()});
+    DeflateByMargins(
+        r, TStyleMargins{FHintInsets.left(), FHintInsets.top(), FHintInsets.right(), FHintInsets.bottom()});
     TDrawTextStyle style;
     platform::TImageList* images = nullptr;
     int imageIndex = -1;

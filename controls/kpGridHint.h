@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace kp {
+namespace kp
+{
 class TStringGrid;
 }
 
@@ -25,7 +26,7 @@ class TGridHint : public TMouseOffHintWindow
 {
     Q_OBJECT
 
-public:
+  public:
     // The grid is the hint's owner and its watched control.
     explicit TGridHint(kp::TStringGrid* grid);
     ~TGridHint() override;
@@ -40,16 +41,17 @@ public:
     // The window colour becomes 20 % light yellow (C0FFFF) over colour.
     void SetHintColor(platform::TColor colour);
 
-    void DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect, const QString& text) override;
+    void DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect,
+                      const QString& text) override;
     void HideNow() override;
 
     TCellHintShowEvent OnShowCellHint;
     TCellHintDrawEvent OnDrawCellHint;
 
-protected:
+  protected:
     void HintHidden() override;
 
-private:
+  private:
     kp::TStringGrid* FGrid = nullptr;
     int FHintCol = -1;
     int FHintRow = -1;

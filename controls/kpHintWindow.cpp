@@ -19,7 +19,8 @@
 using platform::TCanvas;
 using platform::TRect;
 
-namespace {
+namespace
+{
 
 QWidget* OwnerWidget(QObject* owner)
 {
@@ -47,8 +48,9 @@ platform::TFont FontFromQFont(const QFont& font)
         result.Size = font.pointSize();
     else
         result.SetHeight(-font.pixelSize());
-    result.Style = (font.bold() ? platform::fsBold : 0u) | (font.italic() ? platform::fsItalic : 0u)
-        | (font.underline() ? platform::fsUnderline : 0u) | (font.strikeOut() ? platform::fsStrikeOut : 0u);
+    result.Style = (font.bold() ? platform::fsBold : 0u) | (font.italic() ? platform::fsItalic : 0u) |
+                   (font.underline() ? platform::fsUnderline : 0u) |
+                   (font.strikeOut() ? platform::fsStrikeOut : 0u);
     result.Color = platform::clInfoText;
     return result;
 }
@@ -85,9 +87,8 @@ QRect KeptOnScreen(const QRect& rect)
 // TTransparentHint
 
 TTransparentHint::TTransparentHint(QObject* owner)
-    : QWidget(OwnerWidget(owner), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
-    , FOwner(owner)
-    , FFont(HintFont())
+    : QWidget(OwnerWidget(owner), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput),
+      FOwner(owner), FFont(HintFont())
 {
     // A hint never takes the mouse or the focus: events reach the control beneath it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -154,8 +155,8 @@ QRect TTransparentHint::CalcHintRect(int maxWidth, const QString& hint, void* da
     canvas.Font = FFont;
     TRect rect{0, 0, maxWidth, 0};
     canvas.DrawText(FHintText, rect,
-                    platform::DT_CALCRECT | platform::DT_LEFT | platform::DT_WORDBREAK | platform::DT_NOPREFIX
-                        | ReadingOrderFlags(this));
+                    platform::DT_CALCRECT | platform::DT_LEFT | platform::DT_WORDBREAK |
+                        platform::DT_NOPREFIX | ReadingOrderFlags(this));
     rect.Right += 6;
     rect.Bottom += 2;
     QRect result = rect.ToQRect();
@@ -272,8 +273,7 @@ void TTransparentHint::paintEvent(QPaintEvent* /*event*/)
 // TMouseOffHintWindow
 
 TMouseOffHintWindow::TMouseOffHintWindow(QObject* owner)
-    : TTransparentHint(owner)
-    , FWatchTimer(new QTimer(this))
+    : TTransparentHint(owner), FWatchTimer(new QTimer(this))
 {
     FWatchTimer->setInterval(30);
     connect(FWatchTimer, &QTimer::timeout, this, &TMouseOffHintWindow::WatchTick);
@@ -376,7 +376,8 @@ void TMouseOffHintWindow::WatchTick()
     if (FWatchedControl != nullptr) {
         QWidget* client = ClientArea(FWatchedControl);
         const QPoint pos = client->mapFromGlobal(CursorPos());
-        const bool inside = pos.x() >= 0 && pos.y() >= 0 && pos.x() < client->width() && pos.y() < client->height();
+        const bool inside =
+            pos.x() >= 0 && pos.y() >= 0 && pos.x() < client->width() && pos.y() < client->height();
         if (inside && (FWatchedForm == nullptr || FWatchedForm->isActiveWindow()) && ApplicationActive())
             return;
     }
@@ -387,7 +388,8 @@ void TMouseOffHintWindow::WatchTick()
 // ---------------------------------------------------------------------------------------
 // Routines
 
-namespace {
+namespace
+{
 
 const char* const ShowHintProperty = "ShowHint";
 
@@ -458,7 +460,8 @@ platform::TFont& HintFont()
 // ---------------------------------------------------------------------------------------
 // THintApplication
 
-namespace {
+namespace
+{
 
 THintApplication* InstalledHints = nullptr;
 
@@ -468,9 +471,8 @@ constexpr int CursorHeight = 20;
 } // namespace
 
 THintApplication::THintApplication(QObject* parent)
-    : QObject(parent)
-    , FHintWindow(new TTransparentHint(QCoreApplication::instance()))
-    , FHideTimer(new QTimer(this))
+    : QObject(parent), FHintWindow(new TTransparentHint(QCoreApplication::instance())),
+      FHideTimer(new QTimer(this))
 {
     FHideTimer->setSingleShot(true);
     connect(FHideTimer, &QTimer::timeout, this, &THintApplication::CancelHint);

@@ -28,9 +28,9 @@ class TTransparentHint : public QWidget
 {
     Q_OBJECT
 
-public:
-    using TCalcHintRectEvent = std::function<void(TTransparentHint* sender, platform::TCanvas& canvas, QRect& rect,
-                                                  const QString& text, void* data)>;
+  public:
+    using TCalcHintRectEvent = std::function<void(TTransparentHint* sender, platform::TCanvas& canvas,
+                                                  QRect& rect, const QString& text, void* data)>;
     using TDrawHintEvent = std::function<void(QObject* sender, platform::TCanvas& canvas, const QRect& rect,
                                               const QString& text)>;
     using TNotifyEvent = std::function<void(QObject* sender)>;
@@ -70,7 +70,8 @@ public:
     // Shows the window at rect (outer rectangle, screen coordinates) with the text.
     virtual void ActivateHint(const QRect& rect, const QString& hint);
 
-    virtual void DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect, const QString& text);
+    virtual void DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect,
+                              const QString& text);
     virtual void HintHidden();
     virtual void HideHint();
 
@@ -78,7 +79,7 @@ public:
     TDrawHintEvent OnDrawHint;
     TNotifyEvent OnHintHidden;
 
-protected:
+  protected:
     virtual void Paint(platform::TCanvas& canvas);
     void PaintHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect, const QString& text);
     // Called after the window has been taken down.
@@ -91,7 +92,7 @@ protected:
     QString FHintText;
     bool FUsesControlHint = false;
 
-private:
+  private:
     void ApplyTransparency();
 
     QObject* FOwner = nullptr;
@@ -109,7 +110,7 @@ class TMouseOffHintWindow : public TTransparentHint
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TMouseOffHintWindow(QObject* owner = nullptr);
     ~TMouseOffHintWindow() override;
 
@@ -133,7 +134,7 @@ public:
     // Takes the window down but leaves a pending delayed show alone.
     virtual void HideNow();
 
-protected:
+  protected:
     void HintHidden() override;
     void DestroyWindowHandle() override;
     void Paint(platform::TCanvas& canvas) override;
@@ -141,7 +142,7 @@ protected:
     void WatchTick();
     void DelayElapsed();
 
-private:
+  private:
     QTimer* FWatchTimer = nullptr;
     QTimer* FDelayTimer = nullptr;
     QRect FPendingRect;
@@ -177,7 +178,7 @@ class THintApplication : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     explicit THintApplication(QObject* parent = nullptr);
     ~THintApplication() override;
 
@@ -191,13 +192,13 @@ public:
 
     void CancelHint();
 
-signals:
+  signals:
     void HintChanged();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void ShowHintFor(QWidget* widget, QPoint globalPos);
     void UpdateHint(QWidget* widget);
 

@@ -63,7 +63,8 @@ std::uint8_t WindowsLevel()
     return level;
 }
 
-namespace {
+namespace
+{
 
 bool PlatformHasWindowOpacity()
 {

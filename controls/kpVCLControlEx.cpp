@@ -32,11 +32,11 @@ TDrawCellSteps DrawStepsOfLevel(std::uint8_t drawLevel)
     return steps;
 }
 
-namespace {
+namespace
+{
 
 // Takes the entry at fromIndex out and puts it at toIndex; the entries between shift by one.
-template <class T>
-void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
+template <class T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
 {
     const int count = static_cast<int>(items.size());
     if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= count || toIndex >= count)
@@ -53,10 +53,10 @@ TRect Mirrored(const TRect& rect)
 
 } // namespace
 
-namespace kp {
+namespace kp
+{
 
-TStringGrid::TStringGrid(QWidget* parent)
-    : platform::TStringGrid(parent)
+TStringGrid::TStringGrid(QWidget* parent) : platform::TStringGrid(parent)
 {
     DefaultStyle.Margins = {2, 1, 2, 1};
     FColumnStyles.assign(static_cast<std::size_t>(ColCount()), UnsetTextStyle);
@@ -83,8 +83,7 @@ void TStringGrid::HideCellHint()
 
 void TStringGrid::UpdateCellHint(int x, int y)
 {
-    if (FCellHint == nullptr)
-    {
+    if (FCellHint == nullptr) {
         FCellHint = new TGridHint(this);
         FCellHint->OnShowCellHint = OnCellHintShow;
         FCellHint->OnDrawCellHint = OnCellHintDraw;
@@ -125,14 +124,19 @@ void TStringGrid::SetColumnImages(int aCol, TImageList* images)
 
 TDrawTextStyle& TStringGrid::Styles(int styleIndex)
 {
-    switch (styleIndex)
-    {
-    case siFocused: return FocusedStyle;
-    case siSelected: return SelectedStyle;
-    case siFixedRows: return FixedRowsStyle;
-    case siFixedCols: return FixedColsStyle;
-    case siDefault: return DefaultStyle;
-    default: break;
+    switch (styleIndex) {
+    case siFocused:
+        return FocusedStyle;
+    case siSelected:
+        return SelectedStyle;
+    case siFixedRows:
+        return FixedRowsStyle;
+    case siFixedCols:
+        return FixedColsStyle;
+    case siDefault:
+        return DefaultStyle;
+    default:
+        break;
     }
     if (styleIndex >= 0 && styleIndex < static_cast<int>(FColumnStyles.size()))
         return FColumnStyles[static_cast<std::size_t>(styleIndex)];
@@ -153,10 +157,10 @@ void TStringGrid::SetColumnStyle(int aCol, const TDrawTextStyle& style)
     StyleChanged();
 }
 
-namespace {
+namespace
+{
 
-template <class T>
-void SetMember(TStringGrid& grid, T& member, T value)
+template <class T> void SetMember(TStringGrid& grid, T& member, T value)
 {
     if (member == value)
         return;
@@ -276,21 +280,20 @@ void TStringGrid::FillCell(int /*aCol*/, int /*aRow*/, const TRect& rect)
 {
     TCanvas& canvas = DrawCanvas();
     canvas.FillRect(rect);
-    if (canvas.Brush.Style != platform::bsClear)
-    {
+    if (canvas.Brush.Style != platform::bsClear) {
         FFilledCanvas = &canvas;
         FFilledColor = canvas.Brush.Color;
     }
 }
 
-void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRect& rect, TGridDrawState state,
-                                  TDrawCellSteps steps, TDrawTextStyle& style, TImageList*& images, int& imageIndex)
+void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRect& rect,
+                                  TGridDrawState state, TDrawCellSteps steps, TDrawTextStyle& style,
+                                  TImageList*& images, int& imageIndex)
 {
     // Cell drawing paths (FillCell, overrides) paint on the canvas handed in here.
     TCanvas* const savedCanvas = FDrawCanvas;
     FDrawCanvas = &canvas;
-    struct Restore
-    {
+    struct Restore {
         TCanvas*& Slot;
         TCanvas* Saved;
         ~Restore() { Slot = Saved; }
@@ -300,18 +303,15 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
     if (aCol >= 0 && aCol < static_cast<int>(FColumnStyles.size()))
         MergeTextStyle(style, FColumnStyles[static_cast<std::size_t>(aCol)]);
     const bool fixed = (state & platform::gdFixed) != 0;
-    if (fixed)
-    {
+    if (fixed) {
         style.BackColor = FixedColor();
         if (aCol < FixedCols())
             MergeTextStyle(style, FixedColsStyle);
         if (aRow < FixedRows())
             MergeTextStyle(style, FixedRowsStyle);
     }
-    if ((state & platform::gdSelected) != 0)
-    {
-        if (!fixed)
-        {
+    if ((state & platform::gdSelected) != 0) {
+        if (!fixed) {
             style.BackColor = platform::clHighlight;
             style.FontColor = platform::clHighlightText;
         }
@@ -341,38 +341,32 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
         images = FImages;
     if (images == nullptr)
         imageIndex = -1;
-    else
-    {
+    else {
         imageIndex = GetImageIndex(aCol, aRow);
         if (imageIndex >= images->Count())
             imageIndex = -1;
     }
     DrawImageAndText(canvas, aCol, aRow, r, steps, style, images, imageIndex);
 
-    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell)
-    {
+    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell) {
         if (UseRightToLeftAlignment())
             OnDrawCell(*this, aCol, aRow, Mirrored(rect), state);
         else
             OnDrawCell(*this, aCol, aRow, r, state);
     }
 
-    if ((steps & dcsDraw3DEdges) != 0 && Ctl3D() && fixed)
-    {
+    if ((steps & dcsDraw3DEdges) != 0 && Ctl3D() && fixed) {
         unsigned sidesA = 0;
         unsigned sidesB = 0;
-        if ((Options() & platform::goFixedVertLine) != 0)
-        {
+        if ((Options() & platform::goFixedVertLine) != 0) {
             sidesA |= platform::BF_RIGHT;
             sidesB |= platform::BF_LEFT;
         }
-        if ((Options() & platform::goFixedHorzLine) != 0)
-        {
+        if ((Options() & platform::goFixedHorzLine) != 0) {
             sidesA |= platform::BF_BOTTOM;
             sidesB |= platform::BF_TOP;
         }
-        if (sidesA != 0)
-        {
+        if (sidesA != 0) {
             TRect edge = rect;
             if ((sidesA & platform::BF_RIGHT) == 0)
                 edge.Right += GridLineWidth();
@@ -383,8 +377,7 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
         }
     }
 
-    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0)
-    {
+    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0) {
         const platform::TGridOptions editing = platform::goEditing | platform::goAlwaysShowEditor;
         if ((Options() & editing) != editing && (Options() & platform::goRowSelect) == 0)
             canvas.DrawFocusRect(UseRightToLeftAlignment() ? Mirrored(rect) : rect);
@@ -400,25 +393,24 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
         flags |= platform::DT_RTLREADING;
 
     // An index below -1 (a column without a field) reserves no image space.
-    if (images != nullptr && imageIndex >= -1)
-    {
+    if (images != nullptr && imageIndex >= -1) {
         const int imageWidth = images->Width();
         const int imageHeight = images->Height();
-        if ((steps & dcsDrawImage) != 0)
-        {
+        if ((steps & dcsDrawImage) != 0) {
             int y = r.Top;
             if (style.VertAlignment == taAlignBottom)
                 y = r.Bottom - imageHeight;
             else if (style.VertAlignment == taVerticalCenter)
                 y = (r.Top + r.Bottom - imageHeight) / 2;
 
-            if (style.Alignment == taCenter && drawText)
-            {
+            if (style.Alignment == taCenter && drawText) {
                 // Image and text side by side, centred together.
                 QString text;
                 GetCellText(aCol, aRow, text);
                 TRect measure{0, 0, std::max(r.Width(), 0), std::max(r.Height(), 0)};
-                canvas.DrawText(text, measure, (flags & ~(platform::DT_CENTER | platform::DT_RIGHT)) | platform::DT_CALCRECT);
+                canvas.DrawText(text, measure,
+                                (flags & ~(platform::DT_CENTER | platform::DT_RIGHT)) |
+                                    platform::DT_CALCRECT);
                 const int total = imageWidth + 1 + measure.Width();
                 const int x = std::max(r.Left, r.Left + (r.Width() - total) / 2);
                 if (imageIndex >= 0)
@@ -438,12 +430,10 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
             r.Left += imageWidth + 1;
     }
 
-    if (drawText)
-    {
+    if (drawText) {
         QString text;
         GetCellText(aCol, aRow, text);
-        if (!text.isEmpty() && !r.IsEmpty())
-        {
+        if (!text.isEmpty() && !r.IsEmpty()) {
             TRect textRect = r;
             // On a cell already filled with this brush (the text is clipped to the cell),
             // filling the text's box again would paint the same pixels.
@@ -494,8 +484,8 @@ void TStringGrid::DrawSelectionFocusRect()
     int r1 = 0;
     const int lastCol = std::min(ColCount() - 1, LeftCol() + VisibleColCount());
     const int lastRow = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
-    if (!clampRange(sel.Left, sel.Right, FixedCols(), LeftCol(), lastCol, c0, c1)
-        || !clampRange(sel.Top, sel.Bottom, FixedRows(), TopRow(), lastRow, r0, r1))
+    if (!clampRange(sel.Left, sel.Right, FixedCols(), LeftCol(), lastCol, c0, c1) ||
+        !clampRange(sel.Top, sel.Bottom, FixedRows(), TopRow(), lastRow, r0, r1))
         return;
     while (c1 > c0 && CellRect(c1, r0).IsEmpty())
         --c1;
@@ -514,7 +504,8 @@ void TStringGrid::DrawCell(int aCol, int aRow, const TRect& rect, TGridDrawState
     TDrawTextStyle style;
     TImageList* images = nullptr;
     int imageIndex = -1;
-    DrawCellContent(Canvas(), aCol, aRow, rect, state, DrawStepsOfLevel(FDrawLevel), style, images, imageIndex);
+    DrawCellContent(Canvas(), aCol, aRow, rect, state, DrawStepsOfLevel(FDrawLevel), style, images,
+                    imageIndex);
 }
 
 // --- Notifications -----------------------------------------------------------------------
@@ -562,15 +553,13 @@ platform::TInplaceEdit* TStringGrid::CreateEditor()
 void TStringGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     HideCellHint();
-    if (button != Qt::LeftButton || IsDoubleClickPress())
-    {
+    if (button != Qt::LeftButton || IsDoubleClickPress()) {
         platform::TStringGrid::MouseDown(button, shift, x, y);
         return;
     }
 
     CalcSizingState(x, y, FSizingState, FSizingIndex, FSizingPos, FSizingOfs);
-    if (FSizingState != platform::gsNormal)
-    {
+    if (FSizingState != platform::gsNormal) {
         if (OnMouseDown)
             OnMouseDown(*this, button, shift, x, y);
         platform::TStringGrid::MouseDown(button, shift, x, y);
@@ -580,16 +569,14 @@ void TStringGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
     const platform::TGridCoord cell = MouseCoord(x, y);
     const bool fixedCol = cell.X >= 0 && cell.X < FixedCols();
     const bool fixedRow = cell.Y >= 0 && cell.Y < FixedRows();
-    if (cell.X < 0 || cell.Y < 0 || (!fixedCol && !fixedRow))
-    {
+    if (cell.X < 0 || cell.Y < 0 || (!fixedCol && !fixedRow)) {
         platform::TStringGrid::MouseDown(button, shift, x, y);
         return;
     }
 
-    const bool movable = ((Options() & platform::goRowMoving) != 0 && fixedCol && !fixedRow)
-        || ((Options() & platform::goColMoving) != 0 && fixedRow && !fixedCol);
-    if (movable)
-    {
+    const bool movable = ((Options() & platform::goRowMoving) != 0 && fixedCol && !fixedRow) ||
+                         ((Options() & platform::goColMoving) != 0 && fixedRow && !fixedCol);
+    if (movable) {
         FPressPending = true;
         FPressButton = button;
         FPressShift = shift;
@@ -614,15 +601,14 @@ void TStringGrid::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
         CarryOutPendingPress();
     platform::TStringGrid::MouseMove(shift, x, y);
     const platform::TGridState gridState = GridState();
-    if (!CellHintsDisabled && gridState != platform::gsRowSizing && gridState != platform::gsColSizing
-        && gridState != platform::gsRowMoving && gridState != platform::gsColMoving)
+    if (!CellHintsDisabled && gridState != platform::gsRowSizing && gridState != platform::gsColSizing &&
+        gridState != platform::gsRowMoving && gridState != platform::gsColMoving)
         UpdateCellHint(x, y);
 }
 
 void TStringGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (FPressPending)
-    {
+    if (FPressPending) {
         FPressPending = false;
         FMovePressTimer.stop();
         HideEditor();
@@ -654,8 +640,7 @@ void TStringGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
 
 void TStringGrid::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == FMovePressTimer.timerId())
-    {
+    if (event->timerId() == FMovePressTimer.timerId()) {
         TimerMessage(MovePressTimerId);
         return;
     }
@@ -705,7 +690,8 @@ bool TStringGrid::DoMouseWheelUp(Qt::KeyboardModifiers shift, const QPoint& mous
 
 // --- Sort glyphs -------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 int RoundHalfEven(double value)
 {
@@ -725,8 +711,7 @@ void DrawSortTriangle(QImage& bitmap, int fromRow, int toRow, platform::TColor c
     const int height = bitmap.height();
     const int centre = (width - 1) / 2;
     const int step = toRow > fromRow ? 1 : -1;
-    for (int row = fromRow; row != toRow; row += step)
-    {
+    for (int row = fromRow; row != toRow; row += step) {
         if (row < 0 || row >= height)
             continue;
         auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(row));
@@ -735,10 +720,9 @@ void DrawSortTriangle(QImage& bitmap, int fromRow, int toRow, platform::TColor c
         const double f = x - h;
         for (int col = std::max(centre - h, 0); col <= std::min(width - 1, centre + h); ++col)
             line[col] = qRgba(bgr[2], bgr[1], bgr[0], 255);
-        if (f > 1.0 / 255.0)
-        {
-            const QRgb edge = qRgba(RoundHalfEven(bgr[2] * f), RoundHalfEven(bgr[1] * f), RoundHalfEven(bgr[0] * f),
-                                    RoundHalfEven(255 * f));
+        if (f > 1.0 / 255.0) {
+            const QRgb edge = qRgba(RoundHalfEven(bgr[2] * f), RoundHalfEven(bgr[1] * f),
+                                    RoundHalfEven(bgr[0] * f), RoundHalfEven(255 * f));
             if (centre - (h + 1) >= 0)
                 line[centre - (h + 1)] = edge;
             if (centre + (h + 1) < width)
@@ -750,16 +734,16 @@ void DrawSortTriangle(QImage& bitmap, int fromRow, int toRow, platform::TColor c
 QImage CreateSortGlyph(int fromRow, int toRow)
 {
     QImage bitmap(SortGlyphWidth, SortGlyphHeight, QImage::Format_ARGB32_Premultiplied);
-    DrawSortTriangle(bitmap, fromRow, toRow, BlendColors(platform::clBtnText, platform::clBtnHighlight, 50), 4);
+    DrawSortTriangle(bitmap, fromRow, toRow, BlendColors(platform::clBtnText, platform::clBtnHighlight, 50),
+                     4);
     return bitmap;
 }
 
 // --- Data grid ---------------------------------------------------------------------------
 
 TDataGrid::TDataGrid(QWidget* parent)
-    : kp::TStringGrid(parent)
-    , FSortHeaderColor(BlendColors(platform::clHighlight, platform::clWhite, 40))
-    , FSortHeaderBaseColor(FixedColor())
+    : kp::TStringGrid(parent), FSortHeaderColor(BlendColors(platform::clHighlight, platform::clWhite, 40)),
+      FSortHeaderBaseColor(FixedColor())
 {
 }
 
@@ -781,8 +765,7 @@ void TDataGrid::EndUpdate()
 
 void TDataGrid::ColumnsChanged()
 {
-    if (FUpdateCount > 0)
-    {
+    if (FUpdateCount > 0) {
         FColumnsDirty = true;
         return;
     }
@@ -792,20 +775,19 @@ void TDataGrid::ColumnsChanged()
 
 void TDataGrid::RebuildColumns()
 {
-    if (FColumnFields.empty())
-    {
+    if (FColumnFields.empty()) {
         SetRowCount(2);
         SetColCount(1);
         return;
     }
     FSettingWidths = true;
     SetColCount(static_cast<int>(FColumnFields.size()));
-    for (std::size_t i = 0; i < FColumnFields.size(); ++i)
-    {
+    for (std::size_t i = 0; i < FColumnFields.size(); ++i) {
         const int col = static_cast<int>(i);
         const std::uint32_t field = FColumnFields[i];
         // A shown field without an entry gets the defaults of a new one.
-        const TDataGridFieldInfo info = field < FGridFieldInfos.size() ? FGridFieldInfos[field] : TDataGridFieldInfo{};
+        const TDataGridFieldInfo info =
+            field < FGridFieldInfos.size() ? FGridFieldInfos[field] : TDataGridFieldInfo{};
         SetColumnStyle(col, info.Style);
         SetColumnImages(col, info.Images);
         SetColWidths(col, info.ColWidth > 0 ? info.ColWidth : 100);
@@ -966,8 +948,8 @@ void TDataGrid::DeleteColumn(int aCol)
 
 bool TDataGrid::IsSortHeader(int aCol, int aRow) const
 {
-    return aRow == 0 && FixedRows() > 0 && aCol >= 0 && aCol < static_cast<int>(FColumnFields.size())
-        && FColumnFields[static_cast<std::size_t>(aCol)] == FSortedField;
+    return aRow == 0 && FixedRows() > 0 && aCol >= 0 && aCol < static_cast<int>(FColumnFields.size()) &&
+           FColumnFields[static_cast<std::size_t>(aCol)] == FSortedField;
 }
 
 void TDataGrid::FixedCellClicked(int aCol, int aRow)
@@ -989,24 +971,20 @@ void TDataGrid::FixedCellClicked(int aCol, int aRow)
 
 void TDataGrid::GetCellText(int aCol, int aRow, QString& text)
 {
-    if (aCol < 0 || aCol >= static_cast<int>(FColumnFields.size()))
-    {
+    if (aCol < 0 || aCol >= static_cast<int>(FColumnFields.size())) {
         text.clear();
         return;
     }
     const std::uint32_t field = FColumnFields[static_cast<std::size_t>(aCol)];
-    if (OnGetFieldText)
-    {
+    if (OnGetFieldText) {
         text.clear();
         if (aRow < FixedRows())
             OnGetFieldText(*this, true, field, aRow, text);
-        else
-        {
+        else {
             const bool reversed = FDescending && (GetFieldFlags(field) & ffKeepOrder) == 0;
             OnGetFieldText(*this, false, field, reversed ? RowCount() - 1 - aRow : aRow - FixedRows(), text);
         }
-    }
-    else
+    } else
         kp::TStringGrid::GetCellText(aCol, aRow, text);
 
     if (FSortIndicator == shText && IsSortHeader(aCol, aRow))
@@ -1023,8 +1001,7 @@ int TDataGrid::GetImageIndex(int aCol, int aRow)
 
 void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
 {
-    if (FSortIndicator != shGradient || !IsSortHeader(aCol, aRow))
-    {
+    if (FSortIndicator != shGradient || !IsSortHeader(aCol, aRow)) {
         kp::TStringGrid::FillCell(aCol, aRow, rect);
         return;
     }
@@ -1039,8 +1016,7 @@ void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
     canvas.Pen.Style = platform::psSolid;
     canvas.Pen.Mode = platform::pmCopy;
     const int height = rect.Bottom - rect.Top;
-    for (int y = rect.Top; y < rect.Bottom; ++y)
-    {
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
         const int percent = RoundHalfEven(static_cast<double>(y - rect.Top) * 100.0 / height);
         canvas.Pen.Color = BlendColors(c1, c2, percent);
         canvas.MoveTo(rect.Left, y);
@@ -1055,7 +1031,8 @@ void TDataGrid::DrawCell(int aCol, int aRow, const platform::TRect& rect, TGridD
     TDrawTextStyle style;
     platform::TImageList* images = nullptr;
     int imageIndex = -1;
-    DrawCellContent(Canvas(), aCol, aRow, rect, state, DrawStepsOfLevel(DrawLevel()), style, images, imageIndex);
+    DrawCellContent(Canvas(), aCol, aRow, rect, state, DrawStepsOfLevel(DrawLevel()), style, images,
+                    imageIndex);
     if (FSortIndicator != shGlyph || !IsSortHeader(aCol, aRow))
         return;
     const QImage& glyph = FDescending ? DescendingGlyph() : AscendingGlyph();

@@ -18,8 +18,7 @@
 class TGridHint;
 
 // Style indexes for TStringGrid::Styles; 0 and above name a column's style.
-enum TStyleIndex : int
-{
+enum TStyleIndex : int {
     siFocused = -5,
     siSelected = -4,
     siFixedRows = -3,
@@ -28,8 +27,7 @@ enum TStyleIndex : int
 };
 
 // The drawing steps of one cell; DrawLevel switches the later ones off.
-enum TDrawCellStep : unsigned
-{
+enum TDrawCellStep : unsigned {
     dcsFillBackground = 1u << 0,
     dcsDrawImage = 1u << 1,
     dcsDrawText = 1u << 2,
@@ -49,7 +47,8 @@ inline constexpr int MovePressTimerId = 0x332944DF;
 // How long a press on a movable header waits before it becomes a column or row move.
 inline constexpr int MovePressDelayMs = 400;
 
-namespace kp {
+namespace kp
+{
 
 // The string grid with layered cell styles, step-wise cell drawing, cell images, a cell
 // hint, fixed-cell clicks told apart from the start of a column move, resize notifications
@@ -58,7 +57,7 @@ class TStringGrid : public platform::TStringGrid
 {
     Q_OBJECT
 
-public:
+  public:
     using TFixedCellClickEvent = std::function<void(TStringGrid& sender, int aCol, int aRow)>;
     using TResizedEvent = std::function<void(TStringGrid& sender, int index, int oldSize, int newSize)>;
     using TGetImageIndexEvent = std::function<void(TStringGrid& sender, int aCol, int aRow, int& index)>;
@@ -143,7 +142,7 @@ public:
     // The canvas cell drawing currently paints on (the grid's own outside painting).
     platform::TCanvas& DrawCanvas() { return FDrawCanvas != nullptr ? *FDrawCanvas : Canvas(); }
 
-protected:
+  protected:
     void Paint() override;
     void DrawCell(int aCol, int aRow, const platform::TRect& rect, platform::TGridDrawState state) override;
     bool SelectCell(int aCol, int aRow) override;
@@ -162,12 +161,13 @@ protected:
     // A changed style or image list repaints the grid.
     void StyleChanged();
 
-private:
+  private:
     bool WheelScroll(int delta);
     void DrawSelectionFocusRect();
     void CarryOutPendingPress();
-    void DrawImageAndText(platform::TCanvas& canvas, int aCol, int aRow, platform::TRect& r, TDrawCellSteps steps,
-                          const TDrawTextStyle& style, platform::TImageList* images, int imageIndex);
+    void DrawImageAndText(platform::TCanvas& canvas, int aCol, int aRow, platform::TRect& r,
+                          TDrawCellSteps steps, const TDrawTextStyle& style, platform::TImageList* images,
+                          int imageIndex);
 
     TGridHint* FCellHint = nullptr;
     platform::TImageList* FImages = nullptr;
@@ -200,8 +200,7 @@ private:
 inline constexpr std::uint32_t ffKeepOrder = 1;    // not reversed in descending order
 inline constexpr std::uint32_t ffNoHeaderSort = 2; // a header click does not sort by it
 
-struct TDataGridFieldInfo
-{
+struct TDataGridFieldInfo {
     TDrawTextStyle Style;
     std::int32_t ColWidth = -1; // -1 = not set
     platform::TImageList* Images = nullptr;
@@ -209,12 +208,7 @@ struct TDataGridFieldInfo
 };
 using TDataGridFieldInfos = std::vector<TDataGridFieldInfo>;
 
-enum TSortIndicator : std::uint8_t
-{
-    shGradient = 0,
-    shGlyph = 1,
-    shText = 2
-};
+enum TSortIndicator : std::uint8_t { shGradient = 0, shGlyph = 1, shText = 2 };
 
 // Sort glyphs: 15 x 10 pixels, premultiplied alpha.
 inline constexpr int SortGlyphWidth = 15;
@@ -232,7 +226,7 @@ class TDataGrid : public kp::TStringGrid
 {
     Q_OBJECT
 
-public:
+  public:
     using TNotifyEvent = std::function<void(TDataGrid& sender)>;
     using TGetFieldTextEvent =
         std::function<void(TDataGrid& sender, bool isHeader, std::uint32_t field, int row, QString& text)>;
@@ -290,13 +284,13 @@ public:
     int GetImageIndex(int aCol, int aRow) override;
     void FillCell(int aCol, int aRow, const platform::TRect& rect) override;
 
-protected:
+  protected:
     void DrawCell(int aCol, int aRow, const platform::TRect& rect, platform::TGridDrawState state) override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColumnMoved(int fromIndex, int toIndex) override;
     void ColWidthsChanged() override;
 
-private:
+  private:
     bool IsSortHeader(int aCol, int aRow) const;
     void RepaintIfShown(std::uint32_t field);
 

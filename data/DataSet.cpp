@@ -49,25 +49,28 @@ const std::array<const char*, DataFieldCount> DataFieldURLs = [] {
 }();
 
 const std::array<TDataField, DataSetColumnCount> DataSetColumnFields = {
-    dfProteinIDs,         dfProteinNames,       dfGeneNames,          dfProteinDescs,     dfUniprot_IDs,
-    dfRefSeqPro_IDs,      dfRefSeqmRNAIDs,      dfENSEMBL_IDs,        dfMGI_IDs,          dfProteinLength,
-    dfMolecularWeight,    dfProteinCopyNumber1, dfProteinCopyNumber2, dfProteinCopyNumber3,
-    dfmRNACopyNumber,     dfmRNACopyNumberR,    dfmRNACopyNumberA,    dfProteinHalfLife1,
-    dfProteinHalfLife2,   dfProteinHalfLife3,   dfmRNAHalfLife,       dfmRNAHalfLifeR,
-    dfmRNAHalfLifeA,      dfTranscriptionRate,  dfTranscriptionRateR, dfTranscriptionRateA,
-    dfTranslationRate1,   dfTranslationRate2,   dfTranslationRate3,
+    dfProteinIDs,         dfProteinNames,       dfGeneNames,
+    dfProteinDescs,       dfUniprot_IDs,        dfRefSeqPro_IDs,
+    dfRefSeqmRNAIDs,      dfENSEMBL_IDs,        dfMGI_IDs,
+    dfProteinLength,      dfMolecularWeight,    dfProteinCopyNumber1,
+    dfProteinCopyNumber2, dfProteinCopyNumber3, dfmRNACopyNumber,
+    dfmRNACopyNumberR,    dfmRNACopyNumberA,    dfProteinHalfLife1,
+    dfProteinHalfLife2,   dfProteinHalfLife3,   dfmRNAHalfLife,
+    dfmRNAHalfLifeR,      dfmRNAHalfLifeA,      dfTranscriptionRate,
+    dfTranscriptionRateR, dfTranscriptionRateA, dfTranslationRate1,
+    dfTranslationRate2,   dfTranslationRate3,
 };
 
 const std::array<TDataField, 8> DefaultFields = {
-    dfIndex, dfGeneNames, dfProteinNames, dfProteinDescs, dfProteinLength, dfMolecularWeight,
-    dfProteinCopyNumberA, dfmRNACopyNumberA,
+    dfIndex,         dfGeneNames,       dfProteinNames,       dfProteinDescs,
+    dfProteinLength, dfMolecularWeight, dfProteinCopyNumberA, dfmRNACopyNumberA,
 };
 
 const std::array<TDataField, 17> MenuFields = {
-    dfProteinNames,  dfProteinDescs,  dfProteinLength,    dfMolecularWeight,  dfProteinCopyNumberA,
-    dfmRNACopyNumberA, dfGeneNames,   dfProteinIDs,       dfUniprot_IDs,      dfRefSeqPro_IDs,
-    dfRefSeqmRNAIDs, dfENSEMBL_IDs,   dfMGI_IDs,          dfProteinHalfLifeA, dfTranslationRateA,
-    dfmRNAHalfLifeA, dfTranscriptionRateA,
+    dfProteinNames,    dfProteinDescs,       dfProteinLength, dfMolecularWeight,  dfProteinCopyNumberA,
+    dfmRNACopyNumberA, dfGeneNames,          dfProteinIDs,    dfUniprot_IDs,      dfRefSeqPro_IDs,
+    dfRefSeqmRNAIDs,   dfENSEMBL_IDs,        dfMGI_IDs,       dfProteinHalfLifeA, dfTranslationRateA,
+    dfmRNAHalfLifeA,   dfTranscriptionRateA,
 };
 
 std::string DataFieldTitle(int field)

@@ -54,9 +54,18 @@ inline constexpr int TextFieldCount = LastTextField - FirstTextField + 1;       
 inline constexpr int NumberFieldCount = LastNumberField - FirstNumberField + 1; // 22
 
 // Every consumer classifies a field number by range; these take any byte.
-constexpr bool IsTextField(int field) { return field >= FirstTextField && field <= LastTextField; }
-constexpr bool IsNumberField(int field) { return field >= FirstNumberField && field <= LastNumberField; }
-constexpr bool IsValidField(int field) { return field >= 0 && field < DataFieldCount; }
+constexpr bool IsTextField(int field)
+{
+    return field >= FirstTextField && field <= LastTextField;
+}
+constexpr bool IsNumberField(int field)
+{
+    return field >= FirstNumberField && field <= LastNumberField;
+}
+constexpr bool IsValidField(int field)
+{
+    return field >= 0 && field < DataFieldCount;
+}
 
 // One protein record. Numbers below zero are missing values ("NA" in the text).
 struct TDataSet {

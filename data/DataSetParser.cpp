@@ -9,9 +9,13 @@
 #include <system_error>
 #include <vector>
 
-namespace {
+namespace
+{
 
-std::string Quoted(std::string_view cell) { return "'" + std::string(cell) + "'"; }
+std::string Quoted(std::string_view cell)
+{
+    return "'" + std::string(cell) + "'";
+}
 
 // Digits with an optional "." and more digits, 15 digits at most: the form of every number
 // in the shipped text. The digits as an integer and the power of ten are both exact doubles,
@@ -51,8 +55,7 @@ bool PlainDecimal(std::string_view cell, double& value)
 }
 
 // The pieces SplitAnsi gives without quote handling (none for an empty text), as views.
-template <typename Visit>
-void ForEachPiece(std::string_view text, char delimiter, Visit visit)
+template <typename Visit> void ForEachPiece(std::string_view text, char delimiter, Visit visit)
 {
     if (text.empty())
         return;

@@ -7,14 +7,16 @@
 #include <string_view>
 
 // A line of the data-set text that does not hold exactly 29 cells.
-class EDataSetError : public std::runtime_error {
-public:
+class EDataSetError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A cell that should hold a number but does not; the message names the cell.
-class EConvertError : public std::runtime_error {
-public:
+class EConvertError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 

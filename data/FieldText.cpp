@@ -1,6 +1,9 @@
 #include "data/FieldText.h"
 
-std::u16string HeaderText(int field) { return IsValidField(field) ? AnsiToStr(DataFieldTitles[field]) : u""; }
+std::u16string HeaderText(int field)
+{
+    return IsValidField(field) ? AnsiToStr(DataFieldTitles[field]) : u"";
+}
 
 std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool showAllNames,
                                const TNumberSeparators& separators)

@@ -2,9 +2,13 @@
 
 #include "text/kpBasic.h"
 
-namespace {
+namespace
+{
 
-constexpr bool IsBlank(char16_t c) { return c <= 32; }
+constexpr bool IsBlank(char16_t c)
+{
+    return c <= 32;
+}
 
 void LowerAscii(std::u16string& text, std::size_t from)
 {

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-namespace {
+namespace
+{
 
 std::string_view FirstValue(const TDataSet& record, TDataField field)
 {
@@ -75,7 +76,9 @@ void SortItemIndexes(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
         return;
     QuickSortIndexes(
         0, int(itemIndexes.size()) - 1,
-        [&](int a, int b) { return CompareRecords(dataSets[itemIndexes[a]], dataSets[itemIndexes[b]], field); },
+        [&](int a, int b) {
+            return CompareRecords(dataSets[itemIndexes[a]], dataSets[itemIndexes[b]], field);
+        },
         [&](int a, int b) { std::swap(itemIndexes[a], itemIndexes[b]); });
 }
 
@@ -101,7 +104,10 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
     return TSearchOutcome::Matched;
 }
 
-std::u16string ShowingAllText(int count) { return CountText("Showing all ", count, " items."); }
+std::u16string ShowingAllText(int count)
+{
+    return CountText("Showing all ", count, " items.");
+}
 
 std::u16string FoundItemsText(int count)
 {

@@ -8,7 +8,8 @@
 #endif
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
 
@@ -73,8 +74,8 @@ std::size_t FindBytes(std::string_view hay, std::string_view needle, std::size_t
     for (; i + n - 1 + 16 <= hay.size(); i += 16) {
         const __m128i blockFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i blockLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, blockFirst), _mm_cmpeq_epi8(last, blockLast))));
+        unsigned mask = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(first, blockFirst), _mm_cmpeq_epi8(last, blockLast))));
         while (mask != 0) {
             const unsigned bit = unsigned(__builtin_ctz(mask));
             if (n <= 2 || std::memcmp(s + i + bit + 1, needle.data() + 1, n - 2) == 0)

@@ -13,8 +13,9 @@
 // Records never change once loaded, so each set of texts is built once, on first use,
 // instead of for every record of every search. Borrows the records: construct it beside
 // them; it rebuilds when their count changes. Not for use from several threads.
-class TSearchTexts {
-public:
+class TSearchTexts
+{
+  public:
     explicit TSearchTexts(const TDataSets& dataSets) : FDataSets(dataSets) {}
 
     std::size_t Count() const { return FDataSets.size(); }
@@ -27,9 +28,9 @@ public:
     bool MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,
                                std::vector<char>& present) const;
 
-private:
+  private:
     struct TScope {
-        std::string Bytes;                  // the texts as lower-cased 8-bit characters, back to back
+        std::string Bytes;                   // the texts as lower-cased 8-bit characters, back to back
         std::unique_ptr<char16_t[]> Decoded; // the same, decoded where IsDecoded says so
         std::vector<bool> IsDecoded;
         std::vector<std::size_t> Starts; // Count() + 1 offsets, the same in both

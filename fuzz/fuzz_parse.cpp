@@ -13,15 +13,20 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void Fail(const char* what, std::string_view text)
 {
-    std::fprintf(stderr, "fuzz_parse: %s: '%.*s'\n", what, int(std::min<std::size_t>(text.size(), 200)), text.data());
+    std::fprintf(stderr, "fuzz_parse: %s: '%.*s'\n", what, int(std::min<std::size_t>(text.size(), 200)),
+                 text.data());
     std::abort();
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 void CheckRecords(const TDataSets& records)
 {

@@ -15,7 +15,8 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void Fail(const char* what, long long a = 0)
 {

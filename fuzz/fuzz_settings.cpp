@@ -18,7 +18,8 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void Fail(const char* what, long long a = 0)
 {
@@ -66,8 +67,8 @@ bool SameValues(const TAppSettings& a, const TAppSettings& b)
 
 // A folder of this process's settings files, removed at exit.
 struct TScratchFolder {
-    std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                 ("tavro-fuzz-settings-" + std::to_string(::getpid()));
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("tavro-fuzz-settings-" + std::to_string(::getpid()));
     TScratchFolder() { std::filesystem::create_directories(Path); }
     ~TScratchFolder()
     {

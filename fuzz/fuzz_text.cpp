@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void Fail(const char* what, long long a = 0, long long b = 0)
 {
@@ -21,7 +22,8 @@ namespace {
 
 constexpr char16_t Delimiters[] = {u' ', u'|', u'/', u';', u'"', u'\'', u'\t', u'@'};
 
-int NaiveFindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd, int start)
+int NaiveFindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd,
+                  int start)
 {
     if (keyword.empty() || text.empty() || keyword.size() > text.size())
         return 0;
@@ -85,7 +87,8 @@ void CheckFindWord(std::u16string_view text, const std::uint8_t* data, std::size
 
 void CheckDecoding(std::string_view bytes)
 {
-    const std::size_t beforeZero = bytes.find('\0') == std::string_view::npos ? bytes.size() : bytes.find('\0');
+    const std::size_t beforeZero =
+        bytes.find('\0') == std::string_view::npos ? bytes.size() : bytes.find('\0');
     if (BytesToStr(bytes, cpAnsi).size() != beforeZero)
         Fail("ANSI text of another length", long(BytesToStr(bytes, cpAnsi).size()), long(beforeZero));
     if (AnsiToStr(bytes).size() != bytes.size())

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Entries beyond this many are left alone: the directory itself is still read whole.
 constexpr int MaxEntries = 64;
@@ -26,8 +27,9 @@ constexpr int MaxEntries = 64;
 }
 
 // Deterministic positions and lengths drawn from the input itself.
-class TDraw {
-public:
+class TDraw
+{
+  public:
     TDraw(const std::uint8_t* data, std::size_t size)
     {
         for (std::size_t i = 0; i < size; ++i)
@@ -41,12 +43,15 @@ public:
         return FState;
     }
 
-private:
+  private:
     std::uint64_t FState = 0xcbf29ce484222325ULL;
 };
 
 // What an entry can hold at most: deflate expands at most 1032 times, stored bytes not at all.
-std::int64_t ContentBound(std::size_t inputSize) { return std::int64_t(inputSize) * 1040 + 65536; }
+std::int64_t ContentBound(std::size_t inputSize)
+{
+    return std::int64_t(inputSize) * 1040 + 65536;
+}
 
 void ReadEntry(tZipArchive& archive, int index, TDraw& draw, std::size_t inputSize)
 {
@@ -75,7 +80,8 @@ void ReadEntry(tZipArchive& archive, int index, TDraw& draw, std::size_t inputSi
             if (std::int64_t(content.size()) > size)
                 Fail("entry delivers more than its size", std::int64_t(content.size()), size);
             if (std::int64_t(content.size()) > ContentBound(inputSize))
-                Fail("more content than the input can hold", std::int64_t(content.size()), std::int64_t(inputSize));
+                Fail("more content than the input can hold", std::int64_t(content.size()),
+                     std::int64_t(inputSize));
         }
         if (stream->Position() != std::int64_t(content.size()))
             Fail("position is not the count read", stream->Position(), std::int64_t(content.size()));

@@ -14,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::string ReadFile(const fs::path& path)
 {
@@ -132,7 +133,8 @@ void ZipSeeds(const fs::path& folder, const std::string& realArchive)
     PutLe64(ntfs, 0x01D9000000000000ULL);
     extras.CentralExtra = ExtraBlock(0x000A, ntfs) + ExtraBlock(0x7075, std::string("\x01\0\0\0\0x.txt", 10));
     WriteSeed(folder, "extras.zip", MakeZip({extras}));
-    WriteSeed(folder, "duplicates.zip", MakeZip({Entry("d\\same.txt", "one", 0), Entry("D/SAME.TXT", "two")}));
+    WriteSeed(folder, "duplicates.zip",
+              MakeZip({Entry("d\\same.txt", "one", 0), Entry("D/SAME.TXT", "two")}));
     TZipFixtureEntry fast = Entry("fast.txt", Compressible(2000));
     fast.Flags = 4;
     TZipFixtureEntry superFast = Entry("superfast.txt", Compressible(2000));
@@ -143,7 +145,8 @@ void ZipSeeds(const fs::path& folder, const std::string& realArchive)
     WriteSeed(folder, "baddate.zip", MakeZip({badDate}));
     const std::string whole = MakeZip({Entry("one.txt", Compressible(4000)), Entry("two.txt", "two", 0)});
     WriteSeed(folder, "truncated.zip", whole.substr(0, whole.size() - 30));
-    WriteSeed(folder, "directory.zip", MakeZipDirectoryOnly(40, [](int i) { return "f/" + std::to_string(i); }));
+    WriteSeed(folder, "directory.zip",
+              MakeZipDirectoryOnly(40, [](int i) { return "f/" + std::to_string(i); }));
     // Enough folders under one parent that their lookup goes through the name index.
     WriteSeed(folder, "many-folders.zip", MakeZipDirectoryOnly(40, [](int i) {
                   return "d" + std::to_string(i % 36) + (i % 3 ? "/f" : "/") + std::to_string(i);
@@ -197,11 +200,34 @@ void PutUtf16(std::string& out, std::u16string_view text)
 void QuerySeeds(const fs::path& folder)
 {
     const std::u16string queries[] = {
-        u"GTPase", u"GTPase rho", u"GTPase /rho", u"GTPase /rho /ras", u"\"protein kinase C\"",
-        u"\"@protein kinase C\"", u"myosin | kinesin | dynein", u"tubulin/tubulin-", u"@Lamin", u"^Lamin",
-        u"Lamin$", u"^Lamin$", u"^Lamin | lamin$", u"Lamin /@Lamin", u"P22752", u"a / b", u"/", u"@", u"|",
-        u"\"", u"kinase \"protein kinase C", u"it's a test", u"@@lamin", u"^@lamin$$", u"caf\u00e9 \u03b1\u03b2",
-        u"\u30bf\u30f3\u30d1\u30af", u"'a|b' \"c|d\"", u"/\"x y\" @\"z\"",
+        u"GTPase",
+        u"GTPase rho",
+        u"GTPase /rho",
+        u"GTPase /rho /ras",
+        u"\"protein kinase C\"",
+        u"\"@protein kinase C\"",
+        u"myosin | kinesin | dynein",
+        u"tubulin/tubulin-",
+        u"@Lamin",
+        u"^Lamin",
+        u"Lamin$",
+        u"^Lamin$",
+        u"^Lamin | lamin$",
+        u"Lamin /@Lamin",
+        u"P22752",
+        u"a / b",
+        u"/",
+        u"@",
+        u"|",
+        u"\"",
+        u"kinase \"protein kinase C",
+        u"it's a test",
+        u"@@lamin",
+        u"^@lamin$$",
+        u"caf\u00e9 \u03b1\u03b2",
+        u"\u30bf\u30f3\u30d1\u30af",
+        u"'a|b' \"c|d\"",
+        u"/\"x y\" @\"z\"",
     };
     int n = 0;
     for (const std::u16string& query : queries) {
@@ -214,8 +240,11 @@ void QuerySeeds(const fs::path& folder)
 void TextSeeds(const fs::path& folder)
 {
     const std::u16string texts[] = {
-        u"GTPase rho /ras", u"\"protein kinase C\" | 'it''s' @lamin$", u"a;;b; c ;\"d;e\"",
-        u"caf\u00e9 \u03b1\u03b2-\u0434 \uff21\uff22 x2y", u"\u0002lamin\u0003filamin\u0002",
+        u"GTPase rho /ras",
+        u"\"protein kinase C\" | 'it''s' @lamin$",
+        u"a;;b; c ;\"d;e\"",
+        u"caf\u00e9 \u03b1\u03b2-\u0434 \uff21\uff22 x2y",
+        u"\u0002lamin\u0003filamin\u0002",
     };
     int n = 0;
     for (const std::u16string& text : texts) {

@@ -6,14 +6,16 @@
 #include <QGroupBox>
 #include <QMessageBox>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // The font dialog refuses a size outside its limits, and offers no effects.
 class TLimitedFontDialog : public QFontDialog
 {
-public:
+  public:
     TLimitedFontDialog(const QFont& initial, QWidget* parent, int minPoints, int maxPoints)
         : QFontDialog(initial, parent), FMinPoints(minPoints), FMaxPoints(maxPoints)
     {
@@ -34,7 +36,7 @@ public:
         QFontDialog::done(result);
     }
 
-private:
+  private:
     int FMinPoints;
     int FMaxPoints;
 };

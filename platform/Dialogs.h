@@ -8,13 +8,14 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 // The program's modal dialogs behind one seam, so that tests answer them without
 // opening a window that would wait for a user.
 class TDialogs
 {
-public:
+  public:
     virtual ~TDialogs();
 
     // A simple message box: the title as caption, the text, one OK button.
@@ -22,7 +23,8 @@ public:
     // The report of an error that reached the top of an event or of the start-up.
     virtual void ShowError(QWidget* parent, const QString& title, const QString& text);
     // A font choice limited to sizes minPoints to maxPoints, without effects; none when cancelled.
-    virtual std::optional<QFont> PickFont(QWidget* parent, const QFont& initial, int minPoints, int maxPoints);
+    virtual std::optional<QFont> PickFont(QWidget* parent, const QFont& initial, int minPoints,
+                                          int maxPoints);
     // A colour choice with the custom colours open; none when cancelled.
     virtual std::optional<QColor> PickColor(QWidget* parent, const QColor& initial);
 };

@@ -8,27 +8,30 @@
 #include <algorithm>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Measures through the font cache: whole texts by their remembered widths, single characters
 // as QFontMetrics does (a character's advance is not that of a one-character string).
-class TMetrics {
-public:
+class TMetrics
+{
+  public:
     explicit TMetrics(const TCachedFont& font) : FFont(font) {}
     int horizontalAdvance(const QString& text) const { return FFont.TextWidth(text); }
     int horizontalAdvance(QChar c) const { return FFont.Metrics.horizontalAdvance(c); }
     int height() const { return FFont.Metrics.height(); }
     int ascent() const { return FFont.Metrics.ascent(); }
 
-private:
+  private:
     const TCachedFont& FFont;
 };
 
 struct TTextLine {
     QString Text;
-    int Underline = -1;  // index of the accelerator character, -1 for none
+    int Underline = -1; // index of the accelerator character, -1 for none
 };
 
 // Splits at CR LF, CR and LF; one line for an empty text.
@@ -102,8 +105,8 @@ void WrapLine(const TTextLine& line, const TMetrics& metrics, int width, std::ve
     qsizetype start = 0;
     while (start < text.size()) {
         const qsizetype end = start + LongestFit(text, start, width, metrics, [&](qsizetype n) {
-            return metrics.horizontalAdvance(text.mid(start, n)) <= width;
-        });
+                                  return metrics.horizontalAdvance(text.mid(start, n)) <= width;
+                              });
         qsizetype cut;
         if (end >= text.size()) {
             cut = text.size();
@@ -111,7 +114,7 @@ void WrapLine(const TTextLine& line, const TMetrics& metrics, int width, std::ve
             cut = end;
         } else {
             const qsizetype space = end > start ? text.lastIndexOf(u' ', end - 1) : -1;
-            cut = space > start ? space : std::max(end, start + 1);  // at least one character per line
+            cut = space > start ? space : std::max(end, start + 1); // at least one character per line
         }
         TTextLine piece{text.mid(start, cut - start), -1};
         if (line.Underline >= start && line.Underline < cut)
@@ -285,7 +288,7 @@ void BuildLayout(const QString& text, const TRect& rect, unsigned flags, const T
     layout.Extent = {rect.Left, rect.Top, rect.Left + widest, rect.Top + layout.Height};
 }
 
-}  // namespace
+} // namespace
 
 TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, const TFont& font)
 {
@@ -340,4 +343,4 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 struct TSystemColorRole {
     QPalette::ColorGroup Group;
@@ -24,37 +26,67 @@ TSystemColorRole SystemColorRole(int index)
 {
     using P = QPalette;
     switch (index) {
-    case 0: return {P::Active, P::Button};              // scroll bar
-    case 1: return {P::Active, P::Dark};                // desktop
-    case 2: return {P::Active, P::Highlight};           // active caption
-    case 3: return {P::Inactive, P::Mid};               // inactive caption
-    case 4: return {P::Active, P::Window};              // menu
-    case 5: return {P::Active, P::Base};                // window
-    case 6: return {P::Active, P::Shadow};              // window frame
-    case 7: return {P::Active, P::WindowText};          // menu text
-    case 8: return {P::Active, P::Text};                // window text
-    case 9: return {P::Active, P::HighlightedText};     // caption text
+    case 0:
+        return {P::Active, P::Button}; // scroll bar
+    case 1:
+        return {P::Active, P::Dark}; // desktop
+    case 2:
+        return {P::Active, P::Highlight}; // active caption
+    case 3:
+        return {P::Inactive, P::Mid}; // inactive caption
+    case 4:
+        return {P::Active, P::Window}; // menu
+    case 5:
+        return {P::Active, P::Base}; // window
+    case 6:
+        return {P::Active, P::Shadow}; // window frame
+    case 7:
+        return {P::Active, P::WindowText}; // menu text
+    case 8:
+        return {P::Active, P::Text}; // window text
+    case 9:
+        return {P::Active, P::HighlightedText}; // caption text
     case 10:
-    case 11: return {P::Active, P::Button};             // borders
-    case 12: return {P::Active, P::Dark};               // application work space
-    case 13: return {P::Active, P::Highlight};
-    case 14: return {P::Active, P::HighlightedText};
-    case 15: return {P::Active, P::Button};             // button face
-    case 16: return {P::Active, P::Dark};               // button shadow
-    case 17: return {P::Disabled, P::Text};             // grey text
-    case 18: return {P::Active, P::ButtonText};
-    case 19: return {P::Inactive, P::WindowText};       // inactive caption text
-    case 20: return {P::Active, P::Light};              // button highlight
-    case 21: return {P::Active, P::Shadow};             // 3D dark shadow
-    case 22: return {P::Active, P::Midlight};           // 3D light
-    case 23: return {P::Active, P::ToolTipText};        // info text
-    case 24: return {P::Active, P::ToolTipBase};        // info background
-    case 26: return {P::Active, P::Link};               // hot light
-    case 27: return {P::Active, P::Highlight};          // gradient active caption
-    case 28: return {P::Inactive, P::Mid};              // gradient inactive caption
-    case 29: return {P::Active, P::Highlight};          // menu highlight
-    case 30: return {P::Active, P::Window};             // menu bar
-    default: return {P::Active, P::Base};
+    case 11:
+        return {P::Active, P::Button}; // borders
+    case 12:
+        return {P::Active, P::Dark}; // application work space
+    case 13:
+        return {P::Active, P::Highlight};
+    case 14:
+        return {P::Active, P::HighlightedText};
+    case 15:
+        return {P::Active, P::Button}; // button face
+    case 16:
+        return {P::Active, P::Dark}; // button shadow
+    case 17:
+        return {P::Disabled, P::Text}; // grey text
+    case 18:
+        return {P::Active, P::ButtonText};
+    case 19:
+        return {P::Inactive, P::WindowText}; // inactive caption text
+    case 20:
+        return {P::Active, P::Light}; // button highlight
+    case 21:
+        return {P::Active, P::Shadow}; // 3D dark shadow
+    case 22:
+        return {P::Active, P::Midlight}; // 3D light
+    case 23:
+        return {P::Active, P::ToolTipText}; // info text
+    case 24:
+        return {P::Active, P::ToolTipBase}; // info background
+    case 26:
+        return {P::Active, P::Link}; // hot light
+    case 27:
+        return {P::Active, P::Highlight}; // gradient active caption
+    case 28:
+        return {P::Inactive, P::Mid}; // gradient inactive caption
+    case 29:
+        return {P::Active, P::Highlight}; // menu highlight
+    case 30:
+        return {P::Active, P::Window}; // menu bar
+    default:
+        return {P::Active, P::Base};
     }
 }
 
@@ -63,7 +95,7 @@ int MulDiv(int number, int numerator, int denominator)
     return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
 }
 
-}  // namespace
+} // namespace
 
 TColor ColorToRGB(TColor color)
 {
@@ -122,7 +154,8 @@ QFont TFont::ToQFont() const
     return font;
 }
 
-namespace {
+namespace
+{
 
 // Counts the changes of the application's fonts; remembered widths of an older count are
 // dropped, since the same font description may now resolve to another font.
@@ -137,9 +170,12 @@ void WatchFontChanges()
     watching = true;
 }
 
-}  // namespace
+} // namespace
 
-TCachedFont::TCachedFont(const QFont& font) : TResolvedFont{font, QFontMetrics(font)}, FGeneration(FontGeneration) {}
+TCachedFont::TCachedFont(const QFont& font)
+    : TResolvedFont{font, QFontMetrics(font)}, FGeneration(FontGeneration)
+{
+}
 
 int TCachedFont::TextWidth(const QString& text) const
 {
@@ -174,7 +210,8 @@ const TCachedFont& CachedFont(const TFont& font)
     for (std::size_t i = 0; i < cache.size(); ++i) {
         if (cache[i]->Key == font) {
             if (i != 0)
-                std::rotate(cache.begin(), cache.begin() + std::ptrdiff_t(i), cache.begin() + std::ptrdiff_t(i) + 1);
+                std::rotate(cache.begin(), cache.begin() + std::ptrdiff_t(i),
+                            cache.begin() + std::ptrdiff_t(i) + 1);
             return cache[0]->Value;
         }
     }
@@ -254,21 +291,43 @@ void TCanvas::ApplyPen() const
     QColor color = ToQColor(Pen.Color);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (Pen.Mode) {
-    case pmBlack: color = Qt::black; break;
-    case pmWhite: color = Qt::white; break;
-    case pmNot: mode = QPainter::RasterOp_NotDestination; break;
-    case pmNotCopy: mode = QPainter::RasterOp_NotSource; break;
-    case pmXor: mode = QPainter::RasterOp_SourceXorDestination; break;
-    default: break;
+    case pmBlack:
+        color = Qt::black;
+        break;
+    case pmWhite:
+        color = Qt::white;
+        break;
+    case pmNot:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case pmNotCopy:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case pmXor:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    default:
+        break;
     }
     Qt::PenStyle style = Qt::SolidLine;
     switch (Pen.Style) {
-    case psDash: style = Qt::DashLine; break;
-    case psDot: style = Qt::DotLine; break;
-    case psDashDot: style = Qt::DashDotLine; break;
-    case psDashDotDot: style = Qt::DashDotDotLine; break;
-    case psClear: style = Qt::NoPen; break;
-    default: break;
+    case psDash:
+        style = Qt::DashLine;
+        break;
+    case psDot:
+        style = Qt::DotLine;
+        break;
+    case psDashDot:
+        style = Qt::DashDotLine;
+        break;
+    case psDashDotDot:
+        style = Qt::DashDotDotLine;
+        break;
+    case psClear:
+        style = Qt::NoPen;
+        break;
+    default:
+        break;
     }
     QPen pen(color, std::max(Pen.Width, 1) == 1 ? 0 : Pen.Width, style, Qt::FlatCap, Qt::MiterJoin);
     FPainter->setPen(pen);
@@ -300,7 +359,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     const QFont& font = resolved.Font;
     const QFontMetrics& metrics = resolved.Metrics;
     if (Brush.Style != bsClear)
-        FPainter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), ToQColor(Brush.Color));
+        FPainter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()),
+                           ToQColor(Brush.Color));
     FPainter->setFont(font);
     FPainter->setPen(ToQColor(Font.Color));
     FPainter->drawText(QPoint(x, y + metrics.ascent()), text);
@@ -354,10 +414,14 @@ void TCanvas::DrawEdge(const TRect& rect, unsigned edge, unsigned sides)
             FPainter->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), bottomRight);
         if (sides & BF_RIGHT)
             FPainter->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), bottomRight);
-        if (sides & BF_TOP) ++r.Top;
-        if (sides & BF_LEFT) ++r.Left;
-        if (sides & BF_BOTTOM) --r.Bottom;
-        if (sides & BF_RIGHT) --r.Right;
+        if (sides & BF_TOP)
+            ++r.Top;
+        if (sides & BF_LEFT)
+            ++r.Left;
+        if (sides & BF_BOTTOM)
+            --r.Bottom;
+        if (sides & BF_RIGHT)
+            --r.Right;
     }
 }
 
@@ -393,4 +457,4 @@ void TCanvas::Draw(int x, int y, const QImage& image)
     FPainter->drawImage(QPoint(x, y), image);
 }
 
-}  // namespace platform
+} // namespace platform

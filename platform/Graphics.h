@@ -16,7 +16,8 @@
 
 class QPainter;
 
-namespace platform {
+namespace platform
+{
 
 // ---------------------------------------------------------------------------------------
 // Colours: 32-bit, red in the low byte, green in the second, blue in the third byte.
@@ -79,9 +80,18 @@ constexpr TColor RGBColor(int red, int green, int blue)
 {
     return static_cast<TColor>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr int RedOf(TColor color) { return color & 0xFF; }
-constexpr int GreenOf(TColor color) { return (color >> 8) & 0xFF; }
-constexpr int BlueOf(TColor color) { return (color >> 16) & 0xFF; }
+constexpr int RedOf(TColor color)
+{
+    return color & 0xFF;
+}
+constexpr int GreenOf(TColor color)
+{
+    return (color >> 8) & 0xFF;
+}
+constexpr int BlueOf(TColor color)
+{
+    return (color >> 16) & 0xFF;
+}
 
 // A plain colour for any colour: system colours take the palette's current value;
 // plain colours keep their low 24 bits. clNone and clDefault resolve to black.
@@ -114,17 +124,38 @@ struct TRect {
     constexpr int Height() const { return Bottom - Top; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    constexpr void Offset(int dx, int dy) { Left += dx; Right += dx; Top += dy; Bottom += dy; }
-    constexpr void Inflate(int dx, int dy) { Left -= dx; Right += dx; Top -= dy; Bottom += dy; }
+    constexpr void Offset(int dx, int dy)
+    {
+        Left += dx;
+        Right += dx;
+        Top += dy;
+        Bottom += dy;
+    }
+    constexpr void Inflate(int dx, int dy)
+    {
+        Left -= dx;
+        Right += dx;
+        Top -= dy;
+        Bottom += dy;
+    }
 
     QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
-    static TRect FromQRect(const QRect& rect) { return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()}; }
+    static TRect FromQRect(const QRect& rect)
+    {
+        return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    }
 
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-constexpr TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+constexpr TRect Rect(int left, int top, int right, int bottom)
+{
+    return {left, top, right, bottom};
+}
+constexpr TRect Bounds(int left, int top, int width, int height)
+{
+    return {left, top, left + width, top + height};
+}
 
 // ---------------------------------------------------------------------------------------
 // Fonts, brushes, pens.
@@ -166,14 +197,15 @@ struct TResolvedFont {
 TResolvedFont ResolveFont(const TFont& font);
 
 // A resolved font as the cache keeps it, with the widths of the texts measured in it.
-class TCachedFont : public TResolvedFont {
-public:
+class TCachedFont : public TResolvedFont
+{
+  public:
     explicit TCachedFont(const QFont& font);
     // Metrics.horizontalAdvance(text). Widths of short texts are remembered: a grid measures
     // the same cell texts on every paint, and each measurement shapes the whole text.
     int TextWidth(const QString& text) const;
 
-private:
+  private:
     mutable QHash<QString, int> FWidths;
     mutable unsigned FGeneration;
 };
@@ -266,8 +298,9 @@ TTextLayout LayoutText(const QString& text, const TRect& rect, unsigned flags, c
 // A canvas: font, brush and pen state over a QPainter that it borrows. Without a painter
 // it still measures text (with its font); drawing calls then do nothing.
 
-class TCanvas {
-public:
+class TCanvas
+{
+  public:
     TCanvas() = default;
     explicit TCanvas(QPainter* painter);
     TCanvas(const TCanvas&) = delete;
@@ -318,11 +351,11 @@ public:
     // An image at (x, y) with its own (per-pixel) transparency.
     void Draw(int x, int y, const QImage& image);
 
-private:
+  private:
     void ApplyPen() const;
 
     QPainter* FPainter = nullptr;
     TPoint FPenPos;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -12,13 +12,15 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 constexpr int WheelDelta = 120;
 constexpr int DragScrollInterval = 60;
-constexpr int SizingRange = 7;  // width of the zone around a border that starts sizing
+constexpr int SizingRange = 7; // width of the zone around a border that starts sizing
 // Widths, heights and line widths stay far below the range where summing the cells in
 // view could overflow, whatever a caller (or a stored setting) asks for.
 constexpr int MaxExtent = 1000000;
@@ -40,17 +42,17 @@ int MoveAdjust(int position, int fromIndex, int toIndex)
     return position;
 }
 
-template <typename T>
-void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
+template <typename T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
 {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= static_cast<int>(items.size()) || toIndex >= static_cast<int>(items.size()))
+    if (fromIndex < 0 || toIndex < 0 || fromIndex >= static_cast<int>(items.size()) ||
+        toIndex >= static_cast<int>(items.size()))
         return;
     T item = std::move(items[static_cast<std::size_t>(fromIndex)]);
     items.erase(items.begin() + fromIndex);
     items.insert(items.begin() + toIndex, std::move(item));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // One axis of the grid as it lies in view: fixed cells from 0, then the scrolled cells
@@ -227,7 +229,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
     FColWidths.assign(static_cast<std::size_t>(FColCount), FDefaultColWidth);
     FRowHeights.assign(static_cast<std::size_t>(FRowCount), FDefaultRowHeight);
-    FCells.assign(static_cast<std::size_t>(FColCount), std::vector<QString>(static_cast<std::size_t>(FRowCount)));
+    FCells.assign(static_cast<std::size_t>(FColCount),
+                  std::vector<QString>(static_cast<std::size_t>(FRowCount)));
     // Focus is taken by MouseDown itself, as the class library's grid does.
     setFocusPolicy(Qt::TabFocus);
     viewport()->setMouseTracking(true);
@@ -563,8 +566,12 @@ TGridRect TStringGrid::Selection() const
 
 void TStringGrid::SetSelection(const TGridRect& value)
 {
-    auto clampCol = [this](int c) { return std::clamp(c, std::min(FFixedCols, FColCount - 1), FColCount - 1); };
-    auto clampRow = [this](int r) { return std::clamp(r, std::min(FFixedRows, FRowCount - 1), FRowCount - 1); };
+    auto clampCol = [this](int c) {
+        return std::clamp(c, std::min(FFixedCols, FColCount - 1), FColCount - 1);
+    };
+    auto clampRow = [this](int r) {
+        return std::clamp(r, std::min(FFixedRows, FRowCount - 1), FRowCount - 1);
+    };
     FCurrent = {clampCol(value.Left), clampRow(value.Top)};
     FAnchor = {clampCol(value.Right), clampRow(value.Bottom)};
     if (FOptions & goRowSelect) {
@@ -674,7 +681,8 @@ void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const
     row = coord.Y;
 }
 
-void TStringGrid::CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) const
+void TStringGrid::CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos,
+                                  int& sizingOfs) const
 {
     state = gsNormal;
     index = -1;
@@ -722,7 +730,8 @@ void TStringGrid::CalcSizingState(int x, int y, TGridState& state, int& index, i
 
 void TStringGrid::MoveColumn(int fromIndex, int toIndex)
 {
-    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= FColCount || toIndex >= FColCount)
+    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= FColCount ||
+        toIndex >= FColCount)
         return;
     if (FEditorMode)
         HideEditor();
@@ -741,7 +750,8 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
 
 void TStringGrid::MoveRow(int fromIndex, int toIndex)
 {
-    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= FRowCount || toIndex >= FRowCount)
+    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= FRowCount ||
+        toIndex >= FRowCount)
         return;
     if (FEditorMode)
         HideEditor();
@@ -913,7 +923,8 @@ void TStringGrid::PaintTo(QPainter& painter, const QRect& clip)
 void TStringGrid::Paint()
 {
     QPainter& painter = *FCanvas.Painter();
-    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : viewport()->rect();
+    const QRect clip =
+        painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : viewport()->rect();
     painter.fillRect(clip, ToQColor(FColor));
 
     const TAxis horz = HorzAxis();
@@ -1018,8 +1029,10 @@ void TStringGrid::PaintLines(const QRect& clip)
     const QColor line = ToQColor(clSilver);
     const int fixedWidth = horz.FixedBoundary();
     const int fixedHeight = vert.FixedBoundary();
-    const int gridRight = std::min(cols.back().second + horz.Extent(cols.back().first) + horz.LineWidth, horz.ClientExtent);
-    const int gridBottom = std::min(rows.back().second + vert.Extent(rows.back().first) + vert.LineWidth, vert.ClientExtent);
+    const int gridRight =
+        std::min(cols.back().second + horz.Extent(cols.back().first) + horz.LineWidth, horz.ClientExtent);
+    const int gridBottom =
+        std::min(rows.back().second + vert.Extent(rows.back().first) + vert.LineWidth, vert.ClientExtent);
 
     if (horz.LineWidth > 0) {
         for (const auto& [col, left] : cols) {
@@ -1031,7 +1044,8 @@ void TStringGrid::PaintLines(const QRect& clip)
             if (FOptions & goFixedVertLine)
                 painter.fillRect(QRect(x, 0, horz.LineWidth, std::min(fixedHeight, gridBottom)), fixedLine);
             if (fixedCol ? (FOptions & goFixedVertLine) : (FOptions & goVertLine))
-                painter.fillRect(QRect(x, fixedHeight, horz.LineWidth, gridBottom - fixedHeight), fixedCol ? fixedLine : line);
+                painter.fillRect(QRect(x, fixedHeight, horz.LineWidth, gridBottom - fixedHeight),
+                                 fixedCol ? fixedLine : line);
         }
     }
     if (vert.LineWidth > 0) {
@@ -1043,7 +1057,8 @@ void TStringGrid::PaintLines(const QRect& clip)
             if (FOptions & goFixedHorzLine)
                 painter.fillRect(QRect(0, y, std::min(fixedWidth, gridRight), vert.LineWidth), fixedLine);
             if (fixedRow ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine))
-                painter.fillRect(QRect(fixedWidth, y, gridRight - fixedWidth, vert.LineWidth), fixedRow ? fixedLine : line);
+                painter.fillRect(QRect(fixedWidth, y, gridRight - fixedWidth, vert.LineWidth),
+                                 fixedRow ? fixedLine : line);
         }
     }
 }
@@ -1130,7 +1145,7 @@ void TStringGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         CalcSizingState(x, y, FGridState, FSizingIndex, FSizingPos, FSizingOfs);
         if (FGridState != gsNormal) {
             Invalidate();
-            return;  // a sizing press raises no OnMouseDown
+            return; // a sizing press raises no OnMouseDown
         }
         const TGridCoord cell = MouseCoord(x, y);
         if (cell.X >= FFixedCols && cell.Y >= FFixedRows) {
@@ -1271,8 +1286,12 @@ void TStringGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
     TGridCoord newCurrent = FCurrent;
     if (shift & Qt::ControlModifier) {
         switch (key) {
-        case Qt::Key_Up: --newTopLeft.Y; break;
-        case Qt::Key_Down: ++newTopLeft.Y; break;
+        case Qt::Key_Up:
+            --newTopLeft.Y;
+            break;
+        case Qt::Key_Down:
+            ++newTopLeft.Y;
+            break;
         case Qt::Key_Left:
             if (!rowSelect) {
                 newCurrent.X -= pageWidth;
@@ -1285,19 +1304,30 @@ void TStringGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
                 newTopLeft.X += pageWidth;
             }
             break;
-        case Qt::Key_PageUp: newCurrent.Y = FTopLeft.Y; break;
-        case Qt::Key_PageDown: newCurrent.Y = std::max(FTopLeft.Y, VertAxis().LastFullVisible()); break;
+        case Qt::Key_PageUp:
+            newCurrent.Y = FTopLeft.Y;
+            break;
+        case Qt::Key_PageDown:
+            newCurrent.Y = std::max(FTopLeft.Y, VertAxis().LastFullVisible());
+            break;
         case Qt::Key_Home:
             newCurrent = {FFixedCols, FFixedRows};
             newTopLeft = {FFixedCols, FFixedRows};
             break;
-        case Qt::Key_End: newCurrent = {FColCount - 1, FRowCount - 1}; break;
-        default: return;
+        case Qt::Key_End:
+            newCurrent = {FColCount - 1, FRowCount - 1};
+            break;
+        default:
+            return;
         }
     } else {
         switch (key) {
-        case Qt::Key_Up: --newCurrent.Y; break;
-        case Qt::Key_Down: ++newCurrent.Y; break;
+        case Qt::Key_Up:
+            --newCurrent.Y;
+            break;
+        case Qt::Key_Down:
+            ++newCurrent.Y;
+            break;
         case Qt::Key_Left:
             if (rowSelect)
                 --newTopLeft.X;
@@ -1334,7 +1364,8 @@ void TStringGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
             if (FOptions & goEditing)
                 ShowEditor();
             return;
-        default: return;
+        default:
+            return;
         }
     }
     newTopLeft.X = std::clamp(newTopLeft.X, FFixedCols, std::max(FFixedCols, MaxLeftCol()));
@@ -1563,8 +1594,12 @@ void TStringGrid::DragScroll(int x, int y)
     if (dx == 0 && dy == 0)
         return;
     MoveTopLeft(FTopLeft.X + dx, FTopLeft.Y + dy);
-    const int col = dx < 0 ? FTopLeft.X : dx > 0 ? std::max(FTopLeft.X, HorzAxis().LastFullVisible()) : horz.CellAt(x);
-    const int row = dy < 0 ? FTopLeft.Y : dy > 0 ? std::max(FTopLeft.Y, VertAxis().LastFullVisible()) : vert.CellAt(y);
+    const int col = dx < 0   ? FTopLeft.X
+                    : dx > 0 ? std::max(FTopLeft.X, HorzAxis().LastFullVisible())
+                             : horz.CellAt(x);
+    const int row = dy < 0   ? FTopLeft.Y
+                    : dy > 0 ? std::max(FTopLeft.Y, VertAxis().LastFullVisible())
+                             : vert.CellAt(y);
     switch (FGridState) {
     case gsSelecting:
         if (col >= FFixedCols && row >= FFixedRows)
@@ -1634,4 +1669,4 @@ void TStringGrid::SyncScrollBars()
     FSyncingScrollBars = false;
 }
 
-}  // namespace platform
+} // namespace platform

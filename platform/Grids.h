@@ -18,7 +18,8 @@
 
 class QMenu;
 
-namespace platform {
+namespace platform
+{
 
 class TStringGrid;
 
@@ -41,7 +42,8 @@ enum TGridOption : unsigned {
 };
 using TGridOptions = unsigned;
 
-constexpr TGridOptions DefaultGridOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+constexpr TGridOptions DefaultGridOptions =
+    goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
 
 enum TGridDrawStateFlag : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = unsigned;
@@ -60,14 +62,18 @@ struct TGridRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    bool Contains(int col, int row) const { return col >= Left && col <= Right && row >= Top && row <= Bottom; }
+    bool Contains(int col, int row) const
+    {
+        return col >= Left && col <= Right && row >= Top && row <= Bottom;
+    }
     friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
 // The in-place editor: a line edit that the grid lays over the current cell.
-class TInplaceEdit : public QLineEdit {
+class TInplaceEdit : public QLineEdit
+{
     Q_OBJECT
-public:
+  public:
     explicit TInplaceEdit(TStringGrid& grid);
 
     TStringGrid& Grid() const { return FGrid; }
@@ -77,35 +83,47 @@ public:
     // Called whenever the editor's bounds change.
     virtual void BoundsChanged() {}
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
-private:
+  private:
     TStringGrid& FGrid;
 };
 
-class TStringGrid : public QAbstractScrollArea {
+class TStringGrid : public QAbstractScrollArea
+{
     Q_OBJECT
-public:
+  public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
     // --- Events (sender first) -----------------------------------------------------------
-    std::function<void(TStringGrid& sender, int col, int row, const TRect& rect, TGridDrawState state)> OnDrawCell;
+    std::function<void(TStringGrid& sender, int col, int row, const TRect& rect, TGridDrawState state)>
+        OnDrawCell;
     std::function<void(TStringGrid& sender, int fromIndex, int toIndex)> OnColumnMoved;
     std::function<void(TStringGrid& sender, int fromIndex, int toIndex)> OnRowMoved;
     std::function<void(TStringGrid& sender, int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(TStringGrid& sender)> OnTopLeftChanged;
     std::function<void(TStringGrid& sender)> OnClick;
     std::function<void(TStringGrid& sender)> OnDblClick;
-    std::function<void(TStringGrid& sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
+    std::function<void(TStringGrid& sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y)>
+        OnMouseDown;
     std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
-    std::function<void(TStringGrid& sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseUp;
-    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, int wheelDelta, const QPoint& mousePos, bool& handled)> OnMouseWheel;
-    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, const QPoint& mousePos, bool& handled)> OnMouseWheelDown;
-    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, const QPoint& mousePos, bool& handled)> OnMouseWheelUp;
+    std::function<void(TStringGrid& sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y)>
+        OnMouseUp;
+    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, int wheelDelta,
+                       const QPoint& mousePos, bool& handled)>
+        OnMouseWheel;
+    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, const QPoint& mousePos,
+                       bool& handled)>
+        OnMouseWheelDown;
+    std::function<void(TStringGrid& sender, Qt::KeyboardModifiers shift, const QPoint& mousePos,
+                       bool& handled)>
+        OnMouseWheelUp;
     // mousePos is in viewport coordinates, (-1, -1) for a popup from the keyboard.
     std::function<void(TStringGrid& sender, const QPoint& mousePos, bool& handled)> OnContextPopup;
     std::function<void(TStringGrid& sender, int col, int row, QString& value)> OnGetEditText;
@@ -122,9 +140,9 @@ public:
     void SetFixedRows(int value);
 
     int DefaultColWidth() const { return FDefaultColWidth; }
-    void SetDefaultColWidth(int value);  // resets every column to it
+    void SetDefaultColWidth(int value); // resets every column to it
     int DefaultRowHeight() const { return FDefaultRowHeight; }
-    void SetDefaultRowHeight(int value);  // resets every row to it
+    void SetDefaultRowHeight(int value); // resets every row to it
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
     int RowHeights(int row) const;
@@ -214,7 +232,7 @@ public:
     // Paints the viewport's content within clip into painter (what paintEvent does).
     void PaintTo(QPainter& painter, const QRect& clip);
 
-protected:
+  protected:
     // --- Hooks, called the way the Windows class library's grid calls them ---------------
     virtual void Paint();
     virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
@@ -267,10 +285,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
+  private:
     friend class TInplaceEdit;
 
-    struct TAxis;  // one axis' layout for the current scroll position
+    struct TAxis; // one axis' layout for the current scroll position
     TAxis HorzAxis() const;
     TAxis VertAxis() const;
     int HorzLineWidth() const;
@@ -297,8 +315,8 @@ private:
     int FFixedRows = 1;
     int FDefaultColWidth = 64;
     int FDefaultRowHeight = 24;
-    std::vector<int> FColWidths;   // one per column
-    std::vector<int> FRowHeights;  // one per row
+    std::vector<int> FColWidths;  // one per column
+    std::vector<int> FRowHeights; // one per row
     int FGridLineWidth = 1;
     TGridOptions FOptions = DefaultGridOptions;
     TColor FColor = clWindow;
@@ -308,7 +326,7 @@ private:
     bool FDefaultDrawing = true;
     TCanvas FCanvas;
     QMenu* FPopupMenu = nullptr;
-    std::vector<std::vector<QString>> FCells;  // [col][row]
+    std::vector<std::vector<QString>> FCells; // [col][row]
 
     TGridCoord FCurrent{1, 1};
     TGridCoord FAnchor{1, 1};
@@ -333,4 +351,4 @@ private:
     QString FEditorOriginal;
 };
 
-}  // namespace platform
+} // namespace platform

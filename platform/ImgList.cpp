@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform
+{
 
 TImageList::TImageList(int width, int height) : FWidth(std::max(width, 1)), FHeight(std::max(height, 1)) {}
 
@@ -22,4 +23,4 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const
     canvas.Draw(x, y, FImages[static_cast<std::size_t>(index)]);
 }
 
-}  // namespace platform
+} // namespace platform

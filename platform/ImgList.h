@@ -8,10 +8,12 @@
 
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-class TImageList {
-public:
+class TImageList
+{
+  public:
     TImageList(int width, int height);
 
     int Width() const { return FWidth; }
@@ -27,10 +29,10 @@ public:
     // draws nothing.
     void Draw(TCanvas& canvas, int x, int y, int index) const;
 
-private:
+  private:
     int FWidth;
     int FHeight;
     std::vector<QImage> FImages;
 };
 
-}  // namespace platform
+} // namespace platform

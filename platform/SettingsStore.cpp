@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform
+{
 
 TSettingsStore::TSettingsStore(const QString& organisation, const QString& application, const QString& group)
-    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application))
+    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation,
+                                            application))
 {
     FSettings->setAtomicSyncRequired(true);
     FSettings->beginGroup(group);
@@ -115,9 +117,9 @@ QString TSettingsStore::FileName() const
 
 QString TSettingsStore::ProgramName(const QString& programPath)
 {
-    const qsizetype slash = std::max(programPath.lastIndexOf(QLatin1Char('/')),
-                                     std::max(programPath.lastIndexOf(QLatin1Char('\\')),
-                                              programPath.lastIndexOf(QLatin1Char(':'))));
+    const qsizetype slash = std::max(
+        programPath.lastIndexOf(QLatin1Char('/')),
+        std::max(programPath.lastIndexOf(QLatin1Char('\\')), programPath.lastIndexOf(QLatin1Char(':'))));
     QString name = programPath.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)

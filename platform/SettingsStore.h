@@ -7,14 +7,15 @@
 
 class QSettings;
 
-namespace platform {
+namespace platform
+{
 
 // The program's persisted values: one group of named integers, flags and texts in the
 // user's settings store. A value that is missing or cannot be read as the asked kind
 // gives the caller's default; a damaged store never stops the program.
 class TSettingsStore
 {
-public:
+  public:
     // The store of organisation/application in the native format of the user scope
     // (an INI file under the user's XDG config folder on Linux).
     TSettingsStore(const QString& organisation, const QString& application, const QString& group);
@@ -48,7 +49,7 @@ public:
     // The program file's name without folder and extension, used as the application name.
     static QString ProgramName(const QString& programPath);
 
-private:
+  private:
     std::optional<int> TryReadInteger(const QString& name) const;
 
     std::unique_ptr<QSettings> FSettings;

@@ -5,16 +5,15 @@
 #include <cwchar>
 #include <locale.h>
 
-namespace {
+namespace
+{
 
-template <typename Char>
-constexpr bool IsBlank(Char c)
+template <typename Char> constexpr bool IsBlank(Char c)
 {
     return static_cast<std::make_unsigned_t<Char>>(c) <= 32;
 }
 
-template <typename Char>
-constexpr bool IsQuote(Char c)
+template <typename Char> constexpr bool IsQuote(Char c)
 {
     return c == Char('"') || c == Char('\'');
 }
@@ -67,8 +66,7 @@ void SplitChars(std::basic_string_view<Char> text, Char delimiter,
     result.resize(count);
 }
 
-template <typename Char>
-std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
+template <typename Char> std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
 {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -79,8 +77,7 @@ std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
     return std::basic_string<Char>(text.substr(first, last - first));
 }
 
-template <typename Char>
-void TrimInPlace(std::basic_string<Char>& text)
+template <typename Char> void TrimInPlace(std::basic_string<Char>& text)
 {
     std::size_t last = text.size();
     while (last > 0 && IsBlank(text[last - 1]))
@@ -92,11 +89,9 @@ void TrimInPlace(std::basic_string<Char>& text)
     text.erase(0, first);
 }
 
-template <typename String>
-void DropEmpty(std::vector<String>& items)
+template <typename String> void DropEmpty(std::vector<String>& items)
 {
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [](const String& s) { return s.empty(); }),
+    items.erase(std::remove_if(items.begin(), items.end(), [](const String& s) { return s.empty(); }),
                 items.end());
 }
 
@@ -195,8 +190,9 @@ void SortRange(int first, int last, const TIndexCompare& compare, const TIndexSw
 // std::locale("") would pick it. Compared through wcscoll_l on our own
 // buffers: std::collate::compare copies both texts into new strings on
 // every call, and a sort makes tens of thousands of calls.
-class TUserCollation {
-public:
+class TUserCollation
+{
+  public:
     TUserCollation()
     {
         FLocale = newlocale(LC_COLLATE_MASK, "", locale_t(nullptr));
@@ -220,8 +216,8 @@ public:
         const wchar_t* endA = pa + a.size();
         const wchar_t* endB = pb + b.size();
         for (;;) {
-            const int result = FLocale == locale_t(nullptr) ? std::wcscmp(pa, pb)
-                                                            : wcscoll_l(pa, pb, FLocale);
+            const int result =
+                FLocale == locale_t(nullptr) ? std::wcscmp(pa, pb) : wcscoll_l(pa, pb, FLocale);
             if (result != 0)
                 return result;
             pa += std::wcslen(pa);
@@ -233,7 +229,7 @@ public:
         }
     }
 
-private:
+  private:
     locale_t FLocale = locale_t(nullptr);
 };
 
@@ -268,14 +264,13 @@ void SplitAnsi(std::string_view text, char delimiter, tArrayOfAnsiString& result
     SplitChars(text, delimiter, result, quotes);
 }
 
-void SplitStr(std::u16string_view text, char16_t delimiter, tArrayOfUnicodeString& result,
-              bool quotes)
+void SplitStr(std::u16string_view text, char16_t delimiter, tArrayOfUnicodeString& result, bool quotes)
 {
     SplitChars(text, delimiter, result, quotes);
 }
 
-void SplitStrByStr(std::u16string_view text, std::u16string_view delimiter,
-                   tArrayOfUnicodeString& result, bool quotes)
+void SplitStrByStr(std::u16string_view text, std::u16string_view delimiter, tArrayOfUnicodeString& result,
+                   bool quotes)
 {
     if (delimiter.empty()) {
         result.assign(1, std::u16string(text));
@@ -355,14 +350,13 @@ void SplitStrKeepDelims(std::u16string_view text, std::u16string_view delimiters
     }
 }
 
-std::string JoinAnsiRange(const tArrayOfAnsiString& items, std::string_view separator, int first,
-                          int last)
+std::string JoinAnsiRange(const tArrayOfAnsiString& items, std::string_view separator, int first, int last)
 {
     return JoinRange<std::string>(items, separator, first, last);
 }
 
-std::u16string JoinStrRange(const tArrayOfUnicodeString& items, std::u16string_view separator,
-                            int first, int last)
+std::u16string JoinStrRange(const tArrayOfUnicodeString& items, std::u16string_view separator, int first,
+                            int last)
 {
     return JoinRange<std::u16string>(items, separator, first, last);
 }
@@ -486,9 +480,8 @@ int IndexOfText(const tArrayOfUnicodeString& items, std::u16string_view text)
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::u16string& item = items[i];
         if (item.size() == text.size() &&
-            std::equal(item.begin(), item.end(), text.begin(), [](char16_t a, char16_t b) {
-                return AsciiLower(a) == AsciiLower(b);
-            }))
+            std::equal(item.begin(), item.end(), text.begin(),
+                       [](char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); }))
             return static_cast<int>(i);
     }
     return -1;

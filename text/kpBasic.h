@@ -34,11 +34,10 @@ using tArrayOfUnicodeString = std::vector<std::u16string>;
 
 // Empty text: no pieces; otherwise n delimiters give n + 1 pieces.
 void SplitAnsi(std::string_view text, char delimiter, tArrayOfAnsiString& result, bool quotes);
-void SplitStr(std::u16string_view text, char16_t delimiter, tArrayOfUnicodeString& result,
-              bool quotes);
+void SplitStr(std::u16string_view text, char16_t delimiter, tArrayOfUnicodeString& result, bool quotes);
 // An empty delimiter gives the whole text as one piece.
-void SplitStrByStr(std::u16string_view text, std::u16string_view delimiter,
-                   tArrayOfUnicodeString& result, bool quotes);
+void SplitStrByStr(std::u16string_view text, std::u16string_view delimiter, tArrayOfUnicodeString& result,
+                   bool quotes);
 // Splits at every character of delimiters; each piece but the first begins
 // with the delimiter character that opened it.
 void SplitStrKeepDelims(std::u16string_view text, std::u16string_view delimiters,
@@ -48,10 +47,9 @@ void SplitStrKeepDelims(std::u16string_view text, std::u16string_view delimiters
 // Joining. The range joins take items first..min(last, size - 1); empty when
 // last < first or first is not below the size. first must not be negative.
 
-std::string JoinAnsiRange(const tArrayOfAnsiString& items, std::string_view separator, int first,
-                          int last);
-std::u16string JoinStrRange(const tArrayOfUnicodeString& items, std::u16string_view separator,
-                            int first, int last);
+std::string JoinAnsiRange(const tArrayOfAnsiString& items, std::string_view separator, int first, int last);
+std::u16string JoinStrRange(const tArrayOfUnicodeString& items, std::u16string_view separator, int first,
+                            int last);
 std::string JoinAnsi(const tArrayOfAnsiString& items, std::string_view separator);
 std::u16string JoinStr(const tArrayOfUnicodeString& items, std::u16string_view separator);
 // first below 0 counts as 0, last beyond the end as size - 1.
@@ -107,8 +105,7 @@ int CompareNatural(std::u16string_view a, std::u16string_view b);
 int PosFrom(std::u16string_view sub, std::u16string_view text, int start);
 // As PosFrom, but the occurrence must begin a word (wordStart) and/or end one
 // (wordEnd). 0 for an empty keyword or text.
-int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd,
-             int start);
+int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd, int start);
 
 bool IsLetterChar(char16_t c);
 bool IsNumberChar(char16_t c);
@@ -128,11 +125,10 @@ struct TNumberSeparators {
 const TNumberSeparators& UserNumberSeparators();
 // Fixed-point with exactly digits decimals (0..18) and grouped thousands.
 std::u16string FloatToStrGrouped(long double value, int digits);
-std::u16string FloatToStrGrouped(long double value, int digits,
-                                 const TNumberSeparators& separators);
+std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSeparators& separators);
 
 // Code pages by their Windows numbers.
-inline constexpr unsigned cpAnsi = 0;      // the ANSI code page: Windows-1252
+inline constexpr unsigned cpAnsi = 0; // the ANSI code page: Windows-1252
 inline constexpr unsigned cp1252 = 1252;
 inline constexpr unsigned cpUtf16LE = 1200;
 inline constexpr unsigned cpUtf16BE = 1201;

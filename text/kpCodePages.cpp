@@ -7,7 +7,8 @@
 #include <mutex>
 #include <utility>
 
-namespace {
+namespace
+{
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -46,8 +47,8 @@ std::u16string DecodeUtf32(std::string_view bytes, bool bigEndian)
     std::u16string result;
     result.reserve(bytes.size() / 4);
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        std::uint32_t value = Byte(bytes, i) | Byte(bytes, i + 1) << 8 | Byte(bytes, i + 2) << 16 |
-                              Byte(bytes, i + 3) << 24;
+        std::uint32_t value =
+            Byte(bytes, i) | Byte(bytes, i + 1) << 8 | Byte(bytes, i + 2) << 16 | Byte(bytes, i + 3) << 24;
         if (bigEndian)
             value = SwapBytes32(value);
         if (value > 0x10FFFF || (value & 0xFFFF) >= 0xFFFE)
@@ -147,8 +148,9 @@ const char* IconvName(unsigned codePage)
 
 // Opening a converter loads tables; keep the ones used. A converter carries
 // state, so conversions take the lock.
-class TConverterCache {
-public:
+class TConverterCache
+{
+  public:
     ~TConverterCache()
     {
         for (const auto& [codePage, converter] : FConverters)
@@ -156,8 +158,7 @@ public:
                 iconv_close(converter);
     }
 
-    template <typename Use>
-    bool With(unsigned codePage, Use use)
+    template <typename Use> bool With(unsigned codePage, Use use)
     {
         std::lock_guard lock(FMutex);
         auto it = FConverters.find(codePage);
@@ -180,7 +181,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
     static constexpr std::size_t kMaxConverters = 32;
 

@@ -6,7 +6,8 @@
 #include <locale>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct TRange {
     char16_t First;
@@ -14,9 +15,8 @@ struct TRange {
 };
 
 constexpr TRange kLetterRanges[] = {
-    {0x41, 0x5A},   {0x61, 0x7A},     {0xC0, 0xD6},     {0xD8, 0xF6},
-    {0xF9, 0x2FE},  {0x385, 0x587},   {0x5BE, 0x1FFF},  {0x249C, 0x24E9},
-    {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
+    {0x41, 0x5A},   {0x61, 0x7A},    {0xC0, 0xD6},     {0xD8, 0xF6},     {0xF9, 0x2FE},
+    {0x385, 0x587}, {0x5BE, 0x1FFF}, {0x249C, 0x24E9}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
 };
 
 constexpr TRange kNumberRanges[] = {
@@ -25,8 +25,7 @@ constexpr TRange kNumberRanges[] = {
     {0x2460, 0x249B}, {0x24EA, 0x24FF}, {0x2776, 0x2793}, {0xFF10, 0xFF19},
 };
 
-template <std::size_t N>
-bool InRanges(char16_t c, const TRange (&ranges)[N])
+template <std::size_t N> bool InRanges(char16_t c, const TRange (&ranges)[N])
 {
     for (const TRange& range : ranges)
         if (c >= range.First && c <= range.Last)
@@ -89,23 +88,20 @@ int PosFrom(std::u16string_view sub, std::u16string_view text, int start)
         const std::size_t at = text.find(sub);
         return at == text.npos ? 0 : static_cast<int>(at) + 1;
     }
-    if (sub.empty() ||
-        static_cast<long long>(start) + static_cast<long long>(sub.size()) >
-            static_cast<long long>(text.size()) + 1)
+    if (sub.empty() || static_cast<long long>(start) + static_cast<long long>(sub.size()) >
+                           static_cast<long long>(text.size()) + 1)
         return -1;
     const std::size_t at = text.find(sub, static_cast<std::size_t>(start) - 1);
     return at == text.npos ? -1 : static_cast<int>(at) + 1;
 }
 
-int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd,
-             int start)
+int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd, int start)
 {
     if (keyword.empty() || text.empty())
         return 0;
     if (!wordStart && !wordEnd)
         return PosFrom(keyword, text, start);
-    const long long limit =
-        static_cast<long long>(text.size()) - static_cast<long long>(keyword.size()) + 1;
+    const long long limit = static_cast<long long>(text.size()) - static_cast<long long>(keyword.size()) + 1;
     int p = std::max(start, 1) - 1;
     for (;;) {
         p = PosFrom(keyword, text, p + 1);
@@ -140,8 +136,7 @@ bool IsWordChar(char16_t c)
 std::u16string IntToStrGrouped(std::int64_t value)
 {
     const std::uint64_t magnitude =
-        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
-                  : static_cast<std::uint64_t>(value);
+        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
     std::u16string result;
@@ -163,8 +158,7 @@ std::u16string FloatToStrGrouped(long double value, int digits)
     return FloatToStrGrouped(value, digits, UserNumberSeparators());
 }
 
-std::u16string FloatToStrGrouped(long double value, int digits,
-                                 const TNumberSeparators& separators)
+std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSeparators& separators)
 {
     if (std::isnan(value))
         return u"NAN";
@@ -178,10 +172,8 @@ std::u16string FloatToStrGrouped(long double value, int digits,
     const auto asDouble = static_cast<double>(value);
     const auto [end, error] =
         static_cast<long double>(asDouble) == value
-            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::fixed,
-                            digits)
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                            digits);
+            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::fixed, digits)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (error != std::errc())
         return {};
     std::string_view text(buffer, end - buffer);
@@ -190,8 +182,7 @@ std::u16string FloatToStrGrouped(long double value, int digits,
         text.remove_prefix(1);
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction =
-        point == text.npos ? std::string_view() : text.substr(point + 1);
+    const std::string_view fraction = point == text.npos ? std::string_view() : text.substr(point + 1);
 
     std::u16string result;
     result.reserve(text.size() + text.size() / 3 * separators.Thousands.size() + 4);

@@ -6,12 +6,13 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 // An error that escapes an event handler is shown, and the program goes on.
 class TApplication : public QApplication
 {
-public:
+  public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override

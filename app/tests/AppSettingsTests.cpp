@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class AppSettingsTest : public ::testing::Test
 {
-protected:
+  protected:
     QString FileName() const { return FFileName; }
 
     void WriteFile(const QByteArray& content)
@@ -59,8 +60,9 @@ TEST_F(AppSettingsTest, MissingStoreGivesDefaults)
     EXPECT_TRUE(values.DoNotSearchIDs);
     EXPECT_EQ(values.SortingField, dfProteinCopyNumberA);
     EXPECT_EQ(values.SearchSortingField, dfProteinNames);
-    EXPECT_EQ(values.Fields, (TDataFields{dfIndex, dfGeneNames, dfProteinNames, dfProteinDescs, dfProteinLength,
-                                          dfMolecularWeight, dfProteinCopyNumberA, dfmRNACopyNumberA}));
+    EXPECT_EQ(values.Fields,
+              (TDataFields{dfIndex, dfGeneNames, dfProteinNames, dfProteinDescs, dfProteinLength,
+                           dfMolecularWeight, dfProteinCopyNumberA, dfmRNACopyNumberA}));
     EXPECT_EQ(values.FieldWidths[7], -1);
     EXPECT_EQ(values.FieldURLs[dfGeneNames], QString::fromLatin1(DataFieldURLs[dfGeneNames]));
 }
@@ -135,7 +137,7 @@ TEST_F(AppSettingsTest, StoredValuesAreClampedAndChecked)
         {"DataPanel-DockedWidth=100", 200, 30, 3, true},
         {"DataPanel-DockedWidth=1000", 480, 30, 3, true},
         {"DataPanel-DockedWidth=300", 300, 30, 3, true},
-        {"SortingField=300", 360, 30, 3, true},  // 44 after the low byte: above 32
+        {"SortingField=300", 360, 30, 3, true}, // 44 after the low byte: above 32
         {"SortingField=259", 360, 3, 3, true},
         {"SearchSortingField=300", 360, 30, 3, true},
         {"SearchSortingField=6", 360, 30, 6, true},

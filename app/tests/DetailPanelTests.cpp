@@ -9,23 +9,24 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Catches the addresses the window asks the desktop to open.
 class TUrlCatcher : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     QList<QUrl> Opened;
 
-public slots:
+  public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
 class DetailPanelTest : public ::testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         Environment = std::make_unique<TWindowEnvironment>();
@@ -42,8 +43,7 @@ protected:
     }
 
     // The data row of the first record the predicate accepts, shown in the panel.
-    template <typename Predicate>
-    static int ShowFirst(Predicate accept)
+    template <typename Predicate> static int ShowFirst(Predicate accept)
     {
         const tInt32s& items = Form->ItemIndexes();
         for (size_t row = 0; row < items.size(); ++row) {
@@ -70,7 +70,8 @@ protected:
 
 TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
 {
-    const int row = ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; });
+    const int row =
+        ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; });
     ASSERT_GE(row, 0);
     const std::string gene = Form->DataSets()[Form->ItemIndexes()[row]].TextList(dfGeneNames)[0];
     QTreeWidgetItem* node = TopNode(QStringLiteral("Gene Names: "));
@@ -95,7 +96,8 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     // A double click anywhere on the node's row opens the address.
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
-    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() - 3, rect.center().y()));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                       QPoint(viewport->width() - 3, rect.center().y()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(catcher.Opened.size(), 1);
     EXPECT_EQ(catcher.Opened[0].toString(QUrl::FullyEncoded), url);

@@ -10,11 +10,12 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 class DockingTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         FForm = std::make_unique<TForm1>();
@@ -52,7 +53,8 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
         {"closing the floating window hides it", [&] { form.PanelDock->close(); }, true, false},
         {"show command brings it back", [&] { form.acShowDataPanel->trigger(); }, true, true},
         {"dock command docks", [&] { form.acDockDataPanel->trigger(); }, false, true},
-        {"button hides the docked panel", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, false, false},
+        {"button hides the docked panel", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, false,
+         false},
         {"show command shows it docked", [&] { form.acShowDataPanel->trigger(); }, false, true},
     };
     for (const Step& step : steps) {

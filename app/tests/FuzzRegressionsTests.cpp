@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // A rectangle whose width and height (right - left + 1, bottom - top + 1) can be
 // counted in its own integers; taken from the edges alone, without overflow.
@@ -17,8 +18,8 @@ namespace {
     const auto fits = [](std::int64_t span) { return span >= INT32_MIN && span + 1 <= INT32_MAX; };
     if (fits(std::int64_t(r.right()) - r.left()) && fits(std::int64_t(r.bottom()) - r.top()))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "edges overflow: left " << r.left() << " right " << r.right() << " top "
-                                         << r.top() << " bottom " << r.bottom();
+    return ::testing::AssertionFailure() << "edges overflow: left " << r.left() << " right " << r.right()
+                                         << " top " << r.top() << " bottom " << r.bottom();
 }
 
 // Integers at the ends of the 32-bit range in the rectangle values overflowed while

@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The menu tree as text: one line per item, two blanks per level.
 QString Outline(QWidget* menu, int depth = 0)
 {
     QString text;
     for (QAction* action : menu->actions()) {
-        text += QString(depth * 2, QLatin1Char(' ')) + (action->isSeparator() ? QStringLiteral("-") : action->text()) +
-                QLatin1Char('\n');
+        text += QString(depth * 2, QLatin1Char(' ')) +
+                (action->isSeparator() ? QStringLiteral("-") : action->text()) + QLatin1Char('\n');
         if (action->menu())
             text += Outline(action->menu(), depth + 1);
     }
@@ -27,22 +28,23 @@ TEST(BuildMenuTest, BuildsNestedItemsAndBindsActions)
     QAction first(QStringLiteral("&First"));
     QAction second(QStringLiteral("&Second"));
     int clicks = 0;
-    BuildMenu(&bar, {"&File", "<", &first, 3, TMenuEntry::TClick([&] { ++clicks; }), "-", "&More", "<", &second,
-                     ">", ">", "&Help", "<", "&About"}); // the last level lacks its ">"
+    BuildMenu(&bar, {"&File", "<", &first, 3, TMenuEntry::TClick([&] { ++clicks; }), "-", "&More", "<",
+                     &second, ">", ">", "&Help", "<", "&About"}); // the last level lacks its ">"
     EXPECT_EQ(Outline(&bar), QStringLiteral("&File\n  &First\n  -\n  &More\n    &Second\n&Help\n  &About\n"));
     EXPECT_EQ(first.property(ImageIndexProperty).toInt(), 3);
     first.trigger();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(FindMenuItem(&bar, QStringLiteral("help")), bar.actions().at(1));
-    EXPECT_EQ(FindMenuItem(bar.actions().at(0)->menu(), QStringLiteral("MORE")), bar.actions().at(0)->menu()->actions().at(2));
+    EXPECT_EQ(FindMenuItem(bar.actions().at(0)->menu(), QStringLiteral("MORE")),
+              bar.actions().at(0)->menu()->actions().at(2));
     EXPECT_EQ(FindMenuItem(&bar, QStringLiteral("Edit")), nullptr);
 }
 
 TEST(BuildMenuTest, ChangesWithoutAnItemFail)
 {
     const TMenuDescription failing[] = {
-        {"&File", "<", "<"},         // the new level has no current item yet
-        {"-", "<"},                  // a separator takes no submenu
+        {"&File", "<", "<"}, // the new level has no current item yet
+        {"-", "<"},          // a separator takes no submenu
         {"<"},
         {2},
         {TMenuEntry::TClick([] {})},

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const TNumberSeparators English{u",", u"."};
 
@@ -78,7 +79,8 @@ TEST(RecordDetailsTest, MeasurementsShowPositiveReplicates)
     const Case cases[] = {
         {6.0, 0.0, 5.0, 7.0, "Protein Copy Number = 6.00\n  5.00\n  7.00\n"},
         {5.0, -1.0, 5.0, -1.0, "Protein Copy Number = 5.00\n"},
-        {1234.5, 1000.0, 1469.0, 1234.5, "Protein Copy Number = 1,234.50\n  1,000.00\n  1,469.00\n  1,234.50\n"},
+        {1234.5, 1000.0, 1469.0, 1234.5,
+         "Protein Copy Number = 1,234.50\n  1,000.00\n  1,469.00\n  1,234.50\n"},
         {0.0, 1.0, 2.0, 3.0, ""},
         {-1.0, 1.0, 2.0, 3.0, ""},
     };
@@ -107,7 +109,8 @@ TEST(RecordDetailsTest, LinksFillTheTemplateWithoutFormatting)
 {
     EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/%d/gene=%s&x=%n"), QStringLiteral("H2-K1 a/b&c")),
               QStringLiteral("https://example.org/%d/gene=H2-K1%20a%2Fb%26c&x=%n"));
-    EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/"), QStringLiteral("x")), QStringLiteral("https://example.org/"));
+    EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/"), QStringLiteral("x")),
+              QStringLiteral("https://example.org/"));
 
     const TDataSets dataSets{MakeRecord()};
     TDataFiledInfos urls = BuiltInUrls();

@@ -12,7 +12,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
 {
@@ -59,18 +60,17 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
 TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
 {
     TWindowEnvironment environment;
-    static const char stored[] =
-        "[Main]\n"
-        "Fields=\"5, 4, 3, 0, 99, x, 4\"\n"
-        "SortingField=300\n"
-        "SearchSortingField=259\n"
-        "DataPanel-DockedWidth=100\n"
-        "AlternatingBG=yes\n"
-        "ShowAllNames=1\n"
-        "\x01\x02\xff\xfe broken line\n"
-        "DoNotSearchIDs=@ByteArray(0)\n"
-        "Font-Size=big\n"
-        "FieldURL-2=https://example.org/ipi/%s\n";
+    static const char stored[] = "[Main]\n"
+                                 "Fields=\"5, 4, 3, 0, 99, x, 4\"\n"
+                                 "SortingField=300\n"
+                                 "SearchSortingField=259\n"
+                                 "DataPanel-DockedWidth=100\n"
+                                 "AlternatingBG=yes\n"
+                                 "ShowAllNames=1\n"
+                                 "\x01\x02\xff\xfe broken line\n"
+                                 "DoNotSearchIDs=@ByteArray(0)\n"
+                                 "Font-Size=big\n"
+                                 "FieldURL-2=https://example.org/ipi/%s\n";
     environment.WriteSettings(QByteArray(stored, sizeof(stored) - 1));
 
     TForm1 form;
@@ -108,7 +108,8 @@ TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
         TForm1 form;
         form.show();
         ASSERT_EQ(environment.Dialogs.Errors.size(), 1);
-        EXPECT_EQ(environment.Dialogs.Errors[0], QStringLiteral("File (TavroDataSet.txt) not found in archive."));
+        EXPECT_EQ(environment.Dialogs.Errors[0],
+                  QStringLiteral("File (TavroDataSet.txt) not found in archive."));
         EXPECT_TRUE(form.DataSets().empty());
         EXPECT_TRUE(form.ItemIndexes().empty());
         EXPECT_TRUE(form.isVisible());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/u_TavroProteomics.h"
 #include "app/RecordDetails.h"
+#include "app/u_TavroProteomics.h"
 #include "controls/kpEdit.h"
 #include "platform/Dialogs.h"
 
@@ -14,7 +14,7 @@
 // Dialogs that answer at once and remember what they were asked.
 class TFakeDialogs : public platform::TDialogs
 {
-public:
+  public:
     void ShowMessage(QWidget*, const QString& title, const QString& text) override
     {
         Messages.append(title + QStringLiteral(": ") + text);
@@ -44,7 +44,7 @@ public:
 // A private settings folder and fake dialogs for the lifetime of the object.
 class TWindowEnvironment
 {
-public:
+  public:
     TWindowEnvironment();
     ~TWindowEnvironment();
 
@@ -55,7 +55,7 @@ public:
 
     TFakeDialogs Dialogs;
 
-private:
+  private:
     QTemporaryDir FConfigDir;
 };
 

@@ -21,7 +21,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The menu tree as text: one line per item, two blanks per level; "[x]" marks a check.
 QString Outline(QWidget* menu, int depth = 0)
@@ -54,7 +55,7 @@ QStringList Captions(QMenu* menu)
 // One window for the suite: creating it loads and lists the whole data set.
 class WindowTest : public ::testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         Environment = std::make_unique<TWindowEnvironment>();
@@ -136,9 +137,9 @@ TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
     EXPECT_TRUE(Form->acShowAll->isEnabled());
 
     const int scans = Form->ScanCount();
-    QTest::keyClick(Form->Edit1, Qt::Key_Space);                // a trailing space
-    Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));      // other letter case
-    Form->Edit1->setText(QStringLiteral("GTPase   /rho"));     // same key: no new scan either
+    QTest::keyClick(Form->Edit1, Qt::Key_Space);           // a trailing space
+    Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
+    Form->Edit1->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
     EXPECT_EQ(Form->ScanCount(), scans);
     EXPECT_EQ(Form->StatusText(), QStringLiteral("38 items have been found."));
 
@@ -232,7 +233,8 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
     EXPECT_EQ(Form->SG->Row(), 2);
     Form->acCopyCell->trigger();
     EXPECT_EQ(clipboard->text(), CellText(*Form, genes, 2));
-    EXPECT_FALSE(clipboard->text().contains(QLatin1Char('\t')) || clipboard->text().contains(QLatin1Char('\n')));
+    EXPECT_FALSE(clipboard->text().contains(QLatin1Char('\t')) ||
+                 clipboard->text().contains(QLatin1Char('\n')));
 
     Form->acCopyCol->trigger();
     QStringList column{QStringLiteral("Gene Names")};
@@ -249,8 +251,9 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
     Form->acCopyTable->trigger();
     const QStringList lines = clipboard->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], QStringLiteral("Gene Names\tProtein Names\tDescriptions\tSize (aa)\tMol Weight (kDa)\t"
-                                       "Protein Copy Number\tmRNA Copy Number"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Gene Names\tProtein Names\tDescriptions\tSize (aa)\tMol Weight (kDa)\t"
+                             "Protein Copy Number\tmRNA Copy Number"));
     EXPECT_EQ(lines[2], row.join(QLatin1Char('\t')));
 
     // "Show all names" changes the list cells that are copied.
@@ -268,66 +271,65 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
 
 TEST_F(WindowTest, MenusHoldTheirItems)
 {
-    EXPECT_EQ(Outline(Form->MainMenu1),
-              QStringLiteral("&File\n"
-                             "  &Show &all proteins\n"
-                             "  -\n"
-                             "  E&xit (Alt+X)\n"
-                             "&Edit\n"
-                             "  Copy &cell\n"
-                             "  Copy colum&n\n"
-                             "  Copy &row\n"
-                             "  Copy &table\n"
-                             "&Columns\n"
-                             "  [x]Gene Names\n"
-                             "  [x]Protein Names\n"
-                             "  [x]Descriptions\n"
-                             "  [x]Size (aa)\n"
-                             "  [x]Mol Weight (kDa)\n"
-                             "  [x]Protein Copy Number\n"
-                             "  [x]mRNA Copy Number\n"
-                             "  Protein IDs\n"
-                             "  Uniprot IDs\n"
-                             "  RefSeq Pro IDs\n"
-                             "  RefSeq mRNA IDs\n"
-                             "  ENSEMBL IDs\n"
-                             "  MGI IDs\n"
-                             "  Protein Half Life\n"
-                             "  Translation Rate\n"
-                             "  mRNA Half Life\n"
-                             "  Transcription Rate\n"
-                             "&View\n"
-                             "  [x]Show data &panel\n"
-                             "  [x]&Dock data panel\n"
-                             "  -\n"
-                             "  &Sort by\n"
-                             "    Gene Names\n"
-                             "    Protein Names\n"
-                             "    Descriptions\n"
-                             "    Size (aa)\n"
-                             "    Mol Weight (kDa)\n"
-                             "    [x]Protein Copy Number\n"
-                             "    mRNA Copy Number\n"
-                             "    Protein IDs\n"
-                             "    Uniprot IDs\n"
-                             "    RefSeq Pro IDs\n"
-                             "    RefSeq mRNA IDs\n"
-                             "    ENSEMBL IDs\n"
-                             "    MGI IDs\n"
-                             "    Protein Half Life\n"
-                             "    Translation Rate\n"
-                             "    mRNA Half Life\n"
-                             "    Transcription Rate\n"
-                             "  [x]&Ascending\n"
-                             "  &Descending\n"
-                             "  -\n"
-                             "  [x]&Alternating background color\n"
-                             "  &Pick second background color...\n"
-                             "  Set &font\n"
-                             "&Help\n"
-                             "  &Help...\n"
-                             "  -\n"
-                             "  &About...\n"));
+    EXPECT_EQ(Outline(Form->MainMenu1), QStringLiteral("&File\n"
+                                                       "  &Show &all proteins\n"
+                                                       "  -\n"
+                                                       "  E&xit (Alt+X)\n"
+                                                       "&Edit\n"
+                                                       "  Copy &cell\n"
+                                                       "  Copy colum&n\n"
+                                                       "  Copy &row\n"
+                                                       "  Copy &table\n"
+                                                       "&Columns\n"
+                                                       "  [x]Gene Names\n"
+                                                       "  [x]Protein Names\n"
+                                                       "  [x]Descriptions\n"
+                                                       "  [x]Size (aa)\n"
+                                                       "  [x]Mol Weight (kDa)\n"
+                                                       "  [x]Protein Copy Number\n"
+                                                       "  [x]mRNA Copy Number\n"
+                                                       "  Protein IDs\n"
+                                                       "  Uniprot IDs\n"
+                                                       "  RefSeq Pro IDs\n"
+                                                       "  RefSeq mRNA IDs\n"
+                                                       "  ENSEMBL IDs\n"
+                                                       "  MGI IDs\n"
+                                                       "  Protein Half Life\n"
+                                                       "  Translation Rate\n"
+                                                       "  mRNA Half Life\n"
+                                                       "  Transcription Rate\n"
+                                                       "&View\n"
+                                                       "  [x]Show data &panel\n"
+                                                       "  [x]&Dock data panel\n"
+                                                       "  -\n"
+                                                       "  &Sort by\n"
+                                                       "    Gene Names\n"
+                                                       "    Protein Names\n"
+                                                       "    Descriptions\n"
+                                                       "    Size (aa)\n"
+                                                       "    Mol Weight (kDa)\n"
+                                                       "    [x]Protein Copy Number\n"
+                                                       "    mRNA Copy Number\n"
+                                                       "    Protein IDs\n"
+                                                       "    Uniprot IDs\n"
+                                                       "    RefSeq Pro IDs\n"
+                                                       "    RefSeq mRNA IDs\n"
+                                                       "    ENSEMBL IDs\n"
+                                                       "    MGI IDs\n"
+                                                       "    Protein Half Life\n"
+                                                       "    Translation Rate\n"
+                                                       "    mRNA Half Life\n"
+                                                       "    Transcription Rate\n"
+                                                       "  [x]&Ascending\n"
+                                                       "  &Descending\n"
+                                                       "  -\n"
+                                                       "  [x]&Alternating background color\n"
+                                                       "  &Pick second background color...\n"
+                                                       "  Set &font\n"
+                                                       "&Help\n"
+                                                       "  &Help...\n"
+                                                       "  -\n"
+                                                       "  &About...\n"));
     EXPECT_EQ(Captions(Form->PopupMenu2),
               (QStringList{"Copy &cell", "Copy colum&n", "Copy &row", "Copy &table"}));
     EXPECT_EQ(Captions(Form->PopupMenu1), Captions(Form->ColumnsMenu->menu()));
@@ -342,9 +344,9 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
     QStringList captions = Captions(columns);
-    EXPECT_EQ(captions.mid(0, 8), (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Size (aa)",
-                                               "[x]Mol Weight (kDa)", "[x]Protein Copy Number",
-                                               "[x]mRNA Copy Number", "Gene Names", "Protein IDs"}));
+    EXPECT_EQ(captions.mid(0, 8),
+              (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Size (aa)", "[x]Mol Weight (kDa)",
+                           "[x]Protein Copy Number", "[x]mRNA Copy Number", "Gene Names", "Protein IDs"}));
     EXPECT_EQ(Captions(Form->PopupMenu1), captions);
 
     columns->actions().at(6)->trigger(); // "Gene Names" again: appended at the right
@@ -385,7 +387,8 @@ TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
     Form->ShowAll();
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfUniprot_IDs));
 
-    const int copies = static_cast<int>(Captions(Form->SortByMenu->menu()).indexOf(QStringLiteral("Protein Copy Number")));
+    const int copies =
+        static_cast<int>(Captions(Form->SortByMenu->menu()).indexOf(QStringLiteral("Protein Copy Number")));
     Form->SortByMenu->menu()->actions().at(copies)->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->SortingField(), dfProteinCopyNumberA);
@@ -481,7 +484,8 @@ TEST_F(WindowTest, HelpAndAboutMessages)
     ASSERT_EQ(about.size(), 3);
     EXPECT_TRUE(about[0].contains(QStringLiteral("Velmora")));
     EXPECT_TRUE(about[0].contains(QStringLiteral("info@velmora.example")));
-    EXPECT_TRUE(about[1].contains(QStringLiteral("\"Global quantification of mammalian gene expression control\"")));
+    EXPECT_TRUE(
+        about[1].contains(QStringLiteral("\"Global quantification of mammalian gene expression control\"")));
     EXPECT_TRUE(about[2].contains(QStringLiteral("March 2013")));
 }
 
@@ -493,8 +497,9 @@ TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse)
         Form->AppHint();
     };
     pointAt(Form->Edit1);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
-                                                 "See Help for syntax and examples."));
+    EXPECT_EQ(Form->StatusText(),
+              QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
+                             "See Help for syntax and examples."));
     pointAt(Form->SG->viewport());
     EXPECT_TRUE(Form->StatusText().isEmpty());
     pointAt(Form->sbExit);

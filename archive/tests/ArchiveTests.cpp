@@ -10,11 +10,13 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 // An archive class whose directory is a fixed list, or that refuses or fails.
-class TListArchive : public tFileArchive {
-public:
+class TListArchive : public tFileArchive
+{
+  public:
     enum TMode { mList, mRefuse, mFail } Mode = mList;
     bool ReadDirectory(TStream*) override
     {
@@ -84,7 +86,8 @@ TEST(FileArchive, ErrorsCarryTheirMessagesAndClasses)
     };
     for (const auto& c : streams)
         EXPECT_EQ(MessageOf<EStreamError>([&] { a.CreateEntryStream(c.name); }), c.message);
-    EXPECT_EQ(MessageOf<EFileArchiveError>([&] { a.NodeRecord(77); }), "Data tree error: node not found (77)");
+    EXPECT_EQ(MessageOf<EFileArchiveError>([&] { a.NodeRecord(77); }),
+              "Data tree error: node not found (77)");
 
     auto none = a.CreateEntryStream(u"");
     EXPECT_FALSE(none->Opened());
@@ -141,7 +144,8 @@ TEST(ArchiveRegistry, KeepsOneRecordPerClass)
         const char16_t* description;
         const char16_t* extension;
     } const registrations[] = {
-        {zip, u"first", u"zip"}, {zip, u"second", u"jar"}, {zip, u"", u"ZIP"}, {plain, u"", u""}, {zip, u"", u""},
+        {zip, u"first", u"zip"}, {zip, u"second", u"jar"}, {zip, u"", u"ZIP"},
+        {plain, u"", u""},       {zip, u"", u""},
     };
     for (const auto& r : registrations)
         EXPECT_TRUE(classes.Register(r.cls, r.description, r.extension));

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t Block = ZipBlockSize;
 
@@ -94,8 +95,9 @@ tUInt8s ReadFile(const std::string& path)
 }
 
 // Records the count of every read asked of it.
-class TCountingStream : public TMemoryStream {
-public:
+class TCountingStream : public TMemoryStream
+{
+  public:
     using TMemoryStream::TMemoryStream;
     std::int32_t Read(void* buffer, std::int32_t count) override
     {
@@ -151,8 +153,10 @@ TEST(ZDecompressionStream, SharesOneSourceWithOthers)
     std::int64_t doneA = 0, doneB = 0;
     while (doneA < std::int64_t(content.size()) || doneB < std::int64_t(content.size())) {
         source.SetPosition(3);
-        doneA += first.Read(a.data() + doneA, std::int32_t(std::min<std::int64_t>(70001, std::int64_t(a.size()) - doneA)));
-        doneB += second.Read(b.data() + doneB, std::int32_t(std::min<std::int64_t>(30011, std::int64_t(b.size()) - doneB)));
+        doneA += first.Read(a.data() + doneA,
+                            std::int32_t(std::min<std::int64_t>(70001, std::int64_t(a.size()) - doneA)));
+        doneB += second.Read(b.data() + doneB,
+                             std::int32_t(std::min<std::int64_t>(30011, std::int64_t(b.size()) - doneB)));
     }
     EXPECT_EQ(a, content);
     EXPECT_EQ(b, content);
@@ -192,7 +196,8 @@ TEST(ZDecompressionStream, DamagedDataRaisesZLibMessage)
         TMemoryStream source(c.bytes);
         TZDecompressionStream inflater(source);
         tUInt8s out(100);
-        EXPECT_EQ(MessageOf<EZDecompressionError>([&] { inflater.Read(out.data(), 100); }), c.message) << c.name;
+        EXPECT_EQ(MessageOf<EZDecompressionError>([&] { inflater.Read(out.data(), 100); }), c.message)
+            << c.name;
     }
     // Truncated data is not an error: the read just comes up short.
     TMemoryStream truncated(tUInt8s(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)));
@@ -213,8 +218,8 @@ TEST(ZipSubStream, HeaderFollowsMethodAndFlags)
         std::uint16_t flags;
         tUInt8s header;
     } cases[] = {
-        {0, {0x78, 0x9C}}, {2, {0x78, 0xDA}}, {4, {0x78, 0x5E}}, {6, {0x78, 0x01}}, {0x0809, {0x78, 0x9C}},
-        {0xFFFF, {0x78, 0x01}},
+        {0, {0x78, 0x9C}}, {2, {0x78, 0xDA}},      {4, {0x78, 0x5E}},
+        {6, {0x78, 0x01}}, {0x0809, {0x78, 0x9C}}, {0xFFFF, {0x78, 0x01}},
     };
     for (const Case& c : cases) {
         TZipSubStream sub(&entry.Archive, entry.Offset, entry.PackedSize);
@@ -225,7 +230,8 @@ TEST(ZipSubStream, HeaderFollowsMethodAndFlags)
         EXPECT_EQ(sub.Size(), entry.PackedSize + 2);
         EXPECT_TRUE(sub.ReadOnly());
 
-        TSimpleZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()), 8);
+        TSimpleZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()),
+                                8);
         stream.SetFlags(c.flags);
         EXPECT_EQ(stream.Source()->Header(), c.header);
         EXPECT_EQ(ReadRange(stream, 0, 6000), content) << c.flags;
@@ -266,8 +272,8 @@ TEST(SimpleZipStream, DecodesWholeContentOnFirstRead)
         const std::int64_t packed = c.packedSize < 0 ? entry.PackedSize : c.packedSize;
         for (int kind = 0; kind < 2; ++kind) {
             std::unique_ptr<TSimpleZipStream> stream =
-                kind == 0 ? std::make_unique<TSimpleZipStream>(&entry.Archive, entry.Offset + c.offsetShift, packed,
-                                                               c.declared, c.method)
+                kind == 0 ? std::make_unique<TSimpleZipStream>(&entry.Archive, entry.Offset + c.offsetShift,
+                                                               packed, c.declared, c.method)
                           : std::make_unique<TZipStream>(&entry.Archive, entry.Offset + c.offsetShift, packed,
                                                          c.declared, c.method);
             if (kind == 1) {
@@ -351,8 +357,9 @@ TEST(ZipStream, CursorPoolGrowsWithBlockCount)
 
 // ---- block mode over the real data set ---------------------------------------------
 
-class DataSetEntry : public ::testing::Test {
-protected:
+class DataSetEntry : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         Zip = new tUInt8s(ReadFile(TAVRO_DATA_DIR "/TavroDataSet.zip"));
@@ -369,7 +376,9 @@ protected:
         ASSERT_GT(Zip->size(), 30u);
         ASSERT_EQ(Text->size(), 2198207u);
         const auto u16 = [](std::size_t at) { return std::uint16_t((*Zip)[at] | (*Zip)[at + 1] << 8); };
-        const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | std::uint32_t(u16(at + 2)) << 16); };
+        const auto u32 = [&](std::size_t at) {
+            return std::uint32_t(u16(at) | std::uint32_t(u16(at + 2)) << 16);
+        };
         ASSERT_EQ(u32(0), 0x04034b50u);
         Flags = u16(6);
         Method = u16(8);
@@ -545,8 +554,10 @@ TEST(ZipStream, DamagedBlockRaisesAndIsNotServedLater)
     EXPECT_EQ(ReadRange(stream, 10, 100), Slice(content, 10, 100));
     tUInt8s got(static_cast<std::size_t>(Block));
     stream.SetPosition(2 * Block);
-    EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(got.data(), std::int32_t(Block)); }), "invalid block type");
-    EXPECT_EQ(ReadRange(stream, std::int64_t(damageAt) - 50, 100), Slice(content, std::int64_t(damageAt) - 50, 50));
+    EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(got.data(), std::int32_t(Block)); }),
+              "invalid block type");
+    EXPECT_EQ(ReadRange(stream, std::int64_t(damageAt) - 50, 100),
+              Slice(content, std::int64_t(damageAt) - 50, 50));
     EXPECT_EQ(ReadRange(stream, 2 * Block + 6000, 10).size(), 0u);
     EXPECT_EQ(ReadRange(stream, 5 * Block, 10).size(), 0u);
     EXPECT_EQ(ReadRange(stream, Block + 7, 10), Slice(content, Block + 7, 10));

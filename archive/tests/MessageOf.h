@@ -3,8 +3,7 @@
 #include <string>
 
 // The message of the E that f raises, or "(no error)" when it raises nothing.
-template <class E, class F>
-std::string MessageOf(F&& f)
+template <class E, class F> std::string MessageOf(F&& f)
 {
     try {
         f();

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 tUInt8s Counting(int count, int first = 0)
 {
@@ -27,8 +28,9 @@ tUInt8s ReadAll(TStream& stream, std::int32_t count)
 }
 
 // A sub-stream whose writes go through, to exercise the write path.
-class TWritableSubStream : public TSubStream {
-public:
+class TWritableSubStream : public TSubStream
+{
+  public:
     using TSubStream::TSubStream;
     void AllowWrites() { FReadOnly = false; }
 };
@@ -45,9 +47,9 @@ TEST(SeekStream, SeeksClampToContent)
         TSeekOrigin origin;
         std::int64_t expected;
     } cases[] = {
-        {50, -5, soBeginning, 0},  {50, 110, soBeginning, 100}, {50, 10, soCurrent, 60},
-        {50, -60, soCurrent, 0},   {50, -10, soEnd, 90},        {50, 10, soEnd, 100},
-        {50, Max, soCurrent, 100}, {50, Min, soCurrent, 0},     {50, Max, soEnd, 100},
+        {50, -5, soBeginning, 0},    {50, 110, soBeginning, 100}, {50, 10, soCurrent, 60},
+        {50, -60, soCurrent, 0},     {50, -10, soEnd, 90},        {50, 10, soEnd, 100},
+        {50, Max, soCurrent, 100},   {50, Min, soCurrent, 0},     {50, Max, soEnd, 100},
         {50, 3, TSeekOrigin(7), 50},
     };
     for (const Case& c : cases) {
@@ -78,8 +80,8 @@ TEST(SubStream, WindowIsCutToParent)
         std::int64_t count;
         std::int64_t length;
     } cases[] = {
-        {40, 1000, 60}, {10, 20, 20}, {0, 100, 100}, {100, 10, 0}, {150, 10, 0}, {99, 5, 1},
-        {10, -3, 0},    {-5, 10, 0},  {10, 0, 0},
+        {40, 1000, 60}, {10, 20, 20}, {0, 100, 100}, {100, 10, 0}, {150, 10, 0},
+        {99, 5, 1},     {10, -3, 0},  {-5, 10, 0},   {10, 0, 0},
     };
     for (const Case& c : cases) {
         TSubStream stream(&parent, c.offset, c.count);
@@ -148,7 +150,8 @@ TEST(SubStream, HeaderLengthChangesMovePosition)
         stream.SetHeaderLength(c.oldLength);
         stream.SetPosition(c.position);
         stream.SetHeaderLength(c.newLength);
-        EXPECT_EQ(stream.Position(), c.expected) << c.oldLength << "->" << c.newLength << " at " << c.position;
+        EXPECT_EQ(stream.Position(), c.expected)
+            << c.oldLength << "->" << c.newLength << " at " << c.position;
         EXPECT_EQ(stream.HeaderLength(), std::max(c.newLength, 0));
         EXPECT_EQ(stream.Size(), std::max(c.newLength, 0) + 10);
     }
@@ -206,7 +209,8 @@ TEST(SubStream, WritesAreRefusedUnlessAllowed)
     TSubStream readOnly(&parent, 5, 10);
     const std::uint8_t bytes[4] = {9, 9, 9, 9};
     EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.Write(bytes, 4); }), "Cannot write to readonly stream.");
-    EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.WriteBuffer(bytes, 4); }), "Cannot write to readonly stream.");
+    EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.WriteBuffer(bytes, 4); }),
+              "Cannot write to readonly stream.");
     EXPECT_EQ(MessageOf<EStreamError>([&] { readOnly.SetSize(3); }), "This stream is not resizable.");
     EXPECT_EQ(parent.Data(), Counting(20));
 

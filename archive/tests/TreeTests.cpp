@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -69,7 +70,8 @@ TEST(DataTree, GrowsInTheDocumentedSteps)
     struct {
         int nodes;
         int capacity;
-    } const steps[] = {{1, 4}, {4, 4}, {5, 8}, {9, 12}, {13, 28}, {29, 44}, {45, 60}, {61, 76}, {77, 95}, {96, 118}};
+    } const steps[] = {{1, 4},   {4, 4},   {5, 8},   {9, 12},  {13, 28},
+                       {29, 44}, {45, 60}, {61, 76}, {77, 95}, {96, 118}};
     int added = 0;
     for (const auto& s : steps) {
         while (added < s.nodes) {
@@ -121,7 +123,8 @@ TEST(DataTree, BadIndexesAndBoundsRaise)
         {[&] { t.AddNode(0, imBefore); }, "Data tree error: node not found (0)"},
         {[&] { t.AddNode(0, imAfter); }, "Data tree error: node not found (0)"},
         {[&] { t.DeleteNode(9); }, "Data tree error: node not found (9)"},
-        {[&] { t.SetCapacity(DataTreeMaxCapacity + 1); }, "Data tree error: capacity out of bounds (14510025)"},
+        {[&] { t.SetCapacity(DataTreeMaxCapacity + 1); },
+         "Data tree error: capacity out of bounds (14510025)"},
     };
     for (const auto& c : cases)
         ExpectTreeError(c.f, c.message);
@@ -164,8 +167,9 @@ TEST(DataTree, RecordsSurviveGrowthAndPacking)
     EXPECT_EQ(t.Capacity(), t.HighIndex());
 }
 
-class TPrunableTree : public tCustomDataTree {
-public:
+class TPrunableTree : public tCustomDataTree
+{
+  public:
     TPrunableTree() : tCustomDataTree(0) {}
     bool CanPrune(int index) override { return Node(index).Data == 1; }
 };
@@ -254,12 +258,13 @@ TEST(FileTree, FindPathResolvesFilesBeforeFolders)
         const char16_t* path;
         int found;
     } const cases[] = {
-        {u"", 0},         {u"\\", 0},       {u"a\\b", file},  {u"A\\B", file},   {u"a\\b\\", b},
-        {u"a\\\\b\\", b}, {u"\\f", f},      {u"f\\", -1},     {u"f\\\\", -1},    {u"a\\c", -1},
-        {u"h", -1},       {u"x\\b", -1},    {u"a\\", a},
+        {u"", 0},         {u"\\", 0},    {u"a\\b", file}, {u"A\\B", file}, {u"a\\b\\", b},
+        {u"a\\\\b\\", b}, {u"\\f", f},   {u"f\\", -1},    {u"f\\\\", -1},  {u"a\\c", -1},
+        {u"h", -1},       {u"x\\b", -1}, {u"a\\", a},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(t.FindPath(0, c.path), c.found) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(t.FindPath(0, c.path), c.found)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
     EXPECT_EQ(t.FindPath(a, u"b\\"), b);
     t.CaseSensitive = true;
     EXPECT_EQ(t.FindPath(0, u"A\\B"), -1);

@@ -52,8 +52,8 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
     std::string out, central;
     for (const TZipFixtureEntry& e : entries) {
         std::string stored = e.Stored ? *e.Stored : (e.Method == 8 ? DeflateRaw(e.Content) : e.Content);
-        std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.Content.data()),
-                                                uInt(e.Content.size())));
+        std::uint32_t crc =
+            std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.Content.data()), uInt(e.Content.size())));
         std::uint32_t offset = std::uint32_t(out.size());
         std::uint16_t flags = std::uint16_t(e.Flags | (e.Zip64 ? 8 : 0));
         std::uint32_t size32 = e.Zip64 ? 0xFFFFFFFF : std::uint32_t(e.Content.size());
@@ -122,8 +122,8 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
     return out;
 }
 
-std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& makeName, std::uint32_t size,
-                                 std::uint32_t packedSize)
+std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& makeName,
+                                 std::uint32_t size, std::uint32_t packedSize)
 {
     TZipFixtureEntry first;
     first.Name.assign(1, 'x');

@@ -16,13 +16,13 @@
 struct TZipFixtureEntry {
     std::string Name; // bytes as stored
     std::string Content;
-    std::uint16_t Method = 8;  // 8 deflates Content; any other value stores it as it is
-    std::uint16_t Flags = 0;   // general-purpose flags as written (bit 11: UTF-8 name)
+    std::uint16_t Method = 8;    // 8 deflates Content; any other value stores it as it is
+    std::uint16_t Flags = 0;     // general-purpose flags as written (bit 11: UTF-8 name)
     std::uint16_t Date = 0x5A95; // 2025-04-21
     std::uint16_t Time = 0x6A4B; // 13:18:22
     std::uint32_t Attributes = 0x20;
-    bool Zip64 = false; // sizes in ZIP64 blocks, local sizes in a data descriptor
-    std::string CentralExtra; // further extra blocks of the central record
+    bool Zip64 = false;                // sizes in ZIP64 blocks, local sizes in a data descriptor
+    std::string CentralExtra;          // further extra blocks of the central record
     std::optional<std::string> Stored; // the stored bytes in place of Content's
 };
 
@@ -33,8 +33,8 @@ std::string ExtraBlock(std::uint16_t id, std::string_view data);
 // A whole archive: local headers, central directory, end record.
 std::string MakeZip(const std::vector<TZipFixtureEntry>& entries);
 // Central records only (for hostile directories), after one empty local entry.
-std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& name, std::uint32_t size = 0,
-                                 std::uint32_t packedSize = 0);
+std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& name,
+                                 std::uint32_t size = 0, std::uint32_t packedSize = 0);
 
 void PutLe16(std::string& out, std::uint16_t v);
 void PutLe32(std::string& out, std::uint32_t v);

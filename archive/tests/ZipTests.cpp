@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A ZIP archive opened on its own memory stream.
 struct TOpenedZip {
@@ -16,7 +17,10 @@ struct TOpenedZip {
     tZipArchive Archive;
     bool Result = false;
 
-    explicit TOpenedZip(std::string_view bytes) : Stream(MemoryStreamOf(bytes)) { Result = Archive.OpenStream(Stream.get()); }
+    explicit TOpenedZip(std::string_view bytes) : Stream(MemoryStreamOf(bytes))
+    {
+        Result = Archive.OpenStream(Stream.get());
+    }
 
     std::string ReadAll(const std::u16string& name)
     {
@@ -122,8 +126,8 @@ TEST(ZipArchive, BuildsTheTreeFromTheCentralDirectory)
     big.Zip64 = true;
     TZipFixtureEntry ntfs = Entry("ntfs.txt", "n");
     ntfs.CentralExtra = ExtraBlock(0x000A, std::string(32, '\1'));
-    TOpenedZip zip(MakeZip({Entry("a/b/c.txt", "c"), folder, Entry("e.txt", "e"), Entry("", "unnamed"), utf8, ansi,
-                            big, locked, ntfs, Entry("e.txt", "second")}));
+    TOpenedZip zip(MakeZip({Entry("a/b/c.txt", "c"), folder, Entry("e.txt", "e"), Entry("", "unnamed"), utf8,
+                            ansi, big, locked, ntfs, Entry("e.txt", "second")}));
     ASSERT_TRUE(zip.Result);
     tZipArchive& a = zip.Archive;
     EXPECT_EQ(a.FormatName(), u"Zip File");
@@ -283,7 +287,8 @@ TEST(ZipArchive, DosDatesFollowTheCalendar)
     EXPECT_EQ(EncodeDate(2000, 1, 1), 36526.0);
     EXPECT_EQ(EncodeDate(2024, 2, 29) - EncodeDate(2024, 2, 28), 1.0);
     EXPECT_THROW(EncodeDate(2023, 2, 29), EDosDateTimeError);
-    EXPECT_DOUBLE_EQ(DosDateTimeToDateTime(0x0021, (12 << 11) | 29), EncodeDate(1980, 1, 1) + 0.5 + 58.0 / 86400);
+    EXPECT_DOUBLE_EQ(DosDateTimeToDateTime(0x0021, (12 << 11) | 29),
+                     EncodeDate(1980, 1, 1) + 0.5 + 58.0 / 86400);
     EXPECT_THROW(DosDateTimeToDateTime(0x0021, 30), EDosDateTimeError) << "60 seconds";
     EXPECT_THROW(DosDateTimeToDateTime(0x0020, 0), EDosDateTimeError) << "day 0";
 }

@@ -12,10 +12,10 @@
 #include <numeric>
 #include <vector>
 
-namespace {
-
-enum TDemoField : std::uint32_t
+namespace
 {
+
+enum TDemoField : std::uint32_t {
     dfRow,
     dfName,
     dfLength,
@@ -27,31 +27,31 @@ enum TDemoField : std::uint32_t
     FieldCount
 };
 
-const char* const FieldTitles[FieldCount] = {"#", "Protein name", "Length", "Weight (kDa)",
-                                             "Copies", "Half-life (h)", "Rate", "Score"};
+const char* const FieldTitles[FieldCount] = {"#",      "Protein name",  "Length", "Weight (kDa)",
+                                             "Copies", "Half-life (h)", "Rate",   "Score"};
 
-struct TDemoRow
-{
+struct TDemoRow {
     QString Name;
     double Values[FieldCount] = {};
 };
 
 std::vector<TDemoRow> MakeRows(int count)
 {
-    static const char* const words[] = {"kinase", "receptor", "binding", "protein", "subunit", "factor",
-                                        "transporter", "domain", "containing", "associated", "regulatory"};
+    static const char* const words[] = {"kinase",     "receptor",   "binding",     "protein",
+                                        "subunit",    "factor",     "transporter", "domain",
+                                        "containing", "associated", "regulatory"};
     std::vector<TDemoRow> rows(static_cast<std::size_t>(count));
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) & 0xFFFF;
     };
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         TDemoRow& row = rows[static_cast<std::size_t>(i)];
         const int words1 = 2 + static_cast<int>(next() % 5);
         for (int w = 0; w < words1; ++w)
-            row.Name += (w ? QStringLiteral(" ") : QString()) + QString::fromLatin1(words[next() % std::size(words)]);
+            row.Name +=
+                (w ? QStringLiteral(" ") : QString()) + QString::fromLatin1(words[next() % std::size(words)]);
         row.Name += QStringLiteral(" %1").arg(i % 97);
         row.Values[dfLength] = 50 + next() % 3000;
         row.Values[dfWeight] = row.Values[dfLength] * 0.11;
@@ -75,26 +75,21 @@ int main(int argc, char** argv)
     TDataGrid grid;
     grid.setWindowTitle(QStringLiteral("Data grid demo"));
     grid.SetFixedCols(0);
-    grid.SetOptions(grid.Options() | platform::goColMoving | platform::goColSizing | platform::goRowSelect
-                    | platform::goThumbTracking);
+    grid.SetOptions(grid.Options() | platform::goColMoving | platform::goColSizing | platform::goRowSelect |
+                    platform::goThumbTracking);
     grid.WheelScrollsView = true;
-    if (argc > 1)
-    {
+    if (argc > 1) {
         const QString mode = QString::fromLocal8Bit(argv[1]);
         grid.SetSortIndicator(mode == u"glyph" ? shGlyph : mode == u"text" ? shText : shGradient);
     }
 
     grid.BeginUpdate();
-    for (std::uint32_t f = 0; f < FieldCount; ++f)
-    {
+    for (std::uint32_t f = 0; f < FieldCount; ++f) {
         TDataGridFieldInfo& info = grid.FieldInfo(f);
-        if (f == dfName)
-        {
+        if (f == dfName) {
             info.ColWidth = 220;
             info.Style.Trimming = tmEndEllipsis;
-        }
-        else
-        {
+        } else {
             info.ColWidth = f == dfRow ? 50 : 95;
             info.Style.Alignment = taRightJustify;
         }
@@ -118,23 +113,28 @@ int main(int argc, char** argv)
         sender.Invalidate();
     };
     grid.OnGetFieldText = [&](TDataGrid&, bool isHeader, std::uint32_t field, int row, QString& text) {
-        if (isHeader)
-        {
+        if (isHeader) {
             text = QString::fromLatin1(FieldTitles[field]);
             return;
         }
-        if (field == dfRow)
-        {
+        if (field == dfRow) {
             text = QString::number(row + 1);
             return;
         }
         const TDemoRow& r = rows[static_cast<std::size_t>(order[static_cast<std::size_t>(row)])];
-        switch (field)
-        {
-        case dfName: text = r.Name; break;
-        case dfLength: text = QString::number(r.Values[field], 'f', 0); break;
-        case dfCopies: text = QString::number(r.Values[field], 'f', 0); break;
-        default: text = QString::number(r.Values[field], 'f', 2); break;
+        switch (field) {
+        case dfName:
+            text = r.Name;
+            break;
+        case dfLength:
+            text = QString::number(r.Values[field], 'f', 0);
+            break;
+        case dfCopies:
+            text = QString::number(r.Values[field], 'f', 0);
+            break;
+        default:
+            text = QString::number(r.Values[field], 'f', 2);
+            break;
         }
     };
     grid.OnGetCellStyle = [](kp::TStringGrid& sender, int, int row, platform::TGridDrawState state,

@@ -13,13 +13,14 @@
 using namespace platform;
 using namespace gridtest;
 
-namespace {
+namespace
+{
 
 // A data grid over a table of DataRows rows whose cell text names field and data row;
 // every field 0 to 19 has an entry.
 class DataGridTest : public ::testing::Test
 {
-protected:
+  protected:
     static constexpr int DataRows = 5;
 
     void SetUp() override
@@ -108,8 +109,7 @@ TEST_F(DataGridTest, DescendingReversesRowsExceptKeepOrderFields)
     EXPECT_EQ(Text(0, 0), QStringLiteral("F0"));
 
     Grid.SetDescending(true);
-    for (int r = 1; r <= DataRows; ++r)
-    {
+    for (int r = 1; r <= DataRows; ++r) {
         EXPECT_EQ(Text(1, r), QStringLiteral("f3r%1").arg(DataRows - r)) << r;
         EXPECT_EQ(Text(0, r), QStringLiteral("f0r%1").arg(r - 1)) << r;
         EXPECT_EQ(Grid.DataRowOf(r), DataRows - r);
@@ -150,8 +150,7 @@ TEST_F(DataGridTest, ColumnFieldsStayInStepThroughMovesHidesAndShows)
     const auto check = [this](const std::vector<std::uint32_t>& fields) {
         ASSERT_EQ(Grid.ColumnFields(), fields);
         ASSERT_EQ(Grid.ColCount(), static_cast<int>(fields.size()));
-        for (std::size_t c = 0; c < fields.size(); ++c)
-        {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
             const int col = static_cast<int>(c);
             EXPECT_EQ(Text(col, 0), QStringLiteral("F%1").arg(fields[c]));
             EXPECT_EQ(Grid.ColumnStyles()[c].FontSize, static_cast<int>(10 + fields[c])) << "column " << c;
@@ -260,8 +259,7 @@ TEST(DataGridPaint, AsksOnlyForThePaintedCells)
 {
     TDataGrid grid;
     grid.SetFixedCols(0);
-    for (std::uint32_t f = 0; f < 10; ++f)
-    {
+    for (std::uint32_t f = 0; f < 10; ++f) {
         grid.FieldInfo(f).ColWidth = 60;
         grid.ShowField(f);
     }
@@ -285,11 +283,11 @@ TEST(DataGridPaint, AsksOnlyForThePaintedCells)
     EXPECT_LE(static_cast<int>(rows.size()), visibleRows);
 }
 
-namespace {
+namespace
+{
 
 // The sorted header of a small data grid without 3D edges, painted.
-struct HeaderPicture
-{
+struct HeaderPicture {
     QImage Image;
     TRect Rect;
     TRect Other;
@@ -297,7 +295,8 @@ struct HeaderPicture
     TColor C1, C2;
 };
 
-HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending, std::uint8_t alignment = taLeftJustify)
+HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending,
+                                std::uint8_t alignment = taLeftJustify)
 {
     TDataGrid grid;
     grid.SetFixedCols(0);
@@ -334,8 +333,7 @@ HeaderPicture PaintSortedHeader(std::uint8_t indicator, bool descending, std::ui
 
 TEST(DataGridPaint, GradientRunsFromTheFixedColourTowardsTheTint)
 {
-    for (const bool descending : {false, true})
-    {
+    for (const bool descending : {false, true}) {
         const HeaderPicture p = PaintSortedHeader(shGradient, descending);
         const int x = p.Rect.Right - 3;
         EXPECT_EQ(Pixel(p.Image, x, p.Rect.Top), Colour(p.Top)) << descending;
@@ -362,8 +360,7 @@ TEST(DataGridGlyph, AlphaOfTheAntiAliasedTriangles)
 
     // Rows of the ascending glyph: half width (row - 1) / 2, half-covered edge pixels get
     // 255 * 0.5 = 127.5, rounded to even: 128.
-    struct Row
-    {
+    struct Row {
         int Row;
         std::vector<int> Alpha; // columns 0 to 14
     };
@@ -376,13 +373,12 @@ TEST(DataGridGlyph, AlphaOfTheAntiAliasedTriangles)
         {9, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Row& r : rows)
-        for (int x = 0; x < SortGlyphWidth; ++x)
-        {
-            EXPECT_EQ(qAlpha(up.pixel(x, r.Row)), r.Alpha[static_cast<std::size_t>(x)]) << "up " << x << "," << r.Row;
+        for (int x = 0; x < SortGlyphWidth; ++x) {
+            EXPECT_EQ(qAlpha(up.pixel(x, r.Row)), r.Alpha[static_cast<std::size_t>(x)])
+                << "up " << x << "," << r.Row;
             // The descending glyph is the same triangle upside down (rows 9 to 2).
             const int mirrored = 10 - r.Row;
-            if (mirrored >= 0 && mirrored < SortGlyphHeight)
-            {
+            if (mirrored >= 0 && mirrored < SortGlyphHeight) {
                 EXPECT_EQ(qAlpha(down.pixel(x, mirrored)), r.Alpha[static_cast<std::size_t>(x)])
                     << "down " << x << "," << mirrored;
             }
@@ -407,14 +403,14 @@ TEST(DataGridPaint, GlyphSitsAtTheHeaderEdgeAwayFromTheText)
     std::uint8_t bgr[3];
     ColorToBGR(BlendColors(clBtnText, clBtnHighlight, 50), bgr);
     const QColor glyphColour(bgr[2], bgr[1], bgr[0]);
-    for (const std::uint8_t alignment : {taLeftJustify, taRightJustify})
-    {
+    for (const std::uint8_t alignment : {taLeftJustify, taRightJustify}) {
         const HeaderPicture p = PaintSortedHeader(shGlyph, false, alignment);
         const int left = alignment == taRightJustify ? p.Rect.Left + 2 : p.Rect.Right - 2 - SortGlyphWidth;
         const int top = (p.Rect.Top + p.Rect.Bottom - SortGlyphHeight) / 2;
         EXPECT_EQ(Pixel(p.Image, left + 7, top + 5), glyphColour) << int(alignment);
         EXPECT_EQ(Pixel(p.Image, left + 7, top), Colour(p.FixedColour)) << int(alignment); // row 0 is clear
         // No gradient with the glyph indicator.
-        EXPECT_EQ(Pixel(p.Image, p.Rect.Left + (p.Rect.Width() / 2), p.Rect.Bottom - 1), Colour(p.FixedColour));
+        EXPECT_EQ(Pixel(p.Image, p.Rect.Left + (p.Rect.Width() / 2), p.Rect.Bottom - 1),
+                  Colour(p.FixedColour));
     }
 }

@@ -6,7 +6,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 TDrawTextStyle FullStyle()
 {
@@ -64,8 +65,7 @@ TEST(DrawStyle, SameTextStyleSeesEveryMember)
         [](TDrawTextStyle& s) { s.FontSize = 0; },
         [](TDrawTextStyle& s) { s.FontName = QStringLiteral("arial"); }, // letter case counts
     };
-    for (std::size_t i = 0; i < std::size(changes); ++i)
-    {
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
         TDrawTextStyle other = base;
         changes[i](other);
         EXPECT_FALSE(SameTextStyle(base, other)) << "change " << i;
@@ -108,8 +108,7 @@ TEST(DrawStyle, ApplyFontAndBrush)
 
 TEST(DrawStyle, TextFlagsOfEachSetting)
 {
-    struct Case
-    {
+    struct Case {
         std::uint8_t Alignment, VertAlignment, Trimming;
         unsigned Flags;
     };
@@ -122,14 +121,13 @@ TEST(DrawStyle, TextFlagsOfEachSetting)
         {taUnset, tvaUnset, tmWordWrap, DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK},
         {taUnset, tvaUnset, tmReserved, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         TDrawTextStyle style;
         style.Alignment = c.Alignment;
         style.VertAlignment = c.VertAlignment;
         style.Trimming = c.Trimming;
-        EXPECT_EQ(StyleTextFlags(style), c.Flags) << int(c.Alignment) << "/" << int(c.VertAlignment) << "/"
-                                                  << int(c.Trimming);
+        EXPECT_EQ(StyleTextFlags(style), c.Flags)
+            << int(c.Alignment) << "/" << int(c.VertAlignment) << "/" << int(c.Trimming);
     }
 }
 
@@ -158,8 +156,7 @@ TEST(DrawStyle, MarginRoutines)
 
 TEST(DrawStyle, BlendColors)
 {
-    struct Case
-    {
+    struct Case {
         TColor C1, C2;
         int Percent;
         TColor Expected;

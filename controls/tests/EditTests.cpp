@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-struct TPasteCase
+namespace
 {
+
+struct TPasteCase {
     const char* Before;
     int Caret;
     const char* Clipboard;
@@ -25,12 +25,9 @@ struct TPasteCase
 TEST(Edit, PastedLineBreaksBecomeSpacesAndTheCaretStaysWithItsCharacters)
 {
     const TPasteCase cases[] = {
-        {"", 0, "a\r\nb", "a b", 3},
-        {"", 0, "a\nb", "a b", 3},
-        {"", 0, "a\rb", "a b", 3},
-        {"XY", 1, "a\r\n\r\nb", "Xa  bY", 5},
-        {"XY", 2, "\r\n", "XY ", 3},
-        {"XY", 0, "a\r\r\nb\n", "a  b XY", 5},
+        {"", 0, "a\r\nb", "a b", 3}, {"", 0, "a\nb", "a b", 3},
+        {"", 0, "a\rb", "a b", 3},   {"XY", 1, "a\r\n\r\nb", "Xa  bY", 5},
+        {"XY", 2, "\r\n", "XY ", 3}, {"XY", 0, "a\r\r\nb\n", "a  b XY", 5},
     };
     for (const TPasteCase& c : cases) {
         TEdit edit;
@@ -61,8 +58,7 @@ TEST(Edit, SelectionKeepsCoveringTheSameCharacters)
     TEdit edit;
     // Setting text never leaves a selection behind, so the cleaning runs under a change
     // handler that selects part of the raw text, as a paste over a selection would leave it.
-    struct TSelectCase
-    {
+    struct TSelectCase {
         int Start;
         int Length;
         bool Backward;

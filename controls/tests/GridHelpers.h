@@ -12,7 +12,8 @@
 
 // Shared by the grid and data-grid tests: shown widgets of a fixed size, cell positions in
 // viewport coordinates, real mouse events, and painting into an image.
-namespace gridtest {
+namespace gridtest
+{
 
 inline QPoint CellCentre(const platform::TStringGrid& grid, int col, int row)
 {
@@ -39,8 +40,8 @@ inline void Release(platform::TStringGrid& grid, QPoint pos)
 
 inline void MoveHeld(platform::TStringGrid& grid, QPoint pos)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), grid.viewport()->mapToGlobal(QPointF(pos)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), grid.viewport()->mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &move);
 }
 
@@ -77,7 +78,8 @@ inline QColor Colour(platform::TColor c)
 }
 
 // Number of pixels in rect whose colour satisfies pred.
-inline int CountPixels(const QImage& image, const platform::TRect& rect, const std::function<bool(QColor)>& pred)
+inline int CountPixels(const QImage& image, const platform::TRect& rect,
+                       const std::function<bool(QColor)>& pred)
 {
     int count = 0;
     for (int y = rect.Top; y < rect.Bottom; ++y)

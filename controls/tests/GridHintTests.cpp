@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString LongText = QStringLiteral("A text far too long for its column");
 const QString ShortText = QStringLiteral("ab");
@@ -22,7 +23,7 @@ const QString ShortText = QStringLiteral("ab");
 // A shown form with a grid of 60-pixel columns; the cursor the hints poll is the test's.
 class GridHintTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         SetCursorPosSource([this] { return FCursor; });
@@ -138,8 +139,7 @@ TEST_F(GridHintTest, CellThatFitsNeverGetsAHint)
 
 TEST_F(GridHintTest, PlacementFollowsAlignmentTrimmingAndMargins)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         std::uint8_t Alignment;
         std::uint8_t Trimming;
@@ -188,8 +188,7 @@ TEST_F(GridHintTest, HintColourIsTheCellBackgroundTintedLightYellow)
     FGrid->CellHintDelay = 0;
     FGrid->SetCells(1, 0, LongText); // a header title wider than its column
     FGrid->SetFixedColor(platform::clSilver);
-    struct TCase
-    {
+    struct TCase {
         int Col, Row;
         bool Selected;
         platform::TColor Background;
@@ -268,8 +267,7 @@ TEST_F(GridHintTest, InplaceEditorTakesTheColumnsAlignmentAndMargins)
     const int fontHeight = std::abs(FGrid->Font().Height());
     const int rowHeight = fontHeight + 40;
     FGrid->SetRowHeights(1, rowHeight);
-    struct TCase
-    {
+    struct TCase {
         std::uint8_t Alignment;
         std::uint8_t VertAlignment;
         TStyleMargins Margins;
@@ -278,7 +276,11 @@ TEST_F(GridHintTest, InplaceEditorTakesTheColumnsAlignmentAndMargins)
     };
     const TCase cases[] = {
         // Centred in the cell's own height, which the editor only gets after it is set up.
-        {taLeftJustify, taVerticalCenter, {2, 1, 2, 1}, Qt::AlignLeft, {2, (1 + rowHeight - 1 - fontHeight) / 2, 2, 1}},
+        {taLeftJustify,
+         taVerticalCenter,
+         {2, 1, 2, 1},
+         Qt::AlignLeft,
+         {2, (1 + rowHeight - 1 - fontHeight) / 2, 2, 1}},
         {taRightJustify, tvaUnset, {2, 1, 4, 1}, Qt::AlignRight, {2, 1, 4, 1}},
         {taCenter, tvaUnset, {0, 0, 0, 0}, Qt::AlignHCenter, {0, 0, 0, 0}},
         {taUnset, tvaUnset, {3, -1, -1, 2}, Qt::AlignLeft, {3, 1, 2, 2}}, // unset ones from the default

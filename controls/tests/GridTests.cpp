@@ -1,5 +1,5 @@
-#include "controls/kpVCLControlEx.h"
 #include "controls/kpEdit.h"
+#include "controls/kpVCLControlEx.h"
 #include "controls/tests/GridHelpers.h"
 
 #include <QApplication>
@@ -13,10 +13,10 @@
 using namespace platform;
 using namespace gridtest;
 
-namespace {
-
-struct Click
+namespace
 {
+
+struct Click {
     int Col, Row;
     friend bool operator==(const Click&, const Click&) = default;
 };
@@ -24,7 +24,7 @@ struct Click
 // A grid of 6 columns and 30 rows, one fixed row and column, recording its events.
 class GridTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Grid.SetColCount(6);
@@ -34,7 +34,9 @@ protected:
         Grid.OnMouseDown = [this](platform::TStringGrid&, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             ++MouseDowns;
         };
-        Grid.OnColumnMoved = [this](platform::TStringGrid&, int from, int to) { Moves.emplace_back(from, to); };
+        Grid.OnColumnMoved = [this](platform::TStringGrid&, int from, int to) {
+            Moves.emplace_back(from, to);
+        };
         Grid.OnColumnResized = [this](kp::TStringGrid&, int index, int oldW, int newW) {
             Resized.push_back({index, oldW, newW});
         };
@@ -217,7 +219,9 @@ TEST_F(GridTest, CellTextAndEditTextGoThroughTheEvent)
     Grid.GetCellText(2, 3, text);
     EXPECT_EQ(text, QStringLiteral("stored"));
 
-    Grid.OnGetCellText = [](kp::TStringGrid&, int c, int r, QString& t) { t += QStringLiteral("/%1,%2").arg(c).arg(r); };
+    Grid.OnGetCellText = [](kp::TStringGrid&, int c, int r, QString& t) {
+        t += QStringLiteral("/%1,%2").arg(c).arg(r);
+    };
     Grid.GetCellText(2, 3, text);
     EXPECT_EQ(text, QStringLiteral("stored")); // the event is off until enabled
     Grid.UseCellTextEvent = true;
@@ -249,10 +253,10 @@ TEST_F(GridTest, PrepareCellCanvasLeavesTheCellsFontAndBrush)
 
 // --- Drawing -------------------------------------------------------------------------------
 
-namespace {
-
-struct LevelCase
+namespace
 {
+
+struct LevelCase {
     int Level;
     bool Background, Image, Text, OnDrawCell, Edges;
 };

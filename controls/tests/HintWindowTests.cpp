@@ -16,12 +16,13 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The cursor the hint windows poll, placed by the tests (a headless screen has no mouse).
 class HintWindowTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         SetCursorPosSource([this] { return FCursor; });
@@ -191,8 +192,7 @@ TEST_F(HintWindowTest, HintControlAndTextComeFromTheParentChain)
     inner->show();
     panel->show();
 
-    struct TCase
-    {
+    struct TCase {
         bool FormShows, PanelShows, LeafShows;
         const char* FormHint;
         const char* PanelHint;
@@ -238,7 +238,8 @@ TEST_F(HintWindowTest, OwnHintWindowAlwaysShowsTheTextItIsGiven)
     EXPECT_EQ(rect.topLeft(), QPoint(0, 0));
 
     // OnCalcHintRect has the last word on the size.
-    hint.OnCalcHintRect = [](TTransparentHint*, platform::TCanvas&, QRect& r, const QString& text, void* data) {
+    hint.OnCalcHintRect = [](TTransparentHint*, platform::TCanvas&, QRect& r, const QString& text,
+                             void* data) {
         EXPECT_EQ(text, QStringLiteral("given"));
         EXPECT_EQ(data, nullptr);
         r.setWidth(333);
@@ -302,7 +303,8 @@ TEST_F(HintWindowTest, ApplicationReportsWhenTheHintUnderTheMouseChanges)
     QSignalSpy spy(hints, &THintApplication::HintChanged);
 
     auto enter = [](QWidget* widget) {
-        QEnterEvent event(QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)), widget->mapToGlobal(QPointF(1, 1)));
+        QEnterEvent event(QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)),
+                          widget->mapToGlobal(QPointF(1, 1)));
         QApplication::sendEvent(widget, &event);
     };
     enter(FControl);

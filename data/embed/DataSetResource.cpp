@@ -4,7 +4,8 @@
 extern "C" const unsigned char tavro_dataset_zip_begin[];
 extern "C" const unsigned char tavro_dataset_zip_end[];
 
-namespace {
+namespace
+{
 // Stored as "DATASET" of type "Z"; lookups ignore case.
 const bool registered = [] {
     RegisterEmbeddedResource({"Z", "DATASET", tavro_dataset_zip_begin,

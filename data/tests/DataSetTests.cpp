@@ -10,7 +10,8 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace
+{
 
 // One line of the data-set text: 29 cells with plain defaults, some replaced.
 std::string MakeLine(const std::map<int, std::string>& cells = {})
@@ -74,8 +75,9 @@ TEST(MeanOfReplicates, SkipsMissingValuesAndCountsZero)
     EXPECT_EQ(MeanOfReplicates(0.1, 0.2, 0.3), ((0.1 + 0.2) + 0.3) / 3);
 }
 
-class RealDataSet : public testing::Test {
-protected:
+class RealDataSet : public testing::Test
+{
+  protected:
     static void SetUpTestSuite() { RealDataSets(); }
     const TDataSets& records = RealDataSets();
 };
@@ -120,7 +122,7 @@ TEST(ParseDataSetText, LineEndsAndBlankLines)
         a + "\r\n" + b,
         a + "\r\n" + b + "\r\n",
         "\r\n \t\r\n" + a + "\r\n\r\n\r\n" + b + "\r\n  \r\n",
-        a + "\r" + b,        // a CR alone ends a line
+        a + "\r" + b,                     // a CR alone ends a line
         "  " + a + "\t \r\n\t" + b + " ", // blanks around a line are not part of it
     };
     for (const std::string& text : texts) {

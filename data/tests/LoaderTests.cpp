@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string ShippedText()
 {
@@ -21,8 +22,9 @@ std::string ShippedText()
 
 // Puts another resource in place of the embedded data set for one test, and the real
 // one back afterwards.
-class TResourceSwap {
-public:
+class TResourceSwap
+{
+  public:
     explicit TResourceSwap(const std::optional<std::string>& bytes)
     {
         if (const TEmbeddedResource* r = FindEmbeddedResource(DataSetResourceType, DataSetResourceName))
@@ -30,8 +32,8 @@ public:
         UnregisterEmbeddedResource(DataSetResourceType, DataSetResourceName);
         if (bytes) {
             FBytes = *bytes;
-            RegisterEmbeddedResource({"Z", "DATASET", reinterpret_cast<const unsigned char*>(FBytes.data()),
-                                      FBytes.size()});
+            RegisterEmbeddedResource(
+                {"Z", "DATASET", reinterpret_cast<const unsigned char*>(FBytes.data()), FBytes.size()});
         }
     }
     ~TResourceSwap()
@@ -41,7 +43,7 @@ public:
             RegisterEmbeddedResource(*FSaved);
     }
 
-private:
+  private:
     std::optional<TEmbeddedResource> FSaved;
     std::string FBytes;
 };
@@ -70,7 +72,9 @@ TEST(DataSetLoader, EmbeddedArchiveHasTheKnownLayout)
     const TEmbeddedResource* r = FindEmbeddedResource(DataSetResourceType, DataSetResourceName);
     ASSERT_NE(r, nullptr);
     std::string bytes(reinterpret_cast<const char*>(r->Data), r->Size);
-    auto le16 = [&](std::size_t at) { return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8; };
+    auto le16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+    };
     ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
     EXPECT_EQ(le16(6), 0u) << "flags";
     EXPECT_EQ(le16(8), 8u) << "method";

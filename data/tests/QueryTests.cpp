@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+namespace
+{
 
-std::string Utf8(std::u16string_view text) { return StrToUtf8(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return StrToUtf8(text);
+}
 
 TKeyword K(std::u16string text, bool excluded = false, bool wordStart = false, bool wordEnd = false)
 {
@@ -54,7 +58,9 @@ TEST(ParseQuery, KeywordsAndKeys)
         {u"a / /", {{K(u"a"), K(u"/", true)}}, u"a //"},
         {u"a /", {{K(u"a")}}, u"a /"},
         {u"tubulin/tubulin-", {{K(u"tubulin"), K(u"tubulin-", true)}}, u"tubulin /tubulin-"},
-        {u"myosin | kinesin|dynein", {{K(u"myosin")}, {K(u"kinesin")}, {K(u"dynein")}}, u"myosin|kinesin|dynein"},
+        {u"myosin | kinesin|dynein",
+         {{K(u"myosin")}, {K(u"kinesin")}, {K(u"dynein")}},
+         u"myosin|kinesin|dynein"},
         {u"@lamin", {{K(u"lamin", false, true, true)}}, u"@lamin"},
         {u"^lamin", {{K(u"lamin", false, true, false)}}, u"^lamin"},
         {u"lamin$$", {{K(u"lamin", false, false, true)}}, u"lamin$$"},
@@ -64,7 +70,9 @@ TEST(ParseQuery, KeywordsAndKeys)
         {u"lamin /@lamin", {{K(u"lamin"), K(u"lamin", true, true, true)}}, u"lamin /@lamin"},
         {u"\"protein kinase c\"", {{K(u"protein kinase c")}}, u"protein kinase c"},
         {u"\"@protein kinase c\"", {{K(u"protein kinase c", false, true, true)}}, u"@protein kinase c"},
-        {u"kinase \"protein kinase c\"", {{K(u"kinase"), K(u"protein kinase c")}}, u"kinase protein kinase c"},
+        {u"kinase \"protein kinase c\"",
+         {{K(u"kinase"), K(u"protein kinase c")}},
+         u"kinase protein kinase c"},
         // A marker before the quote: the closing quote goes as unmatched, the opening one stays.
         {u"/\"protein kinase\"", {{K(u"\"protein kinase", true)}}, u"/\"protein kinase"},
         // An unclosed quote takes the rest of the group.
@@ -118,10 +126,8 @@ TEST(ParseQuery, HostileQueriesEndCleanly)
         RecordMatches(text, parsed.Groups);
     }
     // A run of lone slashes joins into one excluded keyword; paired quotes enclose the rest.
-    EXPECT_EQ(Describe(ParseQuery(std::u16string(10000, u'/')).Groups),
-              "[-" + std::string(9999, '/') + ",]");
-    EXPECT_EQ(Describe(ParseQuery(std::u16string(10000, u'"')).Groups),
-              "[" + std::string(9998, '"') + ",]");
+    EXPECT_EQ(Describe(ParseQuery(std::u16string(10000, u'/')).Groups), "[-" + std::string(9999, '/') + ",]");
+    EXPECT_EQ(Describe(ParseQuery(std::u16string(10000, u'"')).Groups), "[" + std::string(9998, '"') + ",]");
 }
 
 TEST(SearchText, FieldsAndValuesAreBordered)
@@ -131,9 +137,12 @@ TEST(SearchText, FieldsAndValuesAreBordered)
     record.TextList(dfProteinNames) = {"Lamin", "B1"};
     record.TextList(dfProteinDescs) = {"Desc \xC4"}; // Windows-1252 A with diaeresis
     record.TextList(dfMGI_IDs) = {"MGI:1"};
-    EXPECT_EQ(SearchText(record, true), u"\x02lamin\x03" u"b1\x02\x02" u"desc \u00C4");
-    EXPECT_EQ(SearchText(record, false),
-              u"\x02ipi1\x02lamin\x03" u"b1\x02\x02" u"desc \u00C4\x02\x02\x02\x02\x02mgi:1");
+    EXPECT_EQ(SearchText(record, true), u"\x02lamin\x03"
+                                        u"b1\x02\x02"
+                                        u"desc \u00C4");
+    EXPECT_EQ(SearchText(record, false), u"\x02ipi1\x02lamin\x03"
+                                         u"b1\x02\x02"
+                                         u"desc \u00C4\x02\x02\x02\x02\x02mgi:1");
 }
 
 TEST(RecordMatches, WordBordersAndGroups)
@@ -146,14 +155,15 @@ TEST(RecordMatches, WordBordersAndGroups)
         std::u16string query;
         bool matches;
     } cases[] = {
-        {u"LAMIN", true},      {u"@lamin-a", true},   {u"@b1", true},      {u"lamin b1", true},
+        {u"LAMIN", true},         {u"@lamin-a", true}, {u"@b1", true},     {u"lamin b1", true},
         {u"\"lamin b1\"", false}, // no match across two values
-        {u"@lmna", false},     {u"lmna$", false},     {u"^lmna", true},    {u"amin$", true},
-        {u"^amin", false},     {u"/lamin", false},    {u"/@lmna", true},   {u"x | /y", true},
-        {u"x | y", false},     {u"/", false},         {u"gtpase", false},
+        {u"@lmna", false},        {u"lmna$", false},   {u"^lmna", true},   {u"amin$", true},
+        {u"^amin", false},        {u"/lamin", false},  {u"/@lmna", true},  {u"x | /y", true},
+        {u"x | y", false},        {u"/", false},       {u"gtpase", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RecordMatches(text, ParseQuery(NormalizeQuery(c.query)).Groups), c.matches) << Utf8(c.query);
+        EXPECT_EQ(RecordMatches(text, ParseQuery(NormalizeQuery(c.query)).Groups), c.matches)
+            << Utf8(c.query);
     EXPECT_FALSE(RecordMatches(text, {}));
 }
 
@@ -162,7 +172,8 @@ TEST(SearchHelp, TwentyOneLines)
     EXPECT_STREQ(SearchHelpLines[0],
                  "Search is by keywords and only items that contain all keywords match and will be shown.");
     EXPECT_STREQ(SearchHelpLines[5], "");
-    EXPECT_STREQ(SearchHelpLines[18], "  ^Lamin | lamin$ -- Show items with word starting or ending with \"lamin\"");
+    EXPECT_STREQ(SearchHelpLines[18],
+                 "  ^Lamin | lamin$ -- Show items with word starting or ending with \"lamin\"");
     const std::string text = SearchHelpText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
     EXPECT_NE(text.find(".\r\n\r\nExamples:\r\n  GTPase --"), std::string::npos);

@@ -7,9 +7,13 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
-std::string Utf8(std::u16string_view text) { return StrToUtf8(text); }
+std::string Utf8(std::u16string_view text)
+{
+    return StrToUtf8(text);
+}
 
 TDataSet Record(std::string name, std::uint16_t length, double weight)
 {
@@ -83,11 +87,9 @@ TEST(SortItemIndexes, OrdersByTheFieldsKind)
         int field;
         tInt32s order;
     } cases[] = {
-        {dfProteinNames, {1, 2, 0, 3}}, // an empty list sorts as an empty text
+        {dfProteinNames, {1, 2, 0, 3}},    // an empty list sorts as an empty text
         {dfMolecularWeight, {3, 1, 2, 0}}, // missing values first
-        {dfIndex, {0, 1, 2, 3}},
-        {33, {0, 1, 2, 3}},
-        {255, {0, 1, 2, 3}},
+        {dfIndex, {0, 1, 2, 3}},           {33, {0, 1, 2, 3}}, {255, {0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         tInt32s items = {0, 1, 2, 3};
@@ -110,7 +112,8 @@ TEST(SortItemIndexes, ShippedDataSortsAscendingAndReproducibly)
     SetSequence(items, int(records.size()));
     SortItemIndexes(records, items, dfTranslationRateA);
     for (std::size_t i = 1; i < items.size(); ++i)
-        ASSERT_LE(records[items[i - 1]].Value(dfTranslationRateA), records[items[i]].Value(dfTranslationRateA));
+        ASSERT_LE(records[items[i - 1]].Value(dfTranslationRateA),
+                  records[items[i]].Value(dfTranslationRateA));
     EXPECT_LT(records[items[780]].Value(dfTranslationRateA), 0);
     EXPECT_GE(records[items[781]].Value(dfTranslationRateA), 0);
     tInt32s again;
@@ -151,7 +154,8 @@ TEST(FieldText, CellsOfEveryKind)
         {dfIndex, -1, false, english, u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utf8(DataCellText(records, items, c.field, c.row, c.showAllNames, c.separators)), Utf8(c.text))
+        EXPECT_EQ(Utf8(DataCellText(records, items, c.field, c.row, c.showAllNames, c.separators)),
+                  Utf8(c.text))
             << c.field << " row " << c.row;
     // The placeholder row of an empty list is empty in every column.
     for (int field = 0; field < DataFieldCount; ++field)
@@ -169,8 +173,8 @@ TEST(FieldText, AlternatingBackgroundRule)
         bool fixed;
         bool alternates;
     } cases[] = {
-        {true, 2, false, false, true},  {true, 4, false, false, true}, {true, 1, false, false, false},
-        {true, 0, false, true, false},  {true, 2, true, false, false}, {true, 2, false, true, false},
+        {true, 2, false, false, true},   {true, 4, false, false, true}, {true, 1, false, false, false},
+        {true, 0, false, true, false},   {true, 2, true, false, false}, {true, 2, false, true, false},
         {false, 2, false, false, false},
     };
     for (const auto& c : cases)

@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // Every record tested on its own, as the query language defines matching.
 tInt32s MatchOneByOne(const TDataSets& records, const TKeywordGroups& query, bool doNotSearchIDs)
@@ -37,19 +38,34 @@ TEST(SearchTexts, MatchingEqualsTestingEachRecord)
     records[3].TextList(dfUniprot_IDs) = {"AB12"};
     const TSearchTexts texts(records);
     const std::u16string queries[] = {
-        u"ab",  u"@ab", u"cd$", u"/ab", u"ab | \u20ACuro", u"\u20AC", u"\u4E00", u"/\u4E00",
-        u"b12", u"@ab12", std::u16string(u"b\x02\x02\x02" u"c"), // only across two records
-        u"abcd ab-cd x", u"d", u"/d /b",
+        u"ab",
+        u"@ab",
+        u"cd$",
+        u"/ab",
+        u"ab | \u20ACuro",
+        u"\u20AC",
+        u"\u4E00",
+        u"/\u4E00",
+        u"b12",
+        u"@ab12",
+        std::u16string(u"b\x02\x02\x02"
+                       u"c"), // only across two records
+        u"abcd ab-cd x",
+        u"d",
+        u"/d /b",
     };
     for (const std::u16string& query : queries) {
         const TKeywordGroups groups = ParseQuery(NormalizeQuery(query)).Groups;
         for (bool doNotSearchIDs : {true, false})
-            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs), MatchOneByOne(records, groups, doNotSearchIDs))
+            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs),
+                      MatchOneByOne(records, groups, doNotSearchIDs))
                 << StrToUtf8(query) << " " << doNotSearchIDs;
     }
     const TKeywordGroups euro = ParseQuery(u"\u20ACuro").Groups;
     EXPECT_EQ(MatchRecords(texts, euro, true), tInt32s{1});
-    const TKeywordGroups border = ParseQuery(u"b\x02\x02\x02" u"c").Groups;
+    const TKeywordGroups border = ParseQuery(u"b\x02\x02\x02"
+                                             u"c")
+                                      .Groups;
     EXPECT_TRUE(MatchRecords(texts, border, true).empty());
 }
 
@@ -60,7 +76,8 @@ TEST(SearchTexts, ShippedDataMatchesAsEachRecordAlone)
     for (const char16_t* query : {u"kinase /protein", u"@rab | ^ras$", u"1", u"-", u"ipi0022"}) {
         const TKeywordGroups groups = ParseQuery(query).Groups;
         for (bool doNotSearchIDs : {true, false})
-            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs), MatchOneByOne(records, groups, doNotSearchIDs))
+            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs),
+                      MatchOneByOne(records, groups, doNotSearchIDs))
                 << StrToUtf8(query);
     }
 }

@@ -11,7 +11,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 QImage WhiteImage(int width, int height)
 {
@@ -41,7 +42,7 @@ int LineHeight(const TFont& font = {})
     return QFontMetrics(font.ToQFont()).height();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Colors, SystemColorsFollowThePaletteAndPlainOnesTheirChannels)
 {
@@ -67,7 +68,7 @@ TEST(Colors, SystemColorsFollowThePaletteAndPlainOnesTheirChannels)
         EXPECT_EQ(ColorToRGB(c.Color), FromQColor(c.Expected));
     }
     EXPECT_LT(clHighlight, 0);
-    EXPECT_EQ(ColorToRGB(0x7F00FF00), clLime);  // only the low 24 bits of a plain colour count
+    EXPECT_EQ(ColorToRGB(0x7F00FF00), clLime); // only the low 24 bits of a plain colour count
 }
 
 TEST(Fonts, HeightFollowsSizeBothWays)
@@ -89,10 +90,10 @@ TEST(Fonts, HeightFollowsSizeBothWays)
 struct TLayoutCase {
     const char* Name;
     QString Text;
-    int RectWidth;  // 0: 200 pixels
+    int RectWidth; // 0: 200 pixels
     unsigned Flags;
     std::vector<QString> Lines;
-    int Underline;  // of the first line
+    int Underline; // of the first line
 };
 
 TEST(DrawText, LinesPrefixesEllipsesAndWrapping)
@@ -115,10 +116,20 @@ TEST(DrawText, LinesPrefixesEllipsesAndWrapping)
         {"path without separator", "Hello wonderful world", hello, DT_PATH_ELLIPSIS, {"Hello wo..."}, -1},
         {"fitting text keeps", "Hello", hello, DT_END_ELLIPSIS | DT_WORD_ELLIPSIS, {"Hello"}, -1},
         {"ellipsis per line", "Hello wonderful world\nok", hello, DT_END_ELLIPSIS, {"Hello wo...", "ok"}, -1},
-        {"measuring keeps text", "Hello wonderful world", hello, DT_CALCRECT | DT_END_ELLIPSIS, {"Hello wonderful world"}, -1},
+        {"measuring keeps text",
+         "Hello wonderful world",
+         hello,
+         DT_CALCRECT | DT_END_ELLIPSIS,
+         {"Hello wonderful world"},
+         -1},
         {"word break", "aaa bbb ccc", Width("aaa bbb"), DT_WORDBREAK, {"aaa bbb", "ccc"}, -1},
         {"long word breaks", "abcdefgh", Width("abcd"), DT_WORDBREAK, {"abcd", "efgh"}, -1},
-        {"no wrap in single line", "aaa bbb ccc", Width("aaa bbb"), DT_WORDBREAK | DT_SINGLELINE, {"aaa bbb ccc"}, -1},
+        {"no wrap in single line",
+         "aaa bbb ccc",
+         Width("aaa bbb"),
+         DT_WORDBREAK | DT_SINGLELINE,
+         {"aaa bbb ccc"},
+         -1},
     };
     for (const TLayoutCase& c : cases) {
         SCOPED_TRACE(c.Name);

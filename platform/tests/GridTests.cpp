@@ -17,11 +17,13 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 // A grid that records the hooks the controls override.
-class TProbeGrid : public TStringGrid {
-public:
+class TProbeGrid : public TStringGrid
+{
+  public:
     std::vector<std::pair<int, int>> Drawn;
     std::vector<std::pair<int, int>> Moved;
     int WidthChanges = 0;
@@ -66,10 +68,7 @@ struct GridFixture : ::testing::Test {
 
     QWidget* View() { return Grid.viewport(); }
 
-    QPoint CenterOf(int col, int row)
-    {
-        return Grid.CellRect(col, row).ToQRect().center();
-    }
+    QPoint CenterOf(int col, int row) { return Grid.CellRect(col, row).ToQRect().center(); }
 
     // A press, a move and a release with the left button, as a drag of the mouse.
     void Drag(QPoint from, QPoint to)
@@ -81,7 +80,7 @@ struct GridFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GridFixture, KeyboardMovesTheCurrentCellAndScrolls)
 {
@@ -136,15 +135,17 @@ TEST_F(GridFixture, MouseToCellAndCellRectAgreeAlsoAfterScrolling)
         for (int col = 0; col < Grid.ColCount(); ++col) {
             for (int row = 0; row < Grid.RowCount(); ++row) {
                 const TRect rect = Grid.CellRect(col, row);
-                const bool inView = (col == 0 || (col >= Grid.LeftCol() && col <= Grid.LeftCol() + Grid.VisibleColCount())) &&
-                                    (row == 0 || (row >= Grid.TopRow() && row <= Grid.TopRow() + Grid.VisibleRowCount()));
+                const bool inView =
+                    (col == 0 || (col >= Grid.LeftCol() && col <= Grid.LeftCol() + Grid.VisibleColCount())) &&
+                    (row == 0 || (row >= Grid.TopRow() && row <= Grid.TopRow() + Grid.VisibleRowCount()));
                 ASSERT_EQ(!rect.IsEmpty(), inView) << col << "," << row;
                 if (rect.IsEmpty())
                     continue;
                 EXPECT_EQ(rect.Width(), 64);
                 EXPECT_EQ(rect.Height(), 24);
-                for (const QPoint p : {QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1),
-                                       QPoint(rect.Right, rect.Bottom)}) {  // the grid line belongs to the cell
+                for (const QPoint p :
+                     {QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1),
+                      QPoint(rect.Right, rect.Bottom)}) { // the grid line belongs to the cell
                     const TGridCoord hit = Grid.MouseCoord(p.x(), p.y());
                     EXPECT_EQ(hit, (TGridCoord{col, row})) << p.x() << "," << p.y();
                 }
@@ -173,7 +174,7 @@ TEST_F(GridFixture, ClickSelectsAndShiftClickExtends)
     EXPECT_EQ(Grid.Row(), 3);
     QTest::mouseClick(View(), Qt::LeftButton, Qt::ShiftModifier, CenterOf(4, 5));
     EXPECT_EQ(Grid.Selection(), (TGridRect{2, 3, 4, 5}));
-    EXPECT_EQ(Grid.Col(), 2);  // the current cell stays where the selection started
+    EXPECT_EQ(Grid.Col(), 2); // the current cell stays where the selection started
     EXPECT_EQ(clicks, 2);
 
     // A cell that SelectCell refuses is not entered.
@@ -201,18 +202,20 @@ TEST_F(GridFixture, DraggingAColumnBorderResizesThroughColWidthsChanged)
     EXPECT_EQ(ofs, -1);
     Grid.CalcSizingState(header.Left + 20, border.y(), state, index, pos, ofs);
     EXPECT_EQ(state, gsNormal);
-    Grid.CalcSizingState(border.x(), header.Bottom + 30, state, index, pos, ofs);  // not in the header
+    Grid.CalcSizingState(border.x(), header.Bottom + 30, state, index, pos, ofs); // not in the header
     EXPECT_EQ(state, gsNormal);
 
     Grid.WidthChanges = 0;
     Grid.MouseDowns = 0;
     int mouseDownEvents = 0;
-    Grid.OnMouseDown = [&](TStringGrid&, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++mouseDownEvents; };
+    Grid.OnMouseDown = [&](TStringGrid&, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        ++mouseDownEvents;
+    };
     Drag(border, border + QPoint(30, 0));
     EXPECT_EQ(Grid.ColWidths(2), 94);
     EXPECT_EQ(Grid.WidthChanges, 1);
     EXPECT_EQ(Grid.MouseDowns, 1);
-    EXPECT_EQ(mouseDownEvents, 0);  // a sizing press raises no OnMouseDown
+    EXPECT_EQ(mouseDownEvents, 0); // a sizing press raises no OnMouseDown
     EXPECT_EQ(Grid.GridState(), gsNormal);
 
     // Without the option the border is an ordinary header press.
@@ -290,9 +293,9 @@ TEST_F(GridFixture, PaintsOnlyTheCellsInView)
         return cells;
     };
     const auto first = paint();
-    EXPECT_EQ(Grid.Drawn.size(), first.size());  // each cell once
+    EXPECT_EQ(Grid.Drawn.size(), first.size()); // each cell once
     EXPECT_EQ(first, expected());
-    EXPECT_LT(first.size(), 120u);  // far fewer than 20 x 200
+    EXPECT_LT(first.size(), 120u); // far fewer than 20 x 200
 
     Grid.SetTopRow(120);
     Grid.SetLeftCol(5);
@@ -323,12 +326,14 @@ TEST_F(GridFixture, WheelMovesTheCurrentRowUnlessAHandlerTakesIt)
     turn(120);
     turn(120);
     EXPECT_EQ(Grid.Row(), 4);
-    turn(-60);  // half a notch waits for the other half
+    turn(-60); // half a notch waits for the other half
     EXPECT_EQ(Grid.Row(), 4);
     turn(-60);
     EXPECT_EQ(Grid.Row(), 5);
 
-    Grid.OnMouseWheelDown = [](TStringGrid&, Qt::KeyboardModifiers, const QPoint&, bool& handled) { handled = true; };
+    Grid.OnMouseWheelDown = [](TStringGrid&, Qt::KeyboardModifiers, const QPoint&, bool& handled) {
+        handled = true;
+    };
     turn(-120);
     EXPECT_EQ(Grid.Row(), 5);
 }
@@ -337,14 +342,17 @@ TEST_F(GridFixture, CountChangesKeepTheCurrentCellInsideAndReportTheOldSize)
 {
     struct TSizeProbe : TStringGrid {
         std::vector<std::pair<int, int>> Sizes;
-        void SizeChanged(int oldColCount, int oldRowCount) override { Sizes.emplace_back(oldColCount, oldRowCount); }
+        void SizeChanged(int oldColCount, int oldRowCount) override
+        {
+            Sizes.emplace_back(oldColCount, oldRowCount);
+        }
     } grid;
     grid.SetColCount(8);
     grid.SetRowCount(50);
     grid.FocusCell(7, 49);
     grid.SetRowCount(10);
     EXPECT_EQ(grid.Row(), 9);
-    grid.SetColCount(1);  // the fixed column gives way
+    grid.SetColCount(1); // the fixed column gives way
     EXPECT_EQ(grid.Sizes, (std::vector<std::pair<int, int>>{{5, 5}, {8, 5}, {8, 50}, {8, 10}}));
     EXPECT_EQ(grid.FixedCols(), 0);
     EXPECT_EQ(grid.Col(), 0);
@@ -419,7 +427,7 @@ TEST_F(GridFixture, RowsAreSizedAndMovedFromTheFixedColumn)
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(probe.Moves, (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(grid.Cells(1, 5), "r2");
-    EXPECT_EQ(grid.Cells(1, 2), "r3");  // the rows between moved up with their heights
+    EXPECT_EQ(grid.Cells(1, 2), "r3"); // the rows between moved up with their heights
     EXPECT_EQ(grid.RowHeights(2), 40);
 }
 
@@ -434,7 +442,7 @@ TEST_F(GridFixture, ScrollBarsFollowTheCountsAndMoveTheView)
     bar->setValue(40);
     EXPECT_EQ(Grid.TopRow(), 40);
     EXPECT_EQ(topLeftChanges, 1);
-    Grid.SetTopRow(1000);  // beyond the end: the last rows fill the view
+    Grid.SetTopRow(1000); // beyond the end: the last rows fill the view
     EXPECT_EQ(Grid.TopRow(), bar->maximum());
     EXPECT_EQ(bar->value(), Grid.TopRow());
 
@@ -452,7 +460,7 @@ TEST_F(GridFixture, ScrollBarsFollowTheCountsAndMoveTheView)
     Grid.SetRowCount(5);
     EXPECT_EQ(Grid.TopRow(), 1);
     EXPECT_EQ(bar->maximum(), 1);
-    QCoreApplication::processEvents();  // the scroll area hides its bars on a queued call
+    QCoreApplication::processEvents(); // the scroll area hides its bars on a queued call
     EXPECT_FALSE(bar->isVisible());
 }
 
@@ -473,7 +481,7 @@ TEST_F(GridFixture, ContextPopupReportsThePositionAndCanBeHandled)
     EXPECT_EQ(positions, (std::vector<QPoint>{{30, 40}, {-1, -1}}));
     EXPECT_FALSE(menu.isVisible());
 
-    handle = false;  // unhandled, the grid's own menu opens
+    handle = false; // unhandled, the grid's own menu opens
     QApplication::sendEvent(View(), &mouse);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
@@ -484,7 +492,7 @@ TEST_F(GridFixture, DefaultDrawingFillsFixedSelectedAndNormalCells)
     Grid.SetCells(2, 1, "W");
     Grid.FocusCell(1, 1);
     Grid.SetSelection({1, 1, 2, 2});
-    Grid.clearFocus();  // unfocused: the current cell is drawn as selected, without a focus rectangle
+    Grid.clearFocus(); // unfocused: the current cell is drawn as selected, without a focus rectangle
     QImage image(View()->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     Grid.PaintTo(painter, image.rect());
@@ -494,7 +502,7 @@ TEST_F(GridFixture, DefaultDrawingFillsFixedSelectedAndNormalCells)
         return QColor(image.pixel(r.Left + dx, r.Top + dy));
     };
     EXPECT_EQ(at(3, 0, 10, 10), ToQColor(clBtnFace));
-    EXPECT_EQ(at(3, 0, 0, 10), ToQColor(clBtnHighlight));  // raised edge of a fixed cell
+    EXPECT_EQ(at(3, 0, 0, 10), ToQColor(clBtnHighlight)); // raised edge of a fixed cell
     EXPECT_EQ(at(3, 3, 10, 10), ToQColor(clWindow));
     EXPECT_EQ(at(2, 2, 40, 10), ToQColor(clHighlight));
     EXPECT_EQ(at(1, 1, 40, 10), ToQColor(clHighlight));

@@ -8,11 +8,13 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 ino_t FileId(const QString& fileName)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 ? info.st_ino : 0;
 }
 

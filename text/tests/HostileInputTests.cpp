@@ -8,7 +8,8 @@
 
 // Inputs no one types on purpose: they must neither crash nor read out of
 // bounds (run under the sanitizers to see the latter).
-namespace {
+namespace
+{
 
 TEST(HostileInputTest, TenThousandQuotes)
 {
@@ -48,7 +49,11 @@ TEST(HostileInputTest, EmbeddedNulBytes)
     const std::u16string text = u"x\0lamin\0y"s;
     EXPECT_EQ(FindWord(u"lamin", text, true, true, 1), 3);
     EXPECT_EQ(PosFrom(u"\0y"s, text, 1), 8);
-    EXPECT_EQ(CompareNatural(u"a\0" "1"s, u"a\0" "01"s), 0);
+    EXPECT_EQ(CompareNatural(u"a\0"
+                             "1"s,
+                             u"a\0"
+                             "01"s),
+              0);
     EXPECT_EQ(BytesToStr("\0abc"sv, cpUtf8), u"");
     EXPECT_EQ(BytesToStr("a\0b"sv, 1251), u"a");
 }
@@ -78,8 +83,8 @@ TEST(HostileInputTest, VeryLongTexts)
 TEST(HostileInputTest, RandomBytesInEveryCodePage)
 {
     std::mt19937 random(3);
-    const unsigned codePages[] = {cpAnsi, cp1252, cpUtf8, cpUtf16LE, cpUtf16BE, cpUtf32LE,
-                                  cpUtf32BE, 437, 932, 936, 949, 950, 1251, 50220, 54936, 65000};
+    const unsigned codePages[] = {cpAnsi, cp1252, cpUtf8, cpUtf16LE, cpUtf16BE, cpUtf32LE, cpUtf32BE, 437,
+                                  932,    936,    949,    950,       1251,      50220,     54936,     65000};
     for (int round = 0; round < 200; ++round) {
         std::string bytes(random() % 64, '\0');
         for (char& b : bytes)

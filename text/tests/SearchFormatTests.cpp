@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(PosFromTest, StartDecidesTheMissValue)
 {
@@ -17,10 +18,9 @@ TEST(PosFromTest, StartDecidesTheMissValue)
         int Start;
         int Result;
     } cases[] = {
-        {u"b", u"abc", 1, 2},   {u"x", u"abc", 1, 0},   {u"x", u"abc", 2, -1},
-        {u"", u"abc", 1, 0},    {u"", u"abc", 2, -1},   {u"b", u"abc", -5, 2},
-        {u"c", u"abc", 3, 3},   {u"c", u"abc", 4, -1},  {u"bc", u"abc", 3, -1},
-        {u"a", u"aXa", 2, 3},   {u"abcd", u"abc", 1, 0}, {u"a", u"", 1, 0},
+        {u"b", u"abc", 1, 2},        {u"x", u"abc", 1, 0},  {u"x", u"abc", 2, -1},   {u"", u"abc", 1, 0},
+        {u"", u"abc", 2, -1},        {u"b", u"abc", -5, 2}, {u"c", u"abc", 3, 3},    {u"c", u"abc", 4, -1},
+        {u"bc", u"abc", 3, -1},      {u"a", u"aXa", 2, 3},  {u"abcd", u"abc", 1, 0}, {u"a", u"", 1, 0},
         {u"a", u"abc", INT_MAX, -1},
     };
     for (const auto& c : cases)
@@ -31,7 +31,8 @@ TEST(PosFromTest, StartDecidesTheMissValue)
 TEST(FindWordTest, WordBoundaries)
 {
     // Codes 2 and 3 separate the fields and values of a record's search text.
-    const std::u16string record = u"\x02lamin b\x03laminin\x02" u"filamin-a";
+    const std::u16string record = u"\x02lamin b\x03laminin\x02"
+                                  u"filamin-a";
     const struct {
         std::u16string_view Keyword;
         std::u16string_view Text;
@@ -53,7 +54,7 @@ TEST(FindWordTest, WordBoundaries)
         {u"lamin", u"laminin", false, false, 1, 1},
         {u"a", u"_a_", true, true, 1, 2},
         {u"a", u"'a'", true, true, 1, 2},
-        {u"caf", u"caf\u00E9", false, true, 1, 0},  // é is a letter
+        {u"caf", u"caf\u00E9", false, true, 1, 0},       // é is a letter
         {u"\u03B1", u"\u03B2\u03B1", true, false, 1, 0}, // so is Greek
         {u"ab", u"ab ab", true, true, 2, 4},
         {u"ab", u"ab", true, true, 2, 0},
@@ -83,15 +84,15 @@ TEST(CharClassTest, RangeBorders)
         bool Letter;
         bool Number;
     } cases[] = {
-        {u'A', true, false},  {u'z', true, false},  {u'0', false, true},   {u'9', false, true},
-        {u'_', false, false}, {u'-', false, false}, {u'\'', false, false}, {u':', false, false},
-        {2, false, false},    {3, false, false},    {0, false, false},     {0xD7, false, false},
-        {0xF7, false, false}, {0xF8, false, false}, {0xF9, true, false},   {0x2FE, true, false},
-        {0x2FF, false, false}, {0x384, false, false}, {0x385, true, false}, {0x1FFF, true, false},
-        {0xB0, false, false}, {0xB1, false, true},  {0xB3, false, true},   {0xB4, false, false},
-        {0xB9, false, true},  {0xBC, false, true},  {0xBF, false, false},  {0x2070, false, true},
-        {0x2071, false, false}, {0x24E9, true, false}, {0x24EA, false, true}, {0xFF10, false, true},
-        {0xFF21, true, false}, {0xFF5A, true, false}, {0xFF5B, false, false}, {0xFFFF, false, false},
+        {u'A', true, false},    {u'z', true, false},   {u'0', false, true},    {u'9', false, true},
+        {u'_', false, false},   {u'-', false, false},  {u'\'', false, false},  {u':', false, false},
+        {2, false, false},      {3, false, false},     {0, false, false},      {0xD7, false, false},
+        {0xF7, false, false},   {0xF8, false, false},  {0xF9, true, false},    {0x2FE, true, false},
+        {0x2FF, false, false},  {0x384, false, false}, {0x385, true, false},   {0x1FFF, true, false},
+        {0xB0, false, false},   {0xB1, false, true},   {0xB3, false, true},    {0xB4, false, false},
+        {0xB9, false, true},    {0xBC, false, true},   {0xBF, false, false},   {0x2070, false, true},
+        {0x2071, false, false}, {0x24E9, true, false}, {0x24EA, false, true},  {0xFF10, false, true},
+        {0xFF21, true, false},  {0xFF5A, true, false}, {0xFF5B, false, false}, {0xFFFF, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.C));
@@ -142,8 +143,7 @@ TEST(FormatTest, FloatToStrGrouped)
         {1e21L, 0, english, u"1,000,000,000,000,000,000,000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FloatToStrGrouped(c.Value, c.Digits, c.Separators), c.Text)
-            << static_cast<double>(c.Value);
+        EXPECT_EQ(FloatToStrGrouped(c.Value, c.Digits, c.Separators), c.Text) << static_cast<double>(c.Value);
 
     EXPECT_EQ(FloatToStrGrouped(NAN, 1, english), u"NAN");
     EXPECT_EQ(FloatToStrGrouped(-INFINITY, 1, english), u"-INF");
@@ -275,8 +275,15 @@ TEST(LineBreakTest, Counting)
         int Breaks;
         int Pairs;
     } cases[] = {
-        {1, 100, 3, 1}, {3, 100, 3, 0}, {2, 1, 1, 0}, {2, 2, 1, 1}, {1, 2, 1, 0},
-        {9, 5, 0, 0},   {1, 0, 0, 0},   {4, -3, 0, 0}, {INT_MAX, INT_MAX, 0, 0},
+        {1, 100, 3, 1},
+        {3, 100, 3, 0},
+        {2, 1, 1, 0},
+        {2, 2, 1, 1},
+        {1, 2, 1, 0},
+        {9, 5, 0, 0},
+        {1, 0, 0, 0},
+        {4, -3, 0, 0},
+        {INT_MAX, INT_MAX, 0, 0},
         {INT_MIN, INT_MAX, 0, 0},
     };
     for (const auto& c : cases) {

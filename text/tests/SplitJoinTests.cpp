@@ -6,7 +6,8 @@
 #include <random>
 #include <utility>
 
-namespace {
+namespace
+{
 
 std::u16string Widen(std::string_view ascii)
 {
@@ -228,10 +229,12 @@ TEST(CleanUpTest, RemoveEmptyKeepsOrder)
 TEST(CleanUpTest, RemoveUnmatchedQuote)
 {
     const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-        {u"", u""},           {u"\"", u""},           {u"'", u""},
-        {u"a", u"a"},         {u"\"abc'", u"abc'"},   {u"'abc\"", u"abc\""},
-        {u"'abc", u"abc"},    {u"abc\"", u"abc"},     {u"abc'", u"abc"},
-        {u"\"abc\"", u"\"abc\""}, {u"'a'", u"'a'"},   {u"\"\"", u"\"\""},
+        {u"", u""},           {u"\"", u""},
+        {u"'", u""},          {u"a", u"a"},
+        {u"\"abc'", u"abc'"}, {u"'abc\"", u"abc\""},
+        {u"'abc", u"abc"},    {u"abc\"", u"abc"},
+        {u"abc'", u"abc"},    {u"\"abc\"", u"\"abc\""},
+        {u"'a'", u"'a'"},     {u"\"\"", u"\"\""},
         {u"ab", u"ab"},       {u"\"'", u"'"},
     };
     tArrayOfUnicodeString items;
@@ -288,8 +291,9 @@ TEST(LookupTest, Sequences)
 
 // Sorts values in place the way the result list does: compare answers -1 for
 // equal items, and every position handed to a callback must be in range.
-class TSortProbe {
-public:
+class TSortProbe
+{
+  public:
     explicit TSortProbe(std::vector<int> values) : FValues(std::move(values)) {}
 
     void Sort(int first, int last)
@@ -314,7 +318,7 @@ public:
     const std::vector<int>& Values() const { return FValues; }
     int Compares() const { return FCompares; }
 
-private:
+  private:
     void Check(int position) const
     {
         ASSERT_GE(position, FFirst);
@@ -429,10 +433,9 @@ TEST(CompareTest, Natural)
         std::u16string_view B;
         int Result;
     } cases[] = {
-        {u"file2", u"file10", -1}, {u"file01", u"file1", 0}, {u"", u"", 0},
-        {u"", u"a", -1},           {u"abc", u"abd", -1},     {u"abc", u"ab", 1},
-        {u"a1b", u"a12", -1},      {u"x007y", u"x7z", -1},   {u"x00y", u"x0y", 0},
-        {u"a10", u"a9b", 1},       {u"1.10", u"1.9", 1},     {u"a2b10", u"a2b9", 1},
+        {u"file2", u"file10", -1}, {u"file01", u"file1", 0}, {u"", u"", 0},        {u"", u"a", -1},
+        {u"abc", u"abd", -1},      {u"abc", u"ab", 1},       {u"a1b", u"a12", -1}, {u"x007y", u"x7z", -1},
+        {u"x00y", u"x0y", 0},      {u"a10", u"a9b", 1},      {u"1.10", u"1.9", 1}, {u"a2b10", u"a2b9", 1},
         {u"b", u"a10", 1},         {u"file1a", u"file1", 1}, {u"9", u"a", -1},
     };
     for (const auto& c : cases) {
