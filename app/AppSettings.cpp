@@ -171,9 +171,9 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     values.ShowAllNames = store.ReadBool(Key::ShowAllNames, values.ShowAllNames);
     values.DoNotSearchIDs = store.ReadBool(Key::DoNotSearchIDs, values.DoNotSearchIDs);
     values.SortingField =
-        SortFieldFromSetting(store.ReadInteger(Key::SortingField, values.SortingField), dfProteinCopyNumberA);
+        SortFieldFromSetting(store.ReadInteger(Key::SortingField, values.SortingField), DefaultSortingField);
     values.SearchSortingField = SortFieldFromSetting(
-        store.ReadInteger(Key::SearchSortingField, values.SearchSortingField), dfProteinNames);
+        store.ReadInteger(Key::SearchSortingField, values.SearchSortingField), DefaultSearchSortingField);
 
     for (int field = 0; field < DataFieldCount; ++field) {
         values.FieldWidths[field] = store.ReadInteger(Key::FieldWidth(field), values.FieldWidths[field]);

@@ -31,8 +31,8 @@ struct TAppSettings {
     int AlternatingBGColor = 16773103;
     bool ShowAllNames = false;
     bool DoNotSearchIDs = true;
-    std::uint8_t SortingField = dfProteinCopyNumberA;
-    std::uint8_t SearchSortingField = dfProteinNames;
+    std::uint8_t SortingField = DefaultSortingField;
+    std::uint8_t SearchSortingField = DefaultSearchSortingField;
 
     std::array<int, DataFieldCount> FieldWidths = DefaultFieldWidths();
     std::array<QString, DataFieldCount> FieldURLs = BuiltInFieldURLs();

@@ -224,8 +224,8 @@ class TForm1 : public QMainWindow
     TSearchTexts FSearchTexts{FDataSets};
     tInt32s FItemIndexes;
     TSearchState FSearchState;
-    std::uint8_t FSortingField = dfProteinCopyNumberA;
-    std::uint8_t FSearchSortingField = dfProteinNames;
+    std::uint8_t FSortingField = DefaultSortingField;
+    std::uint8_t FSearchSortingField = DefaultSearchSortingField;
     bool FDoNotSearchIDs = true;
     bool FShowAllNames = false;
     bool FAlternatingBG = true;

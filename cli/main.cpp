@@ -26,9 +26,8 @@ namespace
 
 constexpr const char* ToolName = "tavro-query";
 
-// The window's default sort fields while all records are listed and while a search is active.
-constexpr TDataField ListAllSortField = dfProteinCopyNumberA;
-constexpr TDataField SearchSortField = dfProteinNames;
+constexpr TDataField ListAllSortField = DefaultSortingField;
+constexpr TDataField SearchSortField = DefaultSearchSortingField;
 
 class EUsageError : public std::runtime_error
 {

@@ -99,6 +99,11 @@ extern const std::array<TDataField, DataSetColumnCount> DataSetColumnFields;
 extern const std::array<TDataField, 8> DefaultFields;
 extern const std::array<TDataField, 17> MenuFields;
 
+// The sort fields of a new window and of the query tool: while all records are listed,
+// and while a search is active.
+inline constexpr TDataField DefaultSortingField = dfProteinCopyNumberA;
+inline constexpr TDataField DefaultSearchSortingField = dfProteinNames;
+
 // Title of a field number; empty for a number outside 0..32.
 std::string DataFieldTitle(int field);
 
