@@ -67,7 +67,10 @@ void TForm1::FillFieldMenu(QMenu* menu, TFieldMenuMode mode)
         menu->removeAction(item);
         item->deleteLater();
     }
-    for (const auto& [field, shown] : wanted) {
+    for (const auto& entry : wanted) {
+        // Named copies: clang 14 cannot capture structured bindings in a lambda.
+        const std::uint32_t field = entry.first;
+        const bool shown = entry.second;
         auto* item = new QAction(menu);
         item->setCheckable(true);
         item->setProperty(FieldProperty, field);

@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev clang-format
   qt6-base-dev libgl-dev
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 for option in "$@"; do
   case "$option" in
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --fuzz) ;; # clang and its fuzzer runtime are in the base list: the sanitizer build uses them
     --screenshots) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

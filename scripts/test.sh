@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the sanitizer build.
+# Checks the layout, builds everything and runs every test: the normal build (GCC), then
+# the sanitizer build (clang), so both compilers see the whole tree with warnings as errors.
 # Usage: scripts/test.sh [default|sanitize]   (no argument: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 presets=("${@:-default sanitize}")
 read -r -a presets <<<"${presets[*]}"
 for preset in "${presets[@]}"; do

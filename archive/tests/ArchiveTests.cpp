@@ -35,7 +35,8 @@ class TListArchive : public tFileArchive
         std::int64_t n = std::min<std::int64_t>(count, 5 - position);
         if (n <= 0)
             return 0;
-        std::memcpy(buffer, "hello" + position, std::size_t(n));
+        static constexpr char Content[] = "hello";
+        std::memcpy(buffer, Content + position, std::size_t(n));
         return n;
     }
 };
