@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the package: its validators, the manual-page check, dpkg-shlibdeps for its dependencies
+  desktop-file-utils appstream groff-base dpkg-dev
 )
 for option in "$@"; do
   case "$option" in
