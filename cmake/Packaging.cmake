@@ -1,5 +1,5 @@
-# The checks of what the build installs.
-# Included after every folder, so that all the install rules are known.
+# The Debian package (cd build && cpack -G DEB) and the checks of what it installs.
+# Included after every folder, so that the install rules it packs are all known.
 
 include(GNUInstallDirs)
 
@@ -56,3 +56,37 @@ if(TAVRO_BUILD_TESTS)
                    "-DAPPSTREAMCLI=${tavro_tree_validator}"
                    -P "${PROJECT_SOURCE_DIR}/cmake/CheckInstall.cmake")
 endif()
+
+# Written into CPack's configuration as they are, quotation marks included.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavro-proteomics)
+set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_CONTACT Velmora)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer of protein and mRNA measurements of mouse fibroblasts")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A fast desktop viewer of one published data set: the protein and mRNA
+measurements of 5,028 proteins of mouse NIH3T3 fibroblasts (copy numbers,
+half-lives, transcription and translation rates, protein length and weight,
+names and database identifiers). Search the records with a small query
+language, sort and arrange the columns, inspect a record in a dockable detail
+panel with links to public databases, and copy what you see. The command
+tavro-query runs the same search from the command line.
+
+The data is Supplementary Table 3 of Schwanhäusser B. et al., \"Global
+quantification of mammalian gene expression control\", Nature 473, 337-342
+(2011), corrected with its corrigendum, Nature 495, 126-127 (2013).")
+set(CPACK_DEBIAN_PACKAGE_NAME tavro-proteomics)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER Velmora)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The dependencies are the shared libraries the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Debian ships programs without their debugging information.
+set(CPACK_STRIP_FILES ON)
+# Directories 0755 whatever the umask of the one who packs.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
