@@ -66,6 +66,12 @@ void SplitChars(std::basic_string_view<Char> text, Char delimiter,
     result.resize(count);
 }
 
+template <typename Char> bool EqualsFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](Char x, Char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
 template <typename Char> std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
 {
     std::size_t first = 0;
@@ -115,11 +121,6 @@ String JoinRange(const std::vector<String>& items, View separator, int first, in
         result.append(items[i]);
     }
     return result;
-}
-
-char16_t AsciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
 void AppendInt(std::u16string& target, std::int32_t value)
@@ -461,6 +462,16 @@ void RemoveNulChars(std::u16string& text)
     text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return EqualsFolded(a, b);
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    return EqualsFolded(a, b);
+}
+
 int IndexOfInt(const tInt32s& items, std::int32_t value)
 {
     const auto it = std::find(items.begin(), items.end(), value);
@@ -477,13 +488,9 @@ int IndexOfStr(const tArrayOfUnicodeString& items, std::u16string_view text)
 
 int IndexOfText(const tArrayOfUnicodeString& items, std::u16string_view text)
 {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::u16string& item = items[i];
-        if (item.size() == text.size() &&
-            std::equal(item.begin(), item.end(), text.begin(),
-                       [](char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); }))
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (EqualsIgnoringAsciiCase(items[i], text))
             return static_cast<int>(i);
-    }
     return -1;
 }
 
