@@ -62,11 +62,6 @@ std::unique_ptr<tFileArchive> CreateZipArchive()
 }
 const tFileArchiveClassInfo ZipArchiveClass{"tZipArchive", CreateZipArchive};
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-}
-
 // Finds the folders of entry names as ForceFolders does, in time independent of how many
 // children a folder has: archives with very many entries in one folder stay linear.
 class TFolderResolver
@@ -118,8 +113,7 @@ class TFolderResolver
     {
         std::u16string key(name);
         if (!FTree.CaseSensitive)
-            for (char16_t& c : key)
-                c = FoldAscii(c);
+            LowerAsciiInPlace(key);
         return key;
     }
 
