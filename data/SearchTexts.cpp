@@ -3,6 +3,7 @@
 #include "text/kpBasic.h"
 
 #include <cstring>
+#include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -53,9 +54,7 @@ void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string&
         for (int field = FirstTextField; field <= LastTextField; ++field)
             appendField(TDataField(field));
     }
-    for (std::size_t i = from; i < target.size(); ++i)
-        if (target[i] >= 'A' && target[i] <= 'Z')
-            target[i] = char(target[i] + ('a' - 'A'));
+    LowerAsciiInPlace(std::span(target).subspan(from));
 }
 
 // The first occurrence of needle (not empty) in hay at or after from, or npos. Tests 16
