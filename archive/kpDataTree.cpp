@@ -725,9 +725,7 @@ void tFileTree::Sort()
             if (dot == std::u16string::npos || (sep != std::u16string::npos && dot < sep))
                 continue;
             std::u16string key = name.substr(dot);
-            for (char16_t& c : key)
-                if (c >= u'A' && c <= u'Z')
-                    c = char16_t(c - u'A' + u'a');
+            LowerAsciiInPlace(key);
             FSortKeys[std::size_t(i)] = std::move(key);
         }
         SortChildren([&](int a, int b) {
