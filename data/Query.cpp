@@ -60,8 +60,6 @@ void JoinLoneSlashes(tArrayOfUnicodeString& tokens)
     }
 }
 
-constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
-
 } // namespace
 
 std::u16string NormalizeQuery(std::u16string_view text)
@@ -124,13 +122,8 @@ std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
             AppendAnsi(target, values[i]);
         }
     };
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            appendField(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            appendField(TDataField(field));
-    }
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        appendField(field);
     LowerAsciiInPlace(target);
     return target;
 }

@@ -1,5 +1,6 @@
 #include "data/SearchTexts.h"
 
+#include "data/Query.h"
 #include "text/kpBasic.h"
 
 #include <cstring>
@@ -12,8 +13,6 @@
 namespace
 {
 
-constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
-
 // The length AppendRecordBytes adds, so the whole buffer is allocated once.
 std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
 {
@@ -25,13 +24,8 @@ std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
         return length;
     };
     std::size_t length = 0;
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            length += fieldLength(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            length += fieldLength(TDataField(field));
-    }
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        length += fieldLength(field);
     return length;
 }
 
@@ -47,13 +41,8 @@ void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string&
         }
     };
     const std::size_t from = target.size();
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            appendField(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            appendField(TDataField(field));
-    }
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        appendField(field);
     LowerAsciiInPlace(std::span(target).subspan(from));
 }
 
