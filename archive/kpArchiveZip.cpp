@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace
@@ -62,11 +65,6 @@ std::unique_ptr<tFileArchive> CreateZipArchive()
 }
 const tFileArchiveClassInfo ZipArchiveClass{"tZipArchive", CreateZipArchive};
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-}
-
 // Finds the folders of entry names as ForceFolders does, in time independent of how many
 // children a folder has: archives with very many entries in one folder stay linear.
 class TFolderResolver
@@ -118,8 +116,7 @@ class TFolderResolver
     {
         std::u16string key(name);
         if (!FTree.CaseSensitive)
-            for (char16_t& c : key)
-                c = FoldAscii(c);
+            LowerAsciiInPlace(key);
         return key;
     }
 
@@ -155,6 +152,191 @@ class TFolderResolver
     tZipArchive& FTree;
     std::unordered_map<int, TChildIndex> FIndex;
 };
+
+// ---------------------------------------------------------------------------
+// The steps of ReadDirectory: past the local entries to the central directory, then
+// one tree node per central record.
+
+// The packed size from the ZIP64 block among a local header's extra blocks, which run
+// from the stream's position to extraEnd; none when there is no such block.
+std::optional<std::uint64_t> ReadLocalZip64PackedSize(TStream& s, std::int64_t extraEnd)
+{
+    while (extraEnd - s.Position() >= 4) {
+        std::uint8_t b[4];
+        s.ReadBuffer(b, 4);
+        if (Le16(b) == ZipExtraZip64) {
+            ReadU64(s); // uncompressed size
+            return ReadU64(s);
+        }
+        s.Seek(Le16(b + 2), soCurrent);
+    }
+    return std::nullopt;
+}
+
+// Past an entry whose header leaves its sizes to the data descriptor after its data:
+// the packed size comes from a ZIP64 block if there is one, and the descriptor may or
+// may not begin with its signature.
+void SkipEntryWithDescriptor(TStream& s, std::int64_t nameEnd, std::int64_t dataStart, std::uint32_t packed32,
+                             std::int64_t size)
+{
+    s.SetPosition(nameEnd);
+    const std::optional<std::uint64_t> packed64 = ReadLocalZip64PackedSize(s, dataStart);
+    const bool zip64 = packed64.has_value();
+    s.SetPosition(OffsetWithin(dataStart, packed64.value_or(packed32), size));
+    if (ReadU32(s) == ZipDataDescriptorSignature)
+        s.Seek(zip64 ? 20 : 12, soCurrent);
+    else
+        s.Seek(zip64 ? 16 : 8, soCurrent);
+}
+
+// Past one local entry; h holds its 26 header bytes after the signature, the stream
+// stands right after them.
+void SkipLocalEntry(TStream& s, const std::uint8_t* h, std::int64_t size)
+{
+    const std::uint16_t flags = Le16(h + 2);
+    const std::uint32_t packed32 = Le32(h + 14);
+    const std::uint32_t size32 = Le32(h + 18);
+    const std::int64_t nameEnd = s.Position() + Le16(h + 22);
+    const std::int64_t dataStart = nameEnd + Le16(h + 24);
+    if ((packed32 == Zip32Marker || size32 == Zip32Marker) && (flags & ZipFlagDataDescriptor))
+        SkipEntryWithDescriptor(s, nameEnd, dataStart, packed32, size);
+    else
+        s.SetPosition(OffsetWithin(dataStart, packed32, size));
+}
+
+// Walks the local entries from the stream's position. Returns the last signature read:
+// the first that is not a local header's, a local header's when the stream ended after
+// one, 0 when nothing was read.
+std::uint32_t SkipLocalEntries(TStream& s, std::int64_t size)
+{
+    std::uint32_t signature = 0;
+    while (s.Position() < size) {
+        signature = ReadU32(s);
+        if (signature != ZipLocalHeaderSignature)
+            break;
+        std::uint8_t h[26];
+        s.ReadBuffer(h, 26);
+        SkipLocalEntry(s, h, size);
+    }
+    return signature;
+}
+
+// The fixed part of a central directory record.
+struct TCentralHeader {
+    std::uint16_t Flags = 0;
+    std::uint16_t Time = 0;
+    std::uint16_t Date = 0;
+    std::uint32_t Packed32 = 0;
+    std::uint32_t Size32 = 0;
+    std::uint16_t NameLength = 0;
+    std::uint16_t ExtraLength = 0;
+    std::uint16_t CommentLength = 0;
+    std::uint32_t Attributes = 0;
+    std::uint32_t Offset32 = 0;
+};
+
+// h: the 46 bytes of the record, signature included.
+TCentralHeader ParseCentralHeader(const std::uint8_t* h)
+{
+    TCentralHeader c;
+    c.Flags = Le16(h + 8);
+    c.Time = Le16(h + 12);
+    c.Date = Le16(h + 14);
+    c.Packed32 = Le32(h + 20);
+    c.Size32 = Le32(h + 24);
+    c.NameLength = Le16(h + 28);
+    c.ExtraLength = Le16(h + 30);
+    c.CommentLength = Le16(h + 32);
+    c.Attributes = Le32(h + 38);
+    c.Offset32 = Le32(h + 42);
+    return c;
+}
+
+// The name as the tree holds it: UTF-8 when flagged so, else Windows-1252; "\" for "/";
+// a stand-in name for an empty one.
+std::u16string EntryName(std::string_view rawName, std::uint16_t flags)
+{
+    std::u16string name = BytesToStr(rawName, (flags & ZipFlagUtf8) ? cpUtf8 : cpAnsi);
+    ReplaceChar(name, u'/', u'\\');
+    if (name.empty())
+        name = ZipUnnamedEntry;
+    return name;
+}
+
+// The node of an entry: its folders found or made, then the file under them. A name
+// ending in "\" is a folder entry; its node is the folder itself.
+int AddEntryNode(tZipArchive& archive, TFolderResolver& folders, std::u16string_view name)
+{
+    const std::size_t split = name.find_last_of(u"\\:");
+    const std::size_t fileStart = split == std::u16string_view::npos ? 0 : split + 1;
+    const int folder = folders.Force(name.substr(0, fileStart));
+    if (name.back() == u'\\')
+        return folder;
+    const int node = archive.AddNamed(folder, name.substr(fileStart));
+    folders.Added(folder, node);
+    return node;
+}
+
+void FillRecord(tFileRecord& r, const TCentralHeader& c)
+{
+    r.Size = c.Size32;
+    r.PackedSize = c.Packed32;
+    r.Offset = c.Offset32;
+    const TDateTime t = DosDateTimeToDateTime(c.Date, c.Time);
+    r.CreationTime = r.LastWriteTime = r.LastAccessTime = t;
+    r.Attributes = std::int32_t(c.Attributes);
+    if (c.Flags & (ZipFlagEncrypted | ZipFlagStrongEncryption))
+        r.Flags |= frfEncrypted;
+}
+
+// The extra blocks from the stream's position to extraEnd: a ZIP64 block gives the
+// 64-bit values of the fields the header marks as too large for 32 bits.
+void ReadCentralZip64Extra(TStream& s, std::int64_t extraEnd, const TCentralHeader& c, tFileRecord& r)
+{
+    while (extraEnd - s.Position() >= 4) {
+        std::uint8_t b[4];
+        s.ReadBuffer(b, 4);
+        const std::int64_t dataStart = s.Position();
+        if (Le16(b) == ZipExtraZip64) {
+            if (c.Size32 == Zip32Marker)
+                r.Size = std::int64_t(ReadU64(s));
+            if (c.Packed32 == Zip32Marker)
+                r.PackedSize = std::int64_t(ReadU64(s));
+            if (c.Offset32 == Zip32Marker)
+                r.Offset = std::int64_t(ReadU64(s));
+        }
+        s.SetPosition(dataStart + Le16(b + 2));
+    }
+}
+
+// One central record after its fixed part: name, extra blocks and comment.
+void ReadCentralEntry(tZipArchive& archive, TFolderResolver& folders, TStream& s, const TCentralHeader& c,
+                      std::string& rawName)
+{
+    rawName.resize(c.NameLength);
+    s.ReadBuffer(rawName.data(), c.NameLength);
+    const std::int64_t extraStart = s.Position();
+    tFileRecord& r = archive.Record(AddEntryNode(archive, folders, EntryName(rawName, c.Flags)));
+    FillRecord(r, c);
+    const std::int64_t extraEnd = extraStart + c.ExtraLength;
+    ReadCentralZip64Extra(s, extraEnd, c, r);
+    s.SetPosition(extraEnd + c.CommentLength);
+}
+
+// The central records from the stream's position, up to the first other signature.
+void ReadCentralDirectory(tZipArchive& archive, TStream& s, std::int64_t size)
+{
+    TFolderResolver folders(archive);
+    std::string rawName; // one buffer for every name
+    std::uint8_t h[46];
+    while (s.Position() < size) {
+        s.ReadBuffer(h, 4);
+        if (Le32(h) != ZipCentralHeaderSignature)
+            break;
+        s.ReadBuffer(h + 4, 42);
+        ReadCentralEntry(archive, folders, s, ParseCentralHeader(h), rawName);
+    }
+}
 
 } // namespace
 
@@ -239,117 +421,16 @@ bool tZipArchive::ReadDirectory(TStream* stream)
         return false;
     SetFormatName(u"Zip File");
     s.SetPosition(0);
-    std::uint32_t first = ReadU32(s);
+    const std::uint32_t first = ReadU32(s);
     s.SetPosition(0);
     if (first == ZipDataDescriptorSignature)
         Error(SZipSpanningNotSupported, {StrToUtf8(FileName())});
     if (first == ZipEndOfDirectorySignature)
         return true;
-
-    std::uint8_t h[46];
-    std::uint32_t signature = 0;
-    while (s.Position() < size) {
-        signature = ReadU32(s);
-        if (signature != ZipLocalHeaderSignature)
-            break;
-        s.ReadBuffer(h, 26);
-        const std::int64_t headerPos = s.Position() - 26;
-        const std::uint16_t flags = Le16(h + 2);
-        const std::uint32_t packed32 = Le32(h + 14);
-        const std::uint32_t size32 = Le32(h + 18);
-        const std::uint16_t nameLength = Le16(h + 22);
-        const std::uint16_t extraLength = Le16(h + 24);
-        std::uint64_t packed = packed32;
-        const std::int64_t namesEnd = headerPos + 26 + nameLength + extraLength;
-        if ((packed32 == Zip32Marker || size32 == Zip32Marker) && (flags & ZipFlagDataDescriptor)) {
-            bool zip64 = false;
-            s.SetPosition(headerPos + 26 + nameLength);
-            while (namesEnd - s.Position() >= 4) {
-                std::uint8_t b[4];
-                s.ReadBuffer(b, 4);
-                if (Le16(b) == ZipExtraZip64) {
-                    ReadU64(s); // uncompressed size
-                    packed = ReadU64(s);
-                    zip64 = true;
-                    break;
-                }
-                s.Seek(Le16(b + 2), soCurrent);
-            }
-            s.SetPosition(OffsetWithin(namesEnd, packed, size));
-            if (ReadU32(s) == ZipDataDescriptorSignature)
-                s.Seek(zip64 ? 20 : 12, soCurrent);
-            else
-                s.Seek(zip64 ? 16 : 8, soCurrent);
-        } else {
-            s.SetPosition(OffsetWithin(namesEnd, packed, size));
-        }
-    }
-    if (signature != ZipCentralHeaderSignature)
+    if (SkipLocalEntries(s, size) != ZipCentralHeaderSignature)
         Error(SZipEncryptedDirectory, {StrToUtf8(FileName())});
     s.Seek(-4, soCurrent);
-
-    TFolderResolver folders(*this);
-    std::string rawName;
-    while (s.Position() < size) {
-        s.ReadBuffer(h, 4);
-        if (Le32(h) != ZipCentralHeaderSignature)
-            break;
-        s.ReadBuffer(h + 4, 42);
-        const std::uint16_t flags = Le16(h + 8);
-        const std::uint16_t time = Le16(h + 12);
-        const std::uint16_t date = Le16(h + 14);
-        const std::uint32_t packed32 = Le32(h + 20);
-        const std::uint32_t size32 = Le32(h + 24);
-        const std::uint16_t nameLength = Le16(h + 28);
-        const std::uint16_t extraLength = Le16(h + 30);
-        const std::uint16_t commentLength = Le16(h + 32);
-        const std::uint32_t attributes = Le32(h + 38);
-        const std::uint32_t offset32 = Le32(h + 42);
-
-        rawName.resize(nameLength);
-        s.ReadBuffer(rawName.data(), nameLength);
-        const std::int64_t extraStart = s.Position();
-        std::u16string name = BytesToStr(rawName, (flags & ZipFlagUtf8) ? cpUtf8 : cpAnsi);
-        ReplaceChar(name, u'/', u'\\');
-        if (name.empty())
-            name = ZipUnnamedEntry;
-
-        std::size_t split = name.find_last_of(u"\\:");
-        std::size_t fileStart = split == std::u16string::npos ? 0 : split + 1;
-        int folder = folders.Force(std::u16string_view(name).substr(0, fileStart));
-        int node = folder;
-        if (name.back() != u'\\') {
-            node = AddNamed(folder, std::u16string_view(name).substr(fileStart));
-            folders.Added(folder, node);
-        }
-
-        tFileRecord& r = Record(node);
-        r.Size = size32;
-        r.PackedSize = packed32;
-        r.Offset = offset32;
-        TDateTime t = DosDateTimeToDateTime(date, time);
-        r.CreationTime = r.LastWriteTime = r.LastAccessTime = t;
-        r.Attributes = std::int32_t(attributes);
-        if (flags & (ZipFlagEncrypted | ZipFlagStrongEncryption))
-            r.Flags |= frfEncrypted;
-
-        const std::int64_t extraEnd = extraStart + extraLength;
-        while (extraEnd - s.Position() >= 4) {
-            std::uint8_t b[4];
-            s.ReadBuffer(b, 4);
-            const std::int64_t dataStart = s.Position();
-            if (Le16(b) == ZipExtraZip64) {
-                if (size32 == Zip32Marker)
-                    r.Size = std::int64_t(ReadU64(s));
-                if (packed32 == Zip32Marker)
-                    r.PackedSize = std::int64_t(ReadU64(s));
-                if (offset32 == Zip32Marker)
-                    r.Offset = std::int64_t(ReadU64(s));
-            }
-            s.SetPosition(dataStart + Le16(b + 2));
-        }
-        s.SetPosition(extraEnd + commentLength);
-    }
+    ReadCentralDirectory(*this, s, size);
     return true;
 }
 

@@ -7,21 +7,6 @@
 namespace
 {
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
 void ConstructFileRecord(void* record)
 {
     new (record) tFileRecord();
@@ -76,7 +61,7 @@ int CompareText(std::u16string_view a, std::u16string_view b)
 {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int d = int(FoldAscii(a[i])) - int(FoldAscii(b[i]));
+        int d = int(UpperAscii(a[i])) - int(UpperAscii(b[i]));
         if (d != 0)
             return d;
     }
@@ -594,7 +579,7 @@ int tSimpleFileTree::CompareNodes(int a, int b)
 
 bool tSimpleFileTree::SameName(std::u16string_view a, std::u16string_view b) const
 {
-    return CaseSensitive ? a == b : SameText(a, b);
+    return CaseSensitive ? a == b : EqualsIgnoringAsciiCase(a, b);
 }
 
 int tSimpleFileTree::FindChild(int parent, std::u16string_view name, std::uint8_t kind) const
@@ -740,9 +725,7 @@ void tFileTree::Sort()
             if (dot == std::u16string::npos || (sep != std::u16string::npos && dot < sep))
                 continue;
             std::u16string key = name.substr(dot);
-            for (char16_t& c : key)
-                if (c >= u'A' && c <= u'Z')
-                    c = char16_t(c - u'A' + u'a');
+            LowerAsciiInPlace(key);
             FSortKeys[std::size_t(i)] = std::move(key);
         }
         SortChildren([&](int a, int b) {

@@ -1,6 +1,7 @@
 #include "archive/kpResources.h"
 
-#include <algorithm>
+#include "text/kpBasic.h"
+
 #include <vector>
 
 namespace
@@ -12,11 +13,10 @@ std::vector<TEmbeddedResource>& Table()
     return table;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+// Type and name both, without regard to ASCII case.
+bool IsNamed(const TEmbeddedResource& resource, std::string_view type, std::string_view name)
 {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return EqualsIgnoringAsciiCase(resource.Type, type) && EqualsIgnoringAsciiCase(resource.Name, name);
 }
 
 } // namespace
@@ -30,14 +30,13 @@ void RegisterEmbeddedResource(const TEmbeddedResource& resource)
 void UnregisterEmbeddedResource(std::string_view type, std::string_view name)
 {
     auto& t = Table();
-    std::erase_if(
-        t, [&](const TEmbeddedResource& r) { return SameName(r.Type, type) && SameName(r.Name, name); });
+    std::erase_if(t, [&](const TEmbeddedResource& r) { return IsNamed(r, type, name); });
 }
 
 const TEmbeddedResource* FindEmbeddedResource(std::string_view type, std::string_view name)
 {
     for (const auto& r : Table())
-        if (SameName(r.Type, type) && SameName(r.Name, name))
+        if (IsNamed(r, type, name))
             return &r;
     return nullptr;
 }

@@ -34,8 +34,8 @@ const tArrayOfUnicodeString& SearchTexts()
                     c = 2;
                 else if (c == u';')
                     c = 3;
-                else if (c >= u'A' && c <= u'Z')
-                    c = char16_t(c + 32);
+                else
+                    c = LowerAscii(c);
             }
             result.push_back(std::move(text));
         }

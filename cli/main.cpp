@@ -45,21 +45,6 @@ struct TOptions {
     std::string Query;
 };
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view Trimmed(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -79,7 +64,7 @@ TDataField ParseField(std::string_view text)
             return TDataField(number);
     }
     for (int field = 0; field < DataFieldCount; ++field)
-        if (EqualsIgnoringCase(name, DataFieldTitles[field]))
+        if (EqualsIgnoringAsciiCase(name, DataFieldTitles[field]))
             return TDataField(field);
     throw EUsageError("unknown field '" + std::string(text) +
                       "' (give a number from 0 to 32 or a title; see --help)");

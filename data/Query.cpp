@@ -10,13 +10,6 @@ constexpr bool IsBlank(char16_t c)
     return c <= 32;
 }
 
-void LowerAscii(std::u16string& text, std::size_t from)
-{
-    for (std::size_t i = from; i < text.size(); ++i)
-        if (text[i] >= u'A' && text[i] <= u'Z')
-            text[i] = char16_t(text[i] + (u'a' - u'A'));
-}
-
 // Turns one cleaned token into a keyword; false when nothing is left of it.
 bool MakeKeyword(std::u16string_view token, TKeyword& keyword)
 {
@@ -67,8 +60,6 @@ void JoinLoneSlashes(tArrayOfUnicodeString& tokens)
     }
 }
 
-constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
-
 } // namespace
 
 std::u16string NormalizeQuery(std::u16string_view text)
@@ -78,7 +69,7 @@ std::u16string NormalizeQuery(std::u16string_view text)
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     std::u16string result(text);
-    LowerAscii(result, 0);
+    LowerAsciiInPlace(result);
     return result;
 }
 
@@ -131,14 +122,9 @@ std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
             AppendAnsi(target, values[i]);
         }
     };
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            appendField(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            appendField(TDataField(field));
-    }
-    LowerAscii(target, 0);
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        appendField(field);
+    LowerAsciiInPlace(target);
     return target;
 }
 

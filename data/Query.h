@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,21 @@ std::u16string NormalizeQuery(std::u16string_view text);
 // queryText is a normal form (see NormalizeQuery).
 TParsedQuery ParseQuery(std::u16string_view queryText);
 
-// The lower-cased text a record is searched in: per searched field a code 2, then its
-// values separated by code 3. With doNotSearchIDs only the names, gene names and
-// descriptions are searched, otherwise all nine text fields.
+// The fields a search reads, in this order: with doNotSearchIDs only the names, gene
+// names and descriptions, otherwise all nine text fields.
+inline constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
+inline constexpr std::array<TDataField, TextFieldCount> AllTextFields = {
+    dfProteinIDs,    dfProteinNames,  dfGeneNames,   dfProteinDescs, dfUniprot_IDs,
+    dfRefSeqPro_IDs, dfRefSeqmRNAIDs, dfENSEMBL_IDs, dfMGI_IDs};
+static_assert(AllTextFields.front() == FirstTextField && AllTextFields.back() == LastTextField);
+constexpr std::span<const TDataField> SearchedFields(bool doNotSearchIDs)
+{
+    return doNotSearchIDs ? std::span<const TDataField>(NameFields)
+                          : std::span<const TDataField>(AllTextFields);
+}
+
+// The lower-cased text a record is searched in: per searched field (SearchedFields) a
+// code 2, then its values separated by code 3.
 // A search over all records reads these texts from TSearchTexts.
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
 

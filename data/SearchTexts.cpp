@@ -1,8 +1,10 @@
 #include "data/SearchTexts.h"
 
+#include "data/Query.h"
 #include "text/kpBasic.h"
 
 #include <cstring>
+#include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,8 +12,6 @@
 
 namespace
 {
-
-constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};
 
 // The length AppendRecordBytes adds, so the whole buffer is allocated once.
 std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
@@ -24,13 +24,8 @@ std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
         return length;
     };
     std::size_t length = 0;
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            length += fieldLength(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            length += fieldLength(TDataField(field));
-    }
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        length += fieldLength(field);
     return length;
 }
 
@@ -46,16 +41,9 @@ void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string&
         }
     };
     const std::size_t from = target.size();
-    if (doNotSearchIDs) {
-        for (TDataField field : NameFields)
-            appendField(field);
-    } else {
-        for (int field = FirstTextField; field <= LastTextField; ++field)
-            appendField(TDataField(field));
-    }
-    for (std::size_t i = from; i < target.size(); ++i)
-        if (target[i] >= 'A' && target[i] <= 'Z')
-            target[i] = char(target[i] + ('a' - 'A'));
+    for (TDataField field : SearchedFields(doNotSearchIDs))
+        appendField(field);
+    LowerAsciiInPlace(std::span(target).subspan(from));
 }
 
 // The first occurrence of needle (not empty) in hay at or after from, or npos. Tests 16

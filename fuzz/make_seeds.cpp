@@ -40,22 +40,6 @@ std::string Compressible(std::size_t size)
     return text;
 }
 
-std::uint32_t GetLe32(const std::string& s, std::size_t at)
-{
-    return std::uint32_t(std::uint8_t(s[at])) | std::uint32_t(std::uint8_t(s[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(s[at + 2])) << 16 | std::uint32_t(std::uint8_t(s[at + 3])) << 24;
-}
-std::uint16_t GetLe16(const std::string& s, std::size_t at)
-{
-    return std::uint16_t(std::uint8_t(s[at]) | std::uint8_t(s[at + 1]) << 8);
-}
-void SetLe32(std::string& s, std::size_t at, std::uint32_t v)
-{
-    std::string bytes;
-    PutLe32(bytes, v);
-    s.replace(at, 4, bytes);
-}
-
 // The real archive with its one entry's stored bytes cut to the first `keep`, the
 // directory following them: the same headers and extra fields in a seed small enough to
 // mutate quickly. The entry still declares its whole content (block mode).
@@ -79,15 +63,6 @@ std::string DataSetArchiveHead(const std::string& archive, std::uint32_t keep)
     return head + directory;
 }
 
-TZipFixtureEntry Entry(std::string name, std::string content, std::uint16_t method = 8)
-{
-    TZipFixtureEntry e;
-    e.Name = std::move(name);
-    e.Content = std::move(content);
-    e.Method = method;
-    return e;
-}
-
 void ZipSeeds(const fs::path& folder, const std::string& realArchive)
 {
     if (!realArchive.empty())
@@ -95,36 +70,33 @@ void ZipSeeds(const fs::path& folder, const std::string& realArchive)
     const std::string head = DataSetArchiveHead(realArchive, 16384);
     if (!head.empty())
         WriteSeed(folder, "dataset-head.zip", head);
-    WriteSeed(folder, "stored.zip", MakeZip({Entry("a.txt", "stored content\r\n", 0)}));
-    WriteSeed(folder, "deflated.zip", MakeZip({Entry("TavroDataSet.txt", Compressible(5000))}));
+    WriteSeed(folder, "stored.zip", MakeZip({ZipEntry("a.txt", "stored content\r\n", 0)}));
+    WriteSeed(folder, "deflated.zip", MakeZip({ZipEntry("TavroDataSet.txt", Compressible(5000))}));
     WriteSeed(folder, "folders.zip",
-              MakeZip({Entry("a/b/c.txt", "c"), Entry("a/d/", "", 0), Entry("e.txt", "e", 0)}));
-    WriteSeed(folder, "unnamed.zip", MakeZip({Entry("", "no name", 0)}));
-    TZipFixtureEntry utf8 = Entry("caf\xC3\xA9/\xCE\xB1.txt", "alpha", 0);
+              MakeZip({ZipEntry("a/b/c.txt", "c"), ZipEntry("a/d/", "", 0), ZipEntry("e.txt", "e", 0)}));
+    WriteSeed(folder, "unnamed.zip", MakeZip({ZipEntry("", "no name", 0)}));
+    TZipFixtureEntry utf8 = ZipEntry("caf\xC3\xA9/\xCE\xB1.txt", "alpha", 0);
     utf8.Flags = 0x0800;
-    TZipFixtureEntry ansi = Entry("caf\xC3\xA9/\xCE\xB1.txt", "alpha", 0);
+    TZipFixtureEntry ansi = ZipEntry("caf\xC3\xA9/\xCE\xB1.txt", "alpha", 0);
     WriteSeed(folder, "names.zip", MakeZip({utf8, ansi}));
-    TZipFixtureEntry zip64 = Entry("big.txt", Compressible(3000));
+    TZipFixtureEntry zip64 = ZipEntry("big.txt", Compressible(3000));
     zip64.Zip64 = true;
-    WriteSeed(folder, "zip64.zip", MakeZip({zip64, Entry("after.txt", "after", 0)}));
-    TZipFixtureEntry encrypted = Entry("secret.txt", "", 0);
+    WriteSeed(folder, "zip64.zip", MakeZip({zip64, ZipEntry("after.txt", "after", 0)}));
+    TZipFixtureEntry encrypted = ZipEntry("secret.txt", "", 0);
     encrypted.Flags = 0x0001;
     encrypted.Stored = std::string("\x12\x34\x56\x78\x9a\xbc\xde\xf0\x11\x22\x33\x44", 12);
     WriteSeed(folder, "encrypted.zip", MakeZip({encrypted}));
-    WriteSeed(folder, "method12.zip", MakeZip({Entry("bz.txt", "not bzip2", 12)}));
-    std::string endOnly;
-    PutLe32(endOnly, 0x06054b50);
-    endOnly.append(18, '\0');
-    WriteSeed(folder, "empty.zip", endOnly);
+    WriteSeed(folder, "method12.zip", MakeZip({ZipEntry("bz.txt", "not bzip2", 12)}));
+    WriteSeed(folder, "empty.zip", MakeZipEndRecordOnly());
     std::string spanned;
     PutLe32(spanned, 0x08074b50);
-    spanned += MakeZip({Entry("a", "a", 0)});
+    spanned += MakeZip({ZipEntry("a", "a", 0)});
     WriteSeed(folder, "spanned.zip", spanned);
-    TZipFixtureEntry blocks = Entry("blocks.txt", Compressible(1536 * 1024));
+    TZipFixtureEntry blocks = ZipEntry("blocks.txt", Compressible(1536 * 1024));
     blocks.Flags = 2; // maximum compression: zlib header 78 DA
     WriteSeed(folder, "blockmode.zip", MakeZip({blocks}));
-    WriteSeed(folder, "cursors.zip", MakeZip({Entry("many.txt", Compressible(6 * 1024 * 1024))}));
-    TZipFixtureEntry extras = Entry("x.txt", "extras");
+    WriteSeed(folder, "cursors.zip", MakeZip({ZipEntry("many.txt", Compressible(6 * 1024 * 1024))}));
+    TZipFixtureEntry extras = ZipEntry("x.txt", "extras");
     std::string ntfs(4, '\0');
     PutLe16(ntfs, 1);
     PutLe16(ntfs, 24);
@@ -134,16 +106,17 @@ void ZipSeeds(const fs::path& folder, const std::string& realArchive)
     extras.CentralExtra = ExtraBlock(0x000A, ntfs) + ExtraBlock(0x7075, std::string("\x01\0\0\0\0x.txt", 10));
     WriteSeed(folder, "extras.zip", MakeZip({extras}));
     WriteSeed(folder, "duplicates.zip",
-              MakeZip({Entry("d\\same.txt", "one", 0), Entry("D/SAME.TXT", "two")}));
-    TZipFixtureEntry fast = Entry("fast.txt", Compressible(2000));
+              MakeZip({ZipEntry("d\\same.txt", "one", 0), ZipEntry("D/SAME.TXT", "two")}));
+    TZipFixtureEntry fast = ZipEntry("fast.txt", Compressible(2000));
     fast.Flags = 4;
-    TZipFixtureEntry superFast = Entry("superfast.txt", Compressible(2000));
+    TZipFixtureEntry superFast = ZipEntry("superfast.txt", Compressible(2000));
     superFast.Flags = 6;
     WriteSeed(folder, "levels.zip", MakeZip({fast, superFast}));
-    TZipFixtureEntry badDate = Entry("date.txt", "d", 0);
+    TZipFixtureEntry badDate = ZipEntry("date.txt", "d", 0);
     badDate.Date = 0;
     WriteSeed(folder, "baddate.zip", MakeZip({badDate}));
-    const std::string whole = MakeZip({Entry("one.txt", Compressible(4000)), Entry("two.txt", "two", 0)});
+    const std::string whole =
+        MakeZip({ZipEntry("one.txt", Compressible(4000)), ZipEntry("two.txt", "two", 0)});
     WriteSeed(folder, "truncated.zip", whole.substr(0, whole.size() - 30));
     WriteSeed(folder, "directory.zip",
               MakeZipDirectoryOnly(40, [](int i) { return "f/" + std::to_string(i); }));

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cwchar>
 #include <locale.h>
+#include <optional>
 
 namespace
 {
@@ -66,6 +67,12 @@ void SplitChars(std::basic_string_view<Char> text, Char delimiter,
     result.resize(count);
 }
 
+template <typename Char> bool EqualsFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](Char x, Char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
 template <typename Char> std::basic_string<Char> Trimmed(std::basic_string_view<Char> text)
 {
     std::size_t first = 0;
@@ -117,11 +124,6 @@ String JoinRange(const std::vector<String>& items, View separator, int first, in
     return result;
 }
 
-char16_t AsciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
 void AppendInt(std::u16string& target, std::int32_t value)
 {
     char buffer[16];
@@ -132,6 +134,79 @@ void AppendInt(std::u16string& target, std::int32_t value)
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// The steps of CompareNatural.
+
+// How many characters a and b share from their starts.
+std::size_t CommonLength(std::u16string_view a, std::u16string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Digits at positions Begin to End - 1.
+struct TDigitRun {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
+
+// The digit run of s that holds position at, or ends right before it; it never reaches
+// back before the start of s. None when s[at] is no digit and no digit precedes it.
+std::optional<TDigitRun> DigitRunAt(std::u16string_view s, std::size_t at)
+{
+    std::size_t end = at;
+    if (IsDigit(s[at])) {
+        while (end < s.size() && IsDigit(s[end]))
+            ++end;
+    } else if (at == 0 || !IsDigit(s[at - 1])) {
+        return std::nullopt;
+    }
+    std::size_t begin = at;
+    while (begin > 0 && IsDigit(s[begin - 1]))
+        --begin;
+    return TDigitRun{begin, end};
+}
+
+// The run's digits without leading zeros; a run of zeros keeps one.
+std::u16string_view DigitsOf(std::u16string_view s, TDigitRun run)
+{
+    while (run.End - run.Begin > 1 && s[run.Begin] == u'0')
+        ++run.Begin;
+    return s.substr(run.Begin, run.End - run.Begin);
+}
+
+// -1, 0 or 1 by numeric value: more digits are more, as many compare digit by digit.
+int CompareDigitValues(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return a.size() > b.size() ? 1 : -1;
+    const int digits = a.compare(b);
+    return (digits > 0) - (digits < 0);
+}
+
+struct TDifferenceOrder {
+    int Result = 0;        // 0: equal numbers, go on after them
+    std::size_t NextA = 0; // where a goes on, from the start of its segment
+    std::size_t NextB = 0;
+};
+
+// Orders two segments that differ first at position at (within both): by the numbers
+// there when the difference lies in or right after a digit run on each side, otherwise
+// by the codes of the two characters.
+TDifferenceOrder OrderAtDifference(std::u16string_view a, std::u16string_view b, std::size_t at)
+{
+    const int byCode = a[at] > b[at] ? 1 : -1;
+    if (!IsDigit(a[at]) && !IsDigit(b[at]))
+        return {byCode};
+    const std::optional<TDigitRun> runA = DigitRunAt(a, at);
+    const std::optional<TDigitRun> runB = DigitRunAt(b, at);
+    if (!runA || !runB)
+        return {byCode};
+    return {CompareDigitValues(DigitsOf(a, *runA), DigitsOf(b, *runB)), runA->End, runB->End};
 }
 
 void SortRange(int first, int last, const TIndexCompare& compare, const TIndexSwap& swap)
@@ -461,6 +536,16 @@ void RemoveNulChars(std::u16string& text)
     text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return EqualsFolded(a, b);
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    return EqualsFolded(a, b);
+}
+
 int IndexOfInt(const tInt32s& items, std::int32_t value)
 {
     const auto it = std::find(items.begin(), items.end(), value);
@@ -477,13 +562,9 @@ int IndexOfStr(const tArrayOfUnicodeString& items, std::u16string_view text)
 
 int IndexOfText(const tArrayOfUnicodeString& items, std::u16string_view text)
 {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::u16string& item = items[i];
-        if (item.size() == text.size() &&
-            std::equal(item.begin(), item.end(), text.begin(),
-                       [](char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); }))
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (EqualsIgnoringAsciiCase(items[i], text))
             return static_cast<int>(i);
-    }
     return -1;
 }
 
@@ -517,70 +598,22 @@ int CompareAnsiLocale(std::string_view a, std::string_view b)
 
 int CompareNatural(std::u16string_view a, std::u16string_view b)
 {
-    if (a.empty())
-        return b.empty() ? 0 : -1;
-    if (b.empty())
-        return 1;
     std::size_t ia = 0;
     std::size_t ib = 0;
     for (;;) {
-        const std::size_t startA = ia;
-        const std::size_t startB = ib;
-        while (ia < a.size() && ib < b.size() && a[ia] == b[ib]) {
-            ++ia;
-            ++ib;
-        }
-        if (ia >= a.size())
-            return ib >= b.size() ? 0 : -1;
-        if (ib >= b.size())
+        // Each pass takes one segment of both texts: a common part, then the first
+        // difference. A text that ends first is the smaller one (an empty text too).
+        const std::u16string_view restA = a.substr(ia);
+        const std::u16string_view restB = b.substr(ib);
+        const std::size_t common = CommonLength(restA, restB);
+        if (common == restA.size())
+            return common == restB.size() ? 0 : -1;
+        if (common == restB.size())
             return 1;
-        const char16_t ca = a[ia];
-        const char16_t cb = b[ib];
-        const auto byCode = [&] { return ca > cb ? 1 : -1; };
-        if (!IsDigit(ca) && !IsDigit(cb))
-            return byCode();
-
-        // The digit run that holds the difference or ends right before it;
-        // it never reaches back before the segment start.
-        struct TRun {
-            std::size_t Begin = 0;
-            std::size_t End = 0; // one past the last digit
-            bool Found = false;
-        };
-        const auto runAt = [](std::u16string_view s, std::size_t at, std::size_t segment) {
-            TRun run;
-            std::size_t end = at;
-            if (IsDigit(s[at])) {
-                while (end < s.size() && IsDigit(s[end]))
-                    ++end;
-            } else if (at == segment || !IsDigit(s[at - 1])) {
-                return run;
-            }
-            std::size_t begin = at;
-            while (begin > segment && IsDigit(s[begin - 1]))
-                --begin;
-            run.Begin = begin;
-            run.End = end;
-            run.Found = true;
-            return run;
-        };
-        TRun runA = runAt(a, ia, startA);
-        TRun runB = runAt(b, ib, startB);
-        if (!runA.Found || !runB.Found)
-            return byCode();
-        for (TRun* run : {&runA, &runB}) {
-            const std::u16string_view s = run == &runA ? a : b;
-            while (run->End - run->Begin > 1 && s[run->Begin] == u'0')
-                ++run->Begin;
-        }
-        const std::size_t lengthA = runA.End - runA.Begin;
-        const std::size_t lengthB = runB.End - runB.Begin;
-        if (lengthA != lengthB)
-            return lengthA > lengthB ? 1 : -1;
-        const int digits = a.substr(runA.Begin, lengthA).compare(b.substr(runB.Begin, lengthB));
-        if (digits != 0)
-            return digits > 0 ? 1 : -1;
-        ia = runA.End;
-        ib = runB.End;
+        const TDifferenceOrder order = OrderAtDifference(restA, restB, common);
+        if (order.Result != 0)
+            return order.Result;
+        ia += order.NextA;
+        ib += order.NextB;
     }
 }

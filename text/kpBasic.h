@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -73,6 +74,38 @@ void RemoveUnmatchedQuotes(tArrayOfUnicodeString& items);
 // Items of two or more characters wrapped in '' or "" lose the pair.
 void RemoveEnclosingQuotes(tArrayOfUnicodeString& items);
 void RemoveNulChars(std::u16string& text);
+
+// ---------------------------------------------------------------------------
+// ASCII letter case. Only A to Z and a to z change; every other character,
+// Windows-1252 and UTF-16 letters included, stays as it is. Inline: the search
+// texts of all records are lowered through these.
+
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+constexpr char16_t LowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+// The platform's CompareText orders by the upper-case forms.
+constexpr char16_t UpperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+inline void LowerAsciiInPlace(std::span<char> text)
+{
+    for (char& c : text)
+        c = LowerAscii(c);
+}
+inline void LowerAsciiInPlace(std::span<char16_t> text)
+{
+    for (char16_t& c : text)
+        c = LowerAscii(c);
+}
+// Same length and the same characters once ASCII letters are lowered.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // ---------------------------------------------------------------------------
 // Lookups, sequences, sorting, comparison. Lookups return -1 when absent.

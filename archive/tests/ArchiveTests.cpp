@@ -114,9 +114,7 @@ TEST(FileArchive, OpenFileOwnsItsStreamOnlyOnSuccess)
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavro_archive_tests";
     std::filesystem::create_directories(dir);
     std::filesystem::path good = dir / "good.zip", spanned = dir / "spanned.zip";
-    TZipFixtureEntry e;
-    e.Name = "a.txt";
-    e.Content = "abc";
+    const TZipFixtureEntry e = ZipEntry("a.txt", "abc");
     std::ofstream(good, std::ios::binary) << MakeZip({e});
     std::string span = MakeZip({e});
     span[0] = 0x50, span[1] = 0x4b, span[2] = 0x07, span[3] = 0x08;

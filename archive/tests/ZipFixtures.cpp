@@ -20,6 +20,36 @@ void PutLe64(std::string& out, std::uint64_t v)
     PutLe32(out, std::uint32_t(v >> 32));
 }
 
+std::uint16_t GetLe16(std::string_view bytes, std::size_t at)
+{
+    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+}
+std::uint32_t GetLe32(std::string_view bytes, std::size_t at)
+{
+    return GetLe16(bytes, at) | std::uint32_t(GetLe16(bytes, at + 2)) << 16;
+}
+void SetLe32(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    std::string field;
+    PutLe32(field, v);
+    bytes.replace(at, 4, field);
+}
+void SetLe64(std::string& bytes, std::size_t at, std::uint64_t v)
+{
+    std::string field;
+    PutLe64(field, v);
+    bytes.replace(at, 8, field);
+}
+
+TZipFixtureEntry ZipEntry(std::string name, std::string content, std::uint16_t method)
+{
+    TZipFixtureEntry e;
+    e.Name = std::move(name);
+    e.Content = std::move(content);
+    e.Method = method;
+    return e;
+}
+
 std::string DeflateRaw(std::string_view data, int level)
 {
     z_stream z{};
@@ -122,6 +152,14 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
     return out;
 }
 
+std::string MakeZipEndRecordOnly()
+{
+    std::string out;
+    PutLe32(out, 0x06054b50);
+    out.append(18, '\0');
+    return out;
+}
+
 std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& makeName,
                                  std::uint32_t size, std::uint32_t packedSize)
 {
@@ -154,8 +192,7 @@ std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)
         record += name;
         out += record;
     }
-    PutLe32(out, 0x06054b50);
-    out.append(18, '\0');
+    out += MakeZipEndRecordOnly();
     return out;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // A small ZIP writer for test fixtures: stored or deflated entries, ZIP64 sizes with a
-// data descriptor, any flags, dates, extra fields or raw stored bytes.
+// data descriptor, any flags, dates, extra fields or raw stored bytes. The archive tests,
+// the loader tests and the fuzz seed writer all build their archives with it.
 
 #include "archive/kpStreams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,18 +28,28 @@ struct TZipFixtureEntry {
     std::optional<std::string> Stored; // the stored bytes in place of Content's
 };
 
+// An entry of that name and content, deflated (method 8) or stored (any other method).
+TZipFixtureEntry ZipEntry(std::string name, std::string content, std::uint16_t method = 8);
+
 // Raw deflate data (no zlib wrapper) at a zlib level.
 std::string DeflateRaw(std::string_view data, int level = 6);
 // An extra-field block.
 std::string ExtraBlock(std::uint16_t id, std::string_view data);
 // A whole archive: local headers, central directory, end record.
 std::string MakeZip(const std::vector<TZipFixtureEntry>& entries);
+// An end record alone, all of its fields zero: the smallest archive there is.
+std::string MakeZipEndRecordOnly();
 // Central records only (for hostile directories), after one empty local entry.
 std::string MakeZipDirectoryOnly(int count, const std::function<std::string(int)>& name,
                                  std::uint32_t size = 0, std::uint32_t packedSize = 0);
 
+// Little-endian fields: appended, read and overwritten at a byte offset.
 void PutLe16(std::string& out, std::uint16_t v);
 void PutLe32(std::string& out, std::uint32_t v);
 void PutLe64(std::string& out, std::uint64_t v);
+std::uint16_t GetLe16(std::string_view bytes, std::size_t at);
+std::uint32_t GetLe32(std::string_view bytes, std::size_t at);
+void SetLe32(std::string& bytes, std::size_t at, std::uint32_t v);
+void SetLe64(std::string& bytes, std::size_t at, std::uint64_t v);
 
 std::unique_ptr<TMemoryStream> MemoryStreamOf(std::string_view bytes);

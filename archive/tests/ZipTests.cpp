@@ -43,15 +43,6 @@ std::string Text(std::size_t n, unsigned seed = 1)
     return s;
 }
 
-TZipFixtureEntry Entry(std::string name, std::string content, std::uint16_t method = 8)
-{
-    TZipFixtureEntry e;
-    e.Name = std::move(name);
-    e.Content = std::move(content);
-    e.Method = method;
-    return e;
-}
-
 TEST(ZipArchive, ReadsStoredAndDeflatedEntriesWithEveryLevelHeader)
 {
     struct {
@@ -61,7 +52,7 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntriesWithEveryLevelHeader)
     } const cases[] = {{0, 0, 0}, {8, 0, 0x9C}, {8, 2, 0xDA}, {8, 4, 0x5E}, {8, 6, 0x01}};
     const std::string content = Text(5000);
     for (const auto& c : cases) {
-        TZipFixtureEntry e = Entry("dir/entry.txt", content, c.method);
+        TZipFixtureEntry e = ZipEntry("dir/entry.txt", content, c.method);
         e.Flags = c.flags;
         TOpenedZip zip(MakeZip({e}));
         ASSERT_TRUE(zip.Result);
@@ -89,7 +80,7 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntriesWithEveryLevelHeader)
 TEST(ZipArchive, LargeDeflatedEntryReadsInBlocksForwardsAndBackwards)
 {
     const std::string content = Text(2198207, 7);
-    TOpenedZip zip(MakeZip({Entry("big.txt", content), Entry("small.txt", "tail")}));
+    TOpenedZip zip(MakeZip({ZipEntry("big.txt", content), ZipEntry("small.txt", "tail")}));
     ASSERT_TRUE(zip.Result);
     auto s = zip.Archive.CreateEntryStream(u"big.txt");
     auto* content64 = dynamic_cast<tZipFileArchiveStream*>(s.get())->Content();
@@ -113,21 +104,22 @@ TEST(ZipArchive, LargeDeflatedEntryReadsInBlocksForwardsAndBackwards)
 
 TEST(ZipArchive, BuildsTheTreeFromTheCentralDirectory)
 {
-    TZipFixtureEntry folder = Entry("a/d/", "", 0);
+    TZipFixtureEntry folder = ZipEntry("a/d/", "", 0);
     folder.Date = 0x0021; // 1980-01-01
     folder.Time = 0x0001; // 00:00:02
     folder.Attributes = 0x10;
-    TZipFixtureEntry utf8 = Entry("\xC3\xA9t\xC3\xA9.txt", "u");
+    TZipFixtureEntry utf8 = ZipEntry("\xC3\xA9t\xC3\xA9.txt", "u");
     utf8.Flags = 0x0800;
-    TZipFixtureEntry ansi = Entry("\xC3\xA9t\xC3\xA9.txt", "a");
-    TZipFixtureEntry locked = Entry("locked.bin", "x", 0);
+    TZipFixtureEntry ansi = ZipEntry("\xC3\xA9t\xC3\xA9.txt", "a");
+    TZipFixtureEntry locked = ZipEntry("locked.bin", "x", 0);
     locked.Flags = 1;
-    TZipFixtureEntry big = Entry("z64.txt", Text(3000));
+    TZipFixtureEntry big = ZipEntry("z64.txt", Text(3000));
     big.Zip64 = true;
-    TZipFixtureEntry ntfs = Entry("ntfs.txt", "n");
+    TZipFixtureEntry ntfs = ZipEntry("ntfs.txt", "n");
     ntfs.CentralExtra = ExtraBlock(0x000A, std::string(32, '\1'));
-    TOpenedZip zip(MakeZip({Entry("a/b/c.txt", "c"), folder, Entry("e.txt", "e"), Entry("", "unnamed"), utf8,
-                            ansi, big, locked, ntfs, Entry("e.txt", "second")}));
+    TOpenedZip zip(
+        MakeZip({ZipEntry("a/b/c.txt", "c"), folder, ZipEntry("e.txt", "e"), ZipEntry("", "unnamed"), utf8,
+                 ansi, big, locked, ntfs, ZipEntry("e.txt", "second")}));
     ASSERT_TRUE(zip.Result);
     tZipArchive& a = zip.Archive;
     EXPECT_EQ(a.FormatName(), u"Zip File");
@@ -161,13 +153,13 @@ TEST(ZipArchive, ReopeningForgetsTheEntryReadBefore)
     tZipArchive a;
     char b[4] = {};
     {
-        auto first = MemoryStreamOf(MakeZip({Entry("one.txt", "first")}));
+        auto first = MemoryStreamOf(MakeZip({ZipEntry("one.txt", "first")}));
         ASSERT_TRUE(a.OpenStream(first.get()));
         EXPECT_EQ(a.ReadFileData(1, b, 3, 0), 3);
         EXPECT_EQ(std::string(b, 3), "fir");
         a.Close();
     } // the first archive stream is gone
-    auto second = MemoryStreamOf(MakeZip({Entry("two.txt", "other", 0)}));
+    auto second = MemoryStreamOf(MakeZip({ZipEntry("two.txt", "other", 0)}));
     ASSERT_TRUE(a.OpenStream(second.get()));
     EXPECT_EQ(a.ReadFileData(1, b, 3, 0), 3);
     EXPECT_EQ(std::string(b, 3), "oth");
@@ -175,9 +167,7 @@ TEST(ZipArchive, ReopeningForgetsTheEntryReadBefore)
 
 TEST(ZipArchive, EmptyAndTooShortArchives)
 {
-    std::string end;
-    PutLe32(end, ZipEndOfDirectorySignature);
-    end.append(18, '\0');
+    const std::string end = MakeZipEndRecordOnly();
     TOpenedZip empty(end);
     EXPECT_TRUE(empty.Result);
     EXPECT_EQ(empty.Archive.Node(0).Total, 0);
@@ -188,7 +178,7 @@ TEST(ZipArchive, EmptyAndTooShortArchives)
     EXPECT_FALSE(shortOne.Archive.Opened());
     EXPECT_EQ(shortOne.Archive.FormatName(), u"");
 
-    auto good = MemoryStreamOf(MakeZip({Entry("x", "y")}));
+    auto good = MemoryStreamOf(MakeZip({ZipEntry("x", "y")}));
     good->SetPosition(7);
     EXPECT_TRUE(empty.Archive.IsArchiveStream(good.get()));
     EXPECT_EQ(good->Position(), 7);
@@ -196,24 +186,22 @@ TEST(ZipArchive, EmptyAndTooShortArchives)
 
 TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
 {
-    const std::string good = MakeZip({Entry("a.txt", Text(2000)), Entry("b.txt", "b")});
+    const std::string good = MakeZip({ZipEntry("a.txt", Text(2000)), ZipEntry("b.txt", "b")});
     std::string spanned = good;
     spanned.replace(0, 4, "\x50\x4b\x07\x08");
-    TZipFixtureEntry descriptorOnly = Entry("d.txt", Text(500));
+    TZipFixtureEntry descriptorOnly = ZipEntry("d.txt", Text(500));
     descriptorOnly.Flags = 8; // sizes left to a data descriptor, without ZIP64 markers
     std::string noSizes = MakeZip({descriptorOnly});
     noSizes.replace(18, 8, std::string(8, '\0'));
-    TZipFixtureEntry badDate = Entry("late.txt", "x");
+    TZipFixtureEntry badDate = ZipEntry("late.txt", "x");
     badDate.Date = (45 << 9) | (13 << 5) | 1;
-    TZipFixtureEntry badTime = Entry("late.txt", "x");
+    TZipFixtureEntry badTime = ZipEntry("late.txt", "x");
     badTime.Time = 25 << 11;
-    TZipFixtureEntry z64 = Entry("z.txt", Text(500));
+    TZipFixtureEntry z64 = ZipEntry("z.txt", Text(500));
     z64.Zip64 = true;
     auto localPacked = [&](std::uint64_t packed) {
         std::string bytes = MakeZip({z64});
-        std::string v;
-        PutLe64(v, packed);
-        bytes.replace(30 + z64.Name.size() + 4 + 8, 8, v);
+        SetLe64(bytes, 30 + z64.Name.size() + 4 + 8, packed);
         return bytes;
     };
     const std::string encrypted = "Encrypted central directory in .Zip () is not supported.";
@@ -231,9 +219,9 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
         {"local ZIP64 size beyond the end", localPacked(~std::uint64_t(0) >> 1), "Stream read error"},
         {"local ZIP64 size that would step back", localPacked(~std::uint64_t(0) - 60), "Stream read error"},
         {"not an archive", Text(300), encrypted},
-        {"impossible date", MakeZip({Entry("ok.txt", "1"), badDate}), "Invalid argument to date encode"},
+        {"impossible date", MakeZip({ZipEntry("ok.txt", "1"), badDate}), "Invalid argument to date encode"},
         {"impossible time", MakeZip({badTime}), "Invalid argument to time encode"},
-        {"file as folder", MakeZip({Entry("a", "1"), Entry("a/b", "2")}), "a is not a folder"},
+        {"file as folder", MakeZip({ZipEntry("a", "1"), ZipEntry("a/b", "2")}), "a is not a folder"},
     };
     for (const auto& c : cases) {
         auto stream = MemoryStreamOf(c.bytes);
@@ -248,7 +236,7 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
         EXPECT_FALSE(a.Opened()) << c.what;
     }
     // Entries read before the failure stay until the archive is closed.
-    auto stream = MemoryStreamOf(MakeZip({Entry("ok.txt", "1"), badDate}));
+    auto stream = MemoryStreamOf(MakeZip({ZipEntry("ok.txt", "1"), badDate}));
     tZipArchive a;
     EXPECT_THROW(a.OpenStream(stream.get()), EDosDateTimeError);
     EXPECT_GE(a.FindFile(u"ok.txt"), 0);
@@ -258,10 +246,10 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
 
 TEST(ZipArchive, RefusesEntriesItCannotDecode)
 {
-    TZipFixtureEntry damaged = Entry("damaged.txt", Text(4000));
+    TZipFixtureEntry damaged = ZipEntry("damaged.txt", Text(4000));
     damaged.Stored = std::string(200, '\xFF');
-    TZipFixtureEntry method = Entry("shrunk.txt", "xyz", 1);
-    TOpenedZip zip(MakeZip({Entry("ok.txt", "fine"), damaged, method}));
+    TZipFixtureEntry method = ZipEntry("shrunk.txt", "xyz", 1);
+    TOpenedZip zip(MakeZip({ZipEntry("ok.txt", "fine"), damaged, method}));
     ASSERT_TRUE(zip.Result);
     EXPECT_THROW(zip.ReadAll(u"damaged.txt"), EZDecompressionError);
     EXPECT_EQ(MessageOf<std::runtime_error>([&] { zip.Archive.CreateEntryStream(u"shrunk.txt"); }),
@@ -297,16 +285,14 @@ TEST(ZipArchive, DosDatesFollowTheCalendar)
 
 TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
 {
-    TZipFixtureEntry e = Entry("huge.txt", Text(3000));
+    TZipFixtureEntry e = ZipEntry("huge.txt", Text(3000));
     e.Zip64 = true;
     std::string bytes = MakeZip({e});
     // Patch the central ZIP64 block: content 2^62 bytes, stored 2^40 bytes.
     std::size_t central = bytes.find("\x50\x4b\x01\x02");
     std::size_t block = central + 46 + e.Name.size() + 4;
-    for (int i = 0; i < 8; ++i) {
-        bytes[block + std::size_t(i)] = char(i == 7 ? 0x40 : 0);
-        bytes[block + 8 + std::size_t(i)] = char(i == 5 ? 0x01 : 0);
-    }
+    SetLe64(bytes, block, std::uint64_t(1) << 62);
+    SetLe64(bytes, block + 8, std::uint64_t(1) << 40);
     TOpenedZip zip(bytes);
     ASSERT_TRUE(zip.Result);
     auto s = zip.Archive.CreateEntryStream(u"huge.txt");
@@ -325,8 +311,7 @@ TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
     EXPECT_LE(content->CursorSlotCount(), 64 * 63 / 2);
 
     // A claimed size beyond 2^63 stays a size, never a negative one.
-    for (int i = 0; i < 8; ++i)
-        bytes[block + std::size_t(i)] = '\xFF';
+    SetLe64(bytes, block, ~std::uint64_t(0));
     TOpenedZip negative(bytes);
     auto t = negative.Archive.CreateEntryStream(u"huge.txt");
     EXPECT_EQ(t->Size(), 0);
@@ -360,7 +345,7 @@ TEST(ZipHostile, DeeplyNestedNamesNeedNoRecursion)
     for (int i = 0; i < 32767; ++i)
         deep += "a/";
     deep += "f";
-    TOpenedZip zip(MakeZip({Entry(deep, "deep", 0), Entry(deep, "again", 0)}));
+    TOpenedZip zip(MakeZip({ZipEntry(deep, "deep", 0), ZipEntry(deep, "again", 0)}));
     ASSERT_TRUE(zip.Result);
     EXPECT_EQ(zip.Archive.Node(0).Total, 32767 + 2);
     std::u16string path = zip.Archive.PathOf(zip.Archive.Node(0).Total);

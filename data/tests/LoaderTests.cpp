@@ -50,9 +50,7 @@ class TResourceSwap
 
 std::string DataSetZip(std::string content, bool zip64 = false)
 {
-    TZipFixtureEntry e;
-    e.Name = "TavroDataSet.txt";
-    e.Content = std::move(content);
+    TZipFixtureEntry e = ZipEntry("TavroDataSet.txt", std::move(content));
     e.Zip64 = zip64;
     return MakeZip({e});
 }
@@ -117,10 +115,8 @@ TEST(DataSetLoader, FailuresCarryTheirMessages)
     std::string zip64 = DataSetZip("x", true);
     // Claim 2^40 bytes of content in the central ZIP64 block.
     std::size_t block = zip64.find("PK\x01\x02") + 46 + 16 + 4;
-    zip64.replace(block, 8, std::string("\0\0\0\0\0\x01\0\0", 8));
-    TZipFixtureEntry other;
-    other.Name = "other.txt";
-    other.Content = "x";
+    SetLe64(zip64, block, std::uint64_t(1) << 40);
+    const TZipFixtureEntry other = ZipEntry("other.txt", "x");
     struct {
         const char* what;
         std::optional<std::string> resource;

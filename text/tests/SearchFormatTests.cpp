@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace
@@ -100,6 +101,47 @@ TEST(CharClassTest, RangeBorders)
         EXPECT_EQ(IsNumberChar(c.C), c.Number);
         EXPECT_EQ(IsWordChar(c.C), c.Letter || c.Number);
     }
+}
+
+TEST(CharClassTest, AsciiCaseChangesOnlyAsciiLetters)
+{
+    const struct {
+        char16_t C;
+        char16_t Lower;
+        char16_t Upper;
+    } cases[] = {
+        {u'A', u'a', u'A'},       {u'Z', u'z', u'Z'},
+        {u'a', u'a', u'A'},       {u'z', u'z', u'Z'},
+        {u'@', u'@', u'@'},       {u'[', u'[', u'['},
+        {u'`', u'`', u'`'},       {u'{', u'{', u'{'},
+        {u'_', u'_', u'_'},       {0, 0, 0},
+        {0xC9, 0xC9, 0xC9},       {0xE9, 0xE9, 0xE9},
+        {0xFF21, 0xFF21, 0xFF21}, {0x0141, 0x0141, 0x0141},
+        {0xFFFF, 0xFFFF, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.C));
+        EXPECT_EQ(LowerAscii(c.C), c.Lower);
+        EXPECT_EQ(UpperAscii(c.C), c.Upper);
+        if (c.C < 0x100) {
+            EXPECT_EQ(LowerAscii(char(c.C)), char(c.Lower)) << "the 8-bit form alike";
+        }
+    }
+
+    std::string bytes = "AZaz@[\xC9\xE9 Mixed";
+    LowerAsciiInPlace(bytes);
+    EXPECT_EQ(bytes, "azaz@[\xC9\xE9 mixed");
+    std::u16string text = u"AZ\u00C9\u0141 Mixed";
+    LowerAsciiInPlace(std::span(text).subspan(1));
+    EXPECT_EQ(text, u"Az\u00C9\u0141 mixed");
+
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("Gene Names", "gENE nAMES"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("Gene Names", "Gene Name"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC9", "\xE9"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{"));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(u"Zip\u00E9", u"zIP\u00E9"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(u"\u00C9", u"\u00E9"));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(u"", u""));
 }
 
 TEST(FormatTest, IntToStrGrouped)
