@@ -302,7 +302,7 @@ void TForm1::FormCreate()
     FitCheckBox(cbShowAllNames);
     LayoutSearchRow();
 
-    FAlternatingBGColor = 16773103;
+    FAlternatingBGColor = DefaultAlternatingBGColor;
     LoadSettings();
 
     LoadDataSets(FDataSets);

@@ -229,7 +229,7 @@ class TForm1 : public QMainWindow
     bool FDoNotSearchIDs = true;
     bool FShowAllNames = false;
     bool FAlternatingBG = true;
-    platform::TColor FAlternatingBGColor = 16773103;
+    platform::TColor FAlternatingBGColor = DefaultAlternatingBGColor;
     TDataFiledInfos FFieldInfos;
     TDataFields FInitialFields;
     int FScanCount = 0;
@@ -239,8 +239,8 @@ class TForm1 : public QMainWindow
 
     bool FDataPanelVisible = true;
     bool FDataPanelDocked = true;
-    int FDataPanelDockedWidth = 360;
-    QRect FDataPanelFloatRect{640, 180, 360, 480};
+    int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
+    QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
     bool FVisibleChangedAttached = false;
     bool FChangingDock = false;
     bool FClosing = false;
