@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -26,40 +27,42 @@ void TForm1::UpdateDataPanelLayout(bool docked, bool visible)
 {
     acDockDataPanel->setChecked(docked);
     acDockDataPanel->setEnabled(FDataPanelVisible);
-    const bool wasChanging = FChangingDock;
-    FChangingDock = true;
-    if (docked && visible) {
-        PanelDock->setMinimumWidth(DockedWidthMin);
-        PanelDock->setMaximumWidth(DockedWidthMax);
-        resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
-        // Grid and tree keep 8 pixels between them, the separator in the middle.
-        const int treeLeft = (8 - SplitterWidth) / 2;
-        PanelFloat->layout()->setContentsMargins(treeLeft, 8, 8, 8);
-        PanelGrid->layout()->setContentsMargins(8, 8, treeLeft, 8);
-    } else {
-        PanelDock->setMinimumWidth(0);
-        PanelDock->setMaximumWidth(QWIDGETSIZE_MAX);
-        PanelFloat->layout()->setContentsMargins(8, 8, 8, 8);
-        PanelGrid->layout()->setContentsMargins(8, 8, 8, 8);
+    {
+        // The layout's own resizes are no drag of the separator.
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        if (docked && visible) {
+            PanelDock->setMinimumWidth(DockedWidthMin);
+            PanelDock->setMaximumWidth(DockedWidthMax);
+            resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
+            // Grid and tree keep 8 pixels between them, the separator in the middle.
+            const int treeLeft = (8 - SplitterWidth) / 2;
+            PanelFloat->layout()->setContentsMargins(treeLeft, 8, 8, 8);
+            PanelGrid->layout()->setContentsMargins(8, 8, treeLeft, 8);
+        } else {
+            PanelDock->setMinimumWidth(0);
+            PanelDock->setMaximumWidth(QWIDGETSIZE_MAX);
+            PanelFloat->layout()->setContentsMargins(8, 8, 8, 8);
+            PanelGrid->layout()->setContentsMargins(8, 8, 8, 8);
+        }
     }
-    FChangingDock = wasChanging;
     update();
 }
 
 void TForm1::SetDataPanelDocked(bool docked)
 {
-    const bool wasChanging = FChangingDock;
-    FChangingDock = true;
-    if (docked) {
-        if (DataPanelFloating())
-            PanelDock->setFloating(false);
-    } else {
-        if (!DataPanelFloating())
-            PanelDock->setFloating(true);
-        // The rectangle is the panel's client area on the screen.
-        PanelDock->setGeometry(FDataPanelFloatRect);
+    {
+        // Moves made here are no drag of the user's: the panel keeps the rectangle given.
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        if (docked) {
+            if (DataPanelFloating())
+                PanelDock->setFloating(false);
+        } else {
+            if (!DataPanelFloating())
+                PanelDock->setFloating(true);
+            // The rectangle is the panel's client area on the screen.
+            PanelDock->setGeometry(FDataPanelFloatRect);
+        }
     }
-    FChangingDock = wasChanging;
     UpdateDataPanelLayout(docked, !PanelDock->isHidden());
 }
 
