@@ -105,7 +105,6 @@ class TForm1 : public QMainWindow
     bool AlternatingBG() const { return FAlternatingBG; }
     platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
     const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
-    const TDataFields& InitialFields() const { return FInitialFields; }
     // How many times the records were scanned for a query.
     int ScanCount() const { return FScanCount; }
     QString StatusText() const;
@@ -231,6 +230,8 @@ class TForm1 : public QMainWindow
     bool FAlternatingBG = true;
     platform::TColor FAlternatingBGColor = DefaultAlternatingBGColor;
     TDataFiledInfos FFieldInfos;
+    // The columns read from the settings: shown at start, written back by a start that
+    // never showed the data.
     TDataFields FInitialFields;
     int FScanCount = 0;
     int FTreeViewTag = -1;
