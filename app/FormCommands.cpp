@@ -131,15 +131,14 @@ void TForm1::UpdateDefaultRowHeight()
 void TForm1::acAscendingExecute()
 {
     SG->SetDescending(false);
-    acAscending->setChecked(!SG->Descending());
-    acDescending->setChecked(SG->Descending());
+    // Choosing the direction already in use unchecks the item; the marks follow the grid.
+    ShowSortDirection();
 }
 
 void TForm1::acDescendingExecute()
 {
     SG->SetDescending(true);
-    acAscending->setChecked(!SG->Descending());
-    acDescending->setChecked(SG->Descending());
+    ShowSortDirection();
 }
 
 void TForm1::acHelpExecute()

@@ -100,10 +100,15 @@ void TForm1::SortMenuClick(std::uint32_t field)
     SG->SetSortedField(field);
 }
 
-void TForm1::SGSortChange()
+void TForm1::ShowSortDirection()
 {
     acAscending->setChecked(!SG->Descending());
     acDescending->setChecked(SG->Descending());
+}
+
+void TForm1::SGSortChange()
+{
+    ShowSortDirection();
     std::uint8_t& remembered = FSearchState.SearchActive() ? FSearchSortingField : FSortingField;
     if (SG->SortedField() == remembered)
         return;

@@ -58,8 +58,7 @@ void TForm1::ApplySettings(const TAppSettings& values)
 
     acAlternatingBg->setChecked(FAlternatingBG);
     acPickColor->setEnabled(FAlternatingBG);
-    acDescending->setChecked(SG->Descending());
-    acAscending->setChecked(!SG->Descending());
+    ShowSortDirection();
     cbShowAllNames->setChecked(FShowAllNames);
     cbDoNotSearchIDs->setChecked(FDoNotSearchIDs);
     acShowDataPanel->setChecked(FDataPanelVisible);

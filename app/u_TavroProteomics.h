@@ -209,6 +209,8 @@ class TForm1 : public QMainWindow
     void FormDestroy();
     void LayoutSearchRow();
     void UpdateDefaultRowHeight();
+    // The check marks of "&Ascending" and "&Descending" after the grid's direction.
+    void ShowSortDirection();
     void SetStatusText(const QString& text);
     void ShowException(const std::exception& error);
 
