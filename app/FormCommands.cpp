@@ -132,13 +132,13 @@ void TForm1::acAscendingExecute()
 {
     SG->SetDescending(false);
     // Choosing the direction already in use unchecks the item; the marks follow the grid.
-    ShowSortDirection();
+    FFieldMenus->ShowSortDirection();
 }
 
 void TForm1::acDescendingExecute()
 {
     SG->SetDescending(true);
-    ShowSortDirection();
+    FFieldMenus->ShowSortDirection();
 }
 
 void TForm1::acHelpExecute()

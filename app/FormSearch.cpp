@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
 
 #include <algorithm>
 
@@ -65,8 +64,7 @@ void TForm1::RefreshList()
     SortItems();
     const int count = static_cast<int>(FItemIndexes.size());
     SG->SetRowCount(1 + std::max(count, 1));
-    if (SortByMenu)
-        FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    FFieldMenus->FillSortMenu();
     for (QAction* action : {acCopyCell, acCopyCol, acCopyRow, acCopyTable})
         action->setEnabled(count > 0);
     ShowRecordDetails(SG->SelectedDataRow());

@@ -58,7 +58,7 @@ void TForm1::ApplySettings(const TAppSettings& values)
 
     acAlternatingBg->setChecked(FAlternatingBG);
     acPickColor->setEnabled(FAlternatingBG);
-    ShowSortDirection();
+    FFieldMenus->ShowSortDirection();
     cbShowAllNames->setChecked(FShowAllNames);
     cbDoNotSearchIDs->setChecked(FDoNotSearchIDs);
     acShowDataPanel->setChecked(FDataPanelVisible);

@@ -245,6 +245,8 @@ void TForm1::CreateComponents()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+
+    FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
 }
 
 void TForm1::FormCreate()
@@ -297,6 +299,8 @@ void TForm1::FormCreate()
         if (item && !item->menu())
             item->setMenu(new QMenu(item->text(), this));
     }
+    FFieldMenus->SetMenus(PopupMenu1, ColumnsMenu ? ColumnsMenu->menu() : nullptr,
+                          SortByMenu ? SortByMenu->menu() : nullptr);
 
     FitCheckBox(cbDoNotSearchIDs);
     FitCheckBox(cbShowAllNames);
@@ -308,9 +312,8 @@ void TForm1::FormCreate()
     LoadDataSets(FDataSets);
     SetupGrid();
     SG->SetSortedField(FSortingField);
-    FillFieldMenu(PopupMenu1, TFieldMenuMode::Columns);
-    FillFieldMenu(ColumnsMenu->menu(), TFieldMenuMode::Columns);
-    FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    FFieldMenus->FillColumnMenus();
+    FFieldMenus->FillSortMenu();
     SortItems();
     FSearchState.QueryText.assign(1, u' ');
     ShowAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/FieldMenus.h"
 #include "controls/kpVCLControlEx.h"
 #include "data/DataSet.h"
 #include "data/ResultList.h"
@@ -38,8 +39,6 @@ class TSTringGrid : public TDataGrid
   public:
     using TDataGrid::TDataGrid;
 };
-
-enum class TFieldMenuMode { Columns, Sort };
 
 inline constexpr const char* MainWindowCaption = "Tavro Mouse Fibroblast Proteomics";
 
@@ -128,7 +127,6 @@ class TForm1 : public QMainWindow
     void ApplyFields(const TDataFields& fields);
 
     // --- Menus -----------------------------------------------------------------------
-    void FillFieldMenu(QMenu* menu, TFieldMenuMode mode);
     void FitCheckBox(QCheckBox* checkBox);
 
     // --- Detail panel ----------------------------------------------------------------
@@ -166,8 +164,6 @@ class TForm1 : public QMainWindow
     void SGColumnMoved(int fromIndex, int toIndex);
     void SGContextPopup(const QPoint& mousePos, bool& handled);
     void SGClick();
-    void FieldMenuClick(std::uint32_t field);
-    void SortMenuClick(std::uint32_t field);
     void TreeView1MouseMove(const QPoint& pos);
     void TreeView1DblClik(const QPoint& pos);
     void PanelFloatVisibleChanged();
@@ -209,8 +205,6 @@ class TForm1 : public QMainWindow
     void FormDestroy();
     void LayoutSearchRow();
     void UpdateDefaultRowHeight();
-    // The check marks of "&Ascending" and "&Descending" after the grid's direction.
-    void ShowSortDirection();
     void SetStatusText(const QString& text);
     void ShowException(const std::exception& error);
 
@@ -249,4 +243,6 @@ class TForm1 : public QMainWindow
     bool FClosing = false;
     bool FShownOnce = false;
     bool FMaximizeOnShow = false;
+
+    std::unique_ptr<TFieldMenus> FFieldMenus;
 };
