@@ -35,17 +35,19 @@ namespace
 constexpr int SearchRowHeight = 56;
 constexpr int HintHidePauseMs = 8000;
 
-QAction* NewAction(QObject* owner, const char* caption, const char* hint)
+QAction* NewAction(QObject* owner, const char* name, const char* caption, const char* hint)
 {
     auto* action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
     // The hint is kept as the tool tip only: menu hints never reach the status bar.
     action->setToolTip(QString::fromUtf8(hint));
     return action;
 }
 
-QToolButton* NewSpeedButton(QWidget* parent, const QIcon& icon, const char* hint)
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& icon, const char* hint)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
@@ -84,24 +86,25 @@ TForm1::~TForm1()
 
 void TForm1::CreateActions()
 {
-    acShowAll = NewAction(this, "&Show &all proteins", "Clear search and show all data");
-    acExit = NewAction(this, "E&xit", "Quit this program");
+    acShowAll = NewAction(this, "acShowAll", "&Show &all proteins", "Clear search and show all data");
+    acExit = NewAction(this, "acExit", "E&xit", "Quit this program");
     acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    acCopyCell = NewAction(this, "Copy &cell", "Copy text of the selected cell");
-    acCopyCol = NewAction(this, "Copy colum&n", "Copy text of current column");
-    acCopyRow = NewAction(this, "Copy &row", "Copy text of current row");
-    acCopyTable = NewAction(this, "Copy &table", "Copy text of the whole table");
-    acShowDataPanel = NewAction(this, "Show data &panel", "Show or hide the data panel");
-    acDockDataPanel = NewAction(this, "&Dock data panel",
+    acCopyCell = NewAction(this, "acCopyCell", "Copy &cell", "Copy text of the selected cell");
+    acCopyCol = NewAction(this, "acCopyCol", "Copy colum&n", "Copy text of current column");
+    acCopyRow = NewAction(this, "acCopyRow", "Copy &row", "Copy text of current row");
+    acCopyTable = NewAction(this, "acCopyTable", "Copy &table", "Copy text of the whole table");
+    acShowDataPanel = NewAction(this, "acShowDataPanel", "Show data &panel", "Show or hide the data panel");
+    acDockDataPanel = NewAction(this, "acDockDataPanel", "&Dock data panel",
                                 "Dock the data panel to or undock the panel from the main window");
-    acAscending = NewAction(this, "&Ascending", "Sort results in ascending order");
-    acDescending = NewAction(this, "&Descending", "Sort results in descending order");
-    acAlternatingBg = NewAction(this, "&Alternating background color",
+    acAscending = NewAction(this, "acAscending", "&Ascending", "Sort results in ascending order");
+    acDescending = NewAction(this, "acDescending", "&Descending", "Sort results in descending order");
+    acAlternatingBg = NewAction(this, "acAlternatingBg", "&Alternating background color",
                                 "Use alternating background color in every other row.");
-    acPickColor = NewAction(this, "&Pick second background color...", "Pick the secong row background color");
-    acSetFont = NewAction(this, "Set &font", "Set the font of the table");
-    acHelp = NewAction(this, "&Help...", "Show a simple help");
-    acAbout = NewAction(this, "&About...", "About this program");
+    acPickColor = NewAction(this, "acPickColor", "&Pick second background color...",
+                            "Pick the secong row background color");
+    acSetFont = NewAction(this, "acSetFont", "Set &font", "Set the font of the table");
+    acHelp = NewAction(this, "acHelp", "&Help...", "Show a simple help");
+    acAbout = NewAction(this, "acAbout", "&About...", "About this program");
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
@@ -150,6 +153,7 @@ void TForm1::CreateComponents()
     setMenuWidget(top);
 
     Label1 = new QLabel(QStringLiteral("Search for "), FSearchRow);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new TEdit(FSearchRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTip(QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
@@ -160,18 +164,21 @@ void TForm1::CreateComponents()
     Edit1->installEventFilter(this);
     Label1->setBuddy(Edit1);
 
-    sbShowAll = NewSpeedButton(FSearchRow, ClearSearchGlyph(), "Clear search and show all data");
-    SpeedButton1 = NewSpeedButton(FSearchRow, HelpGlyph(), "Show search syntax and examples.");
-    sbDataPanel = NewSpeedButton(FSearchRow, DataPanelGlyph(), "Show or hide the data panel");
+    sbShowAll = NewSpeedButton(FSearchRow, "sbShowAll", ClearSearchGlyph(), "Clear search and show all data");
+    SpeedButton1 =
+        NewSpeedButton(FSearchRow, "SpeedButton1", HelpGlyph(), "Show search syntax and examples.");
+    sbDataPanel = NewSpeedButton(FSearchRow, "sbDataPanel", DataPanelGlyph(), "Show or hide the data panel");
     sbDataPanel->setCheckable(true);
-    sbExit = NewSpeedButton(FSearchRow, ExitGlyph(), "Quit this program");
+    sbExit = NewSpeedButton(FSearchRow, "sbExit", ExitGlyph(), "Quit this program");
     connect(sbShowAll, &QToolButton::clicked, this, [this] { acShowAllExecute(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { acHelpExecute(); });
     connect(sbDataPanel, &QToolButton::clicked, this, [this] { acShowDataPanelExecute(); });
     connect(sbExit, &QToolButton::clicked, this, [this] { acExitExecute(); });
 
     cbDoNotSearchIDs = new QCheckBox(QStringLiteral("Don't search IDs"), FSearchRow);
+    cbDoNotSearchIDs->setObjectName(QStringLiteral("cbDoNotSearchIDs"));
     cbShowAllNames = new QCheckBox(QStringLiteral("Show all names"), FSearchRow);
+    cbShowAllNames->setObjectName(QStringLiteral("cbShowAllNames"));
     connect(cbDoNotSearchIDs, &QCheckBox::toggled, this, [this] { cbDoNotSearchIDsClick(); });
     connect(cbShowAllNames, &QCheckBox::toggled, this, [this] { cbShowAllNamesClick(); });
 
@@ -295,6 +302,10 @@ void TForm1::FormCreate()
     ColumnsMenu = FindMenuItem(MainMenu1, QStringLiteral("&Columns"));
     if (QAction* view = FindMenuItem(MainMenu1, QStringLiteral("&View")); view && view->menu())
         SortByMenu = FindMenuItem(view->menu(), QStringLiteral("&Sort by"));
+    if (ColumnsMenu)
+        ColumnsMenu->setObjectName(QStringLiteral("ColumnsMenu"));
+    if (SortByMenu)
+        SortByMenu->setObjectName(QStringLiteral("SortByMenu"));
     for (QAction* item : {ColumnsMenu, SortByMenu}) {
         if (item && !item->menu())
             item->setMenu(new QMenu(item->text(), this));

@@ -55,11 +55,13 @@ class DetailPanelTest : public ::testing::Test
         return -1;
     }
 
+    static QTreeWidget* Tree() { return Named<QTreeWidget>(*Form, "TreeView1"); }
+
     static QTreeWidgetItem* TopNode(const QString& startsWith)
     {
-        for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i) {
-            if (Form->TreeView1->topLevelItem(i)->text(0).startsWith(startsWith))
-                return Form->TreeView1->topLevelItem(i);
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+            if (Tree()->topLevelItem(i)->text(0).startsWith(startsWith))
+                return Tree()->topLevelItem(i);
         }
         return nullptr;
     }
@@ -84,8 +86,8 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     EXPECT_EQ(Form->NodeLinkUrl(node), url);
 
     // Hovering the label shows the address and the hand; past the label the arrow.
-    QWidget* viewport = Form->TreeView1->viewport();
-    const QRect rect = Form->TreeView1->visualItemRect(node);
+    QWidget* viewport = Tree()->viewport();
+    const QRect rect = Tree()->visualItemRect(node);
     QTest::mouseMove(viewport, QPoint(rect.left() + 6, rect.center().y()));
     EXPECT_EQ(Form->StatusText(), QStringLiteral("Double click to open webpage: ") + url);
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
@@ -126,7 +128,7 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
     EXPECT_TRUE(node->isExpanded());
 
     // The first node is the first name with the size; names are no links.
-    QTreeWidgetItem* first = Form->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* first = Tree()->topLevelItem(0);
     EXPECT_TRUE(first->text(0).startsWith(QString::fromStdString(record.TextList(dfProteinNames)[0]) +
                                           QStringLiteral(" (")));
     EXPECT_TRUE(first->text(0).endsWith(QStringLiteral(" kDa)")));
@@ -146,12 +148,12 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     EXPECT_EQ(Form->StatusText().toStdString(), joined);
 
     // Another cell of the same row keeps the tree as it is.
-    QTreeWidgetItem* before = Form->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* before = Tree()->topLevelItem(0);
     const int weight = Form->SG->ColumnOfField(dfMolecularWeight);
     Form->SG->SetLeftCol(weight);
     ClickCell(*Form, weight, 3);
     EXPECT_EQ(Form->SG->Col(), weight);
-    EXPECT_EQ(Form->TreeView1->topLevelItem(0), before);
+    EXPECT_EQ(Tree()->topLevelItem(0), before);
     EXPECT_EQ(Form->StatusText(), CellText(*Form, weight, 3));
     EXPECT_FALSE(Form->StatusText().isEmpty());
 }

@@ -2,13 +2,15 @@
 
 #include "platform/SettingsStore.h"
 
-#include <QFileInfo>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+
+#include <stdexcept>
+#include <string>
 
 TWindowEnvironment::TWindowEnvironment()
 {
@@ -53,4 +55,13 @@ void ClickCell(TForm1& form, int col, int row)
     const platform::TRect rect = form.SG->CellRect(col, row);
     const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
     QTest::mouseClick(form.SG->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QObject* NamedPart(const QObject& window, const char* name, const QMetaObject& type)
+{
+    for (QObject* part : window.findChildren<QObject*>(QString::fromLatin1(name))) {
+        if (part->metaObject()->inherits(&type))
+            return part;
+    }
+    throw std::runtime_error(std::string("The window has no ") + type.className() + " named " + name);
 }
