@@ -1,4 +1,5 @@
-// The commands: copying, row colours, the grid font, the sort direction, help, about, exit.
+// The commands: copying, row colours, the grid font, the sort direction, the data panel, help,
+// about, exit.
 
 #include "app/u_TavroProteomics.h"
 
@@ -164,4 +165,14 @@ void TForm1::acAboutExecute()
 void TForm1::acExitExecute()
 {
     close();
+}
+
+void TForm1::acShowDataPanelExecute()
+{
+    FDataPanel->ToggleVisible();
+}
+
+void TForm1::acDockDataPanelExecute()
+{
+    FDataPanel->SetDataPanelDocked(!FDataPanel->DataPanelDocked());
 }

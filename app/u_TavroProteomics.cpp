@@ -1,5 +1,6 @@
 #include "app/u_TavroProteomics.h"
 
+#include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/MenuBuilder.h"
 #include "controls/kpEdit.h"
@@ -12,9 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +22,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,38 +207,18 @@ void TForm1::CreateComponents()
     gridLayout->addWidget(SG);
     setCentralWidget(PanelGrid);
 
-    PanelDock = new QDockWidget(QStringLiteral("Data panel"), this);
-    PanelDock->setObjectName(QStringLiteral("PanelDock"));
-    PanelDock->setAllowedAreas(Qt::RightDockWidgetArea);
-    PanelDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                           QDockWidget::DockWidgetFloatable);
-    PanelFloat = new QWidget(PanelDock);
-    PanelFloat->setObjectName(QStringLiteral("PanelFloat"));
-    auto* floatLayout = new QVBoxLayout(PanelFloat);
-    floatLayout->setContentsMargins(8, 8, 8, 8);
-    TreeView1 = new QTreeWidget(PanelFloat);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setColumnCount(1);
-    TreeView1->setIndentation(19);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setMouseTracking(true);
-    TreeView1->setExpandsOnDoubleClick(false);
-    // Long names scroll sideways instead of being cut.
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    TreeView1->viewport()->installEventFilter(this);
-    TreeView1->viewport()->setCursor(Qt::ArrowCursor);
-    floatLayout->addWidget(TreeView1);
-    PanelDock->setWidget(PanelFloat);
-    PanelDock->installEventFilter(this);
-    addDockWidget(Qt::RightDockWidgetArea, PanelDock);
-    connect(PanelDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (floating)
-            PanelDockUnDock();
-        else
-            PanelDockDockDrop();
+    FDataPanel = std::make_unique<TDataPanel>(*this, FDataSets, FItemIndexes, FFieldInfos);
+    connect(FDataPanel.get(), &TDataPanel::DockingShown, this, [this](bool docked, bool changeable) {
+        acDockDataPanel->setChecked(docked);
+        acDockDataPanel->setEnabled(changeable);
     });
+    connect(FDataPanel.get(), &TDataPanel::VisibleChanged, this, [this](bool visible) {
+        acShowDataPanel->setChecked(visible);
+        sbDataPanel->setChecked(visible);
+    });
+    connect(FDataPanel.get(), &TDataPanel::StatusTextChanged, this, &TForm1::SetStatusText);
+    connect(FDataPanel.get(), &TDataPanel::GridMarginChanged, this,
+            [this](int right) { PanelGrid->layout()->setContentsMargins(8, 8, right, 8); });
 
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -330,12 +308,8 @@ void TForm1::FormCreate()
     ShowAll();
     FGridReady = true;
 
-    PanelDock->setVisible(FDataPanelVisible);
-    SetDataPanelDocked(FDataPanelDocked);
-    PanelDock->setVisible(FDataPanelVisible);
-
-    connect(PanelDock, &QDockWidget::visibilityChanged, this, [this] { PanelFloatVisibleChanged(); });
-    FVisibleChangedAttached = true;
+    FDataPanel->ApplyState();
+    FDataPanel->AttachVisibleChanged();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -344,13 +318,13 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    FClosing = true;
+    FDataPanel->DetachVisibleChanged();
     SaveSettings();
 }
 
 void TForm1::FormClose()
 {
-    StoreFloatingRect();
+    FDataPanel->StoreFloatingRect();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -365,13 +339,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (FShownOnce)
         return;
     FShownOnce = true;
-    // A floating panel is its own window; it appears with the main window.
-    if (DataPanelFloating() && FDataPanelVisible) {
-        PanelDock->show();
-        SetDataPanelDocked(false);
-    }
-    if (FDataPanelDocked && FDataPanelVisible)
-        UpdateDataPanelLayout(true, true);
+    FDataPanel->HostFirstShown();
 }
 
 bool TForm1::event(QEvent* event)
@@ -381,8 +349,8 @@ bool TForm1::event(QEvent* event)
         return true;
     const bool result = QMainWindow::event(event);
     // A release on the window itself ends a drag of the separator beside the data panel.
-    if (event->type() == QEvent::MouseButtonRelease && !DataPanelFloating() && PanelDock->isVisible())
-        Splitter1Moved();
+    if (event->type() == QEvent::MouseButtonRelease)
+        FDataPanel->HostMouseReleased();
     return result;
 }
 
@@ -398,13 +366,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Edit1KeyUp(key->key(), key->modifiers());
-    } else if (TreeView1 && watched == TreeView1->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            TreeView1DblClik(static_cast<QMouseEvent*>(event)->position().toPoint());
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

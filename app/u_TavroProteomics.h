@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/DataPanel.h"
 #include "app/FieldMenus.h"
 #include "controls/kpVCLControlEx.h"
 #include "data/DataSet.h"
@@ -9,7 +10,6 @@
 
 #include <QMainWindow>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -17,13 +17,10 @@
 
 class QAction;
 class QCheckBox;
-class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TEdit;
 
 namespace platform
@@ -65,9 +62,6 @@ class TForm1 : public QMainWindow
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
     TSTringGrid* SG = nullptr;
-    QDockWidget* PanelDock = nullptr;
-    QWidget* PanelFloat = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
     QLabel* StatusBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -107,13 +101,8 @@ class TForm1 : public QMainWindow
     // How many times the records were scanned for a query.
     int ScanCount() const { return FScanCount; }
     QString StatusText() const;
-    // The record the data panel shows, -1 for none.
-    int TreeViewTag() const { return FTreeViewTag; }
 
-    bool DataPanelVisible() const { return FDataPanelVisible; }
-    bool DataPanelDocked() const { return FDataPanelDocked; }
-    int DataPanelDockedWidth() const { return FDataPanelDockedWidth; }
-    QRect DataPanelFloatRect() const { return FDataPanelFloatRect; }
+    TDataPanel& DataPanel() { return *FDataPanel; }
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
@@ -128,17 +117,6 @@ class TForm1 : public QMainWindow
 
     // --- Menus -----------------------------------------------------------------------
     void FitCheckBox(QCheckBox* checkBox);
-
-    // --- Detail panel ----------------------------------------------------------------
-    void ShowRecordDetails(int dataRow);
-    QString NodeLinkUrl(const QTreeWidgetItem* node) const;
-    static std::uint32_t LinkCodeOf(const QTreeWidgetItem* node);
-
-    // --- Docking ---------------------------------------------------------------------
-    void UpdateDataPanelLayout(bool docked, bool visible);
-    void SetDataPanelDocked(bool docked);
-    void StoreFloatingRect();
-    bool DataPanelFloating() const;
 
     // --- Commands --------------------------------------------------------------------
     void CopyCells(int firstCol, int lastCol, int firstRow, int lastRow);
@@ -164,12 +142,6 @@ class TForm1 : public QMainWindow
     void SGColumnMoved(int fromIndex, int toIndex);
     void SGContextPopup(const QPoint& mousePos, bool& handled);
     void SGClick();
-    void TreeView1MouseMove(const QPoint& pos);
-    void TreeView1DblClik(const QPoint& pos);
-    void PanelFloatVisibleChanged();
-    void PanelDockDockDrop();
-    void PanelDockUnDock();
-    void Splitter1Moved();
     void AppHint();
 
     void acShowAllExecute();
@@ -230,19 +202,13 @@ class TForm1 : public QMainWindow
     // never showed the data.
     TDataFields FInitialFields;
     int FScanCount = 0;
-    int FTreeViewTag = -1;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
 
-    bool FDataPanelVisible = true;
-    bool FDataPanelDocked = true;
-    int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
-    QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
-    bool FVisibleChangedAttached = false;
-    bool FChangingDock = false;
-    bool FClosing = false;
     bool FShownOnce = false;
     bool FMaximizeOnShow = false;
 
+    // Declared last: they read the records and the result list above until they go.
+    std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
 };

@@ -48,7 +48,7 @@ class DetailPanelTest : public ::testing::Test
         const tInt32s& items = Form->ItemIndexes();
         for (size_t row = 0; row < items.size(); ++row) {
             if (accept(Form->DataSets()[items[row]])) {
-                Form->ShowRecordDetails(static_cast<int>(row));
+                Form->DataPanel().ShowRecordDetails(static_cast<int>(row));
                 return static_cast<int>(row);
             }
         }
@@ -80,10 +80,10 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), QStringLiteral("Gene Names: ") + QString::fromStdString(gene));
     EXPECT_EQ(node->childCount(), 0);
-    EXPECT_EQ(TForm1::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
+    EXPECT_EQ(TDataPanel::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
     const QString url = QStringLiteral("https://www.genecards.org/cgi-bin/carddisp.pl?gene=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(gene)));
-    EXPECT_EQ(Form->NodeLinkUrl(node), url);
+    EXPECT_EQ(Form->DataPanel().NodeLinkUrl(node), url);
 
     // Hovering the label shows the address and the hand; past the label the arrow.
     QWidget* viewport = Tree()->viewport();
@@ -113,16 +113,16 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
     ASSERT_GE(row, 0);
     const int recordIndex = Form->ItemIndexes()[row];
     const TDataSet& record = Form->DataSets()[recordIndex];
-    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
 
     QTreeWidgetItem* node = TopNode(QStringLiteral("Uniprot IDs"));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), QStringLiteral("Uniprot IDs"));
-    EXPECT_EQ(TForm1::LinkCodeOf(node), 0u);
+    EXPECT_EQ(TDataPanel::LinkCodeOf(node), 0u);
     ASSERT_EQ(node->childCount(), static_cast<int>(record.TextList(dfUniprot_IDs).size()));
     for (int i = 0; i < node->childCount(); ++i) {
         EXPECT_EQ(node->child(i)->text(0).toStdString(), record.TextList(dfUniprot_IDs)[i]);
-        EXPECT_EQ(TForm1::LinkCodeOf(node->child(i)), MakeLinkCode(dfUniprot_IDs, i, recordIndex));
+        EXPECT_EQ(TDataPanel::LinkCodeOf(node->child(i)), MakeLinkCode(dfUniprot_IDs, i, recordIndex));
         EXPECT_TRUE(node->child(i)->isExpanded() || node->child(i)->childCount() == 0);
     }
     EXPECT_TRUE(node->isExpanded());
@@ -132,7 +132,7 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
     EXPECT_TRUE(first->text(0).startsWith(QString::fromStdString(record.TextList(dfProteinNames)[0]) +
                                           QStringLiteral(" (")));
     EXPECT_TRUE(first->text(0).endsWith(QStringLiteral(" kDa)")));
-    EXPECT_EQ(TForm1::LinkCodeOf(first), 0u);
+    EXPECT_EQ(TDataPanel::LinkCodeOf(first), 0u);
 }
 
 TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
@@ -140,7 +140,7 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     const int genes = Form->SG->ColumnOfField(dfGeneNames);
     ClickCell(*Form, genes, 3);
     const int recordIndex = Form->ItemIndexes()[2];
-    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
     // A list cell puts all its entries into the status bar.
     std::string joined;
     for (const std::string& name : Form->DataSets()[recordIndex].TextList(dfGeneNames))

@@ -71,17 +71,17 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
         QCoreApplication::processEvents();
         EXPECT_EQ(Floating(), step.Floating);
         EXPECT_EQ(Shown(), step.Shown);
-        EXPECT_EQ(form.DataPanelDocked(), !step.Floating);
-        EXPECT_EQ(form.DataPanelVisible(), step.Shown);
+        EXPECT_EQ(form.DataPanel().DataPanelDocked(), !step.Floating);
+        EXPECT_EQ(form.DataPanel().DataPanelVisible(), step.Shown);
         EXPECT_EQ(FShowDataPanel->isChecked(), step.Shown);
         EXPECT_EQ(FDataPanelButton->isChecked(), step.Shown);
         EXPECT_EQ(FDockDataPanel->isChecked(), !step.Floating);
         EXPECT_EQ(FDockDataPanel->isEnabled(), step.Shown);
         if (step.Floating && step.Shown) {
-            EXPECT_EQ(FPanelDock->geometry(), form.DataPanelFloatRect());
+            EXPECT_EQ(FPanelDock->geometry(), form.DataPanel().DataPanelFloatRect());
         }
         if (!step.Floating && step.Shown) {
-            EXPECT_EQ(FPanelDock->width(), form.DataPanelDockedWidth());
+            EXPECT_EQ(FPanelDock->width(), form.DataPanel().DataPanelDockedWidth());
         }
     }
 }
@@ -91,8 +91,8 @@ TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
     TForm1& form = *FForm;
     form.resizeDocks({FPanelDock}, {300}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 300);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 300);
 
     FDockDataPanel->trigger();
     QCoreApplication::processEvents();
@@ -103,12 +103,12 @@ TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
     // The separator cannot take the panel past its bounds.
     form.resizeDocks({FPanelDock}, {900}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 480);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 480);
     form.resizeDocks({FPanelDock}, {50}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
 }
 
 TEST_F(DockingTest, PanelPulledOutOfTheDockTakesItsFloatingSize)
@@ -117,9 +117,9 @@ TEST_F(DockingTest, PanelPulledOutOfTheDockTakesItsFloatingSize)
     // What the dock's own title-bar drag does when the panel is released away from the dock.
     FPanelDock->setFloating(true);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form.DataPanelDocked());
+    EXPECT_FALSE(form.DataPanel().DataPanelDocked());
     EXPECT_FALSE(FDockDataPanel->isChecked());
-    EXPECT_EQ(FPanelDock->size(), form.DataPanelFloatRect().size());
+    EXPECT_EQ(FPanelDock->size(), form.DataPanel().DataPanelFloatRect().size());
 }
 
 TEST_F(DockingTest, WindowKeepsItsMinimumSize)
@@ -139,7 +139,7 @@ TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
     FPanelDock->setGeometry(moved);
     QCoreApplication::processEvents();
     form.close();
-    EXPECT_EQ(form.DataPanelFloatRect(), moved);
+    EXPECT_EQ(form.DataPanel().DataPanelFloatRect(), moved);
     FForm.reset();
     // Closing the window is not closing the panel: it comes back floating and shown.
     const QByteArray written = FEnvironment.ReadSettings();

@@ -31,7 +31,7 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
         form.SG->SetFieldWidth(dfMolecularWeight, 123);
         form.resizeDocks({Named<QDockWidget>(form, "PanelDock")}, {280}, Qt::Horizontal);
         QCoreApplication::processEvents();
-        form.Splitter1Moved();
+        form.DataPanel().Splitter1Moved();
         form.setGeometry(50, 60, 900, 700);
         form.showMaximized();
         QCoreApplication::processEvents();
@@ -53,7 +53,7 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
     EXPECT_FALSE(Action(next, "acPickColor")->isEnabled());
     EXPECT_EQ(next.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
     EXPECT_EQ(next.SG->GetFieldWidth(dfMolecularWeight), 123);
-    EXPECT_EQ(next.DataPanelDockedWidth(), 280);
+    EXPECT_EQ(next.DataPanel().DataPanelDockedWidth(), 280);
     EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
 }
 
@@ -79,7 +79,7 @@ TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
     EXPECT_EQ(form.SortingField(), dfProteinCopyNumberA);
     EXPECT_EQ(form.SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_EQ(form.SearchSortingField(), dfProteinNames);
-    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
     EXPECT_TRUE(form.AlternatingBG());
     EXPECT_TRUE(form.ShowAllNames());
     EXPECT_TRUE(form.DoNotSearchIDs());

@@ -115,7 +115,7 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
     EXPECT_TRUE(Action(*Form, "acAlternatingBg")->isChecked());
     EXPECT_TRUE(Action(*Form, "acAscending")->isChecked());
     EXPECT_FALSE(Action(*Form, "acDescending")->isChecked());
-    EXPECT_EQ(Form->TreeViewTag(), Form->ItemIndexes()[0]);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), Form->ItemIndexes()[0]);
     EXPECT_GT(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
     EXPECT_EQ(CellText(*Form, 0, 0), QStringLiteral("Index"));
     EXPECT_EQ(CellText(*Form, 1, 0), QStringLiteral("Gene Names"));
@@ -174,7 +174,7 @@ TEST_F(WindowTest, QueriesWithoutKeywords)
     for (QAction* action : {Action(*Form, "acCopyCell"), Action(*Form, "acCopyCol"),
                             Action(*Form, "acCopyRow"), Action(*Form, "acCopyTable")})
         EXPECT_FALSE(action->isEnabled());
-    EXPECT_EQ(Form->TreeViewTag(), -1);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), -1);
     EXPECT_EQ(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
     for (int col = 0; col < Form->SG->ColCount(); ++col)
         EXPECT_TRUE(CellText(*Form, col, 1).isEmpty());
