@@ -404,11 +404,6 @@ void TForm1::AppHint()
     SetStatusText(HintUnderMouse());
 }
 
-QString TForm1::StatusText() const
-{
-    return StatusBar1->text();
-}
-
 void TForm1::SetStatusText(const QString& text)
 {
     StatusBar1->setText(text);

@@ -39,9 +39,11 @@ class TSTringGrid : public TDataGrid
 
 inline constexpr const char* MainWindowCaption = "Tavro Mouse Fibroblast Proteomics";
 
-// The main window: search row, result grid, dockable data panel and status bar. It holds
-// the records, the result list and every option for the whole run; searching, sorting and
-// the cell texts are the functions of data/, called through thin members.
+// The main window: search row, result grid, status bar, menus and commands. It holds the
+// records, the result list and every option for the whole run; searching, sorting and the
+// cell texts are the functions of data/, called through thin members. The data panel and
+// the column and sort menus are parts of their own that the window owns and wires; they
+// do not know the window.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -50,10 +52,40 @@ class TForm1 : public QMainWindow
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- Components ------------------------------------------------------------------
+    // The search box and the grid, which the benchmarks drive directly.
+    TEdit* Edit1 = nullptr;
+    TSTringGrid* SG = nullptr;
+
+    // --- State -----------------------------------------------------------------------
+    const TDataSets& DataSets() const { return FDataSets; }
+    const tInt32s& ItemIndexes() const { return FItemIndexes; }
+    std::uint8_t SortingField() const { return FSortingField; }
+    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
+    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
+    bool ShowAllNames() const { return FShowAllNames; }
+    bool AlternatingBG() const { return FAlternatingBG; }
+    platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
+    const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
+    // How many times the records were scanned for a query.
+    int ScanCount() const { return FScanCount; }
+
+    TDataPanel& DataPanel() { return *FDataPanel; }
+
+    // The settings store of this program (organisation "Velmora", the program file's name,
+    // group "Main").
+    static std::unique_ptr<platform::TSettingsStore> OpenSettingsStore();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+  private:
+    // --- Components, by their design names ---------------------------------------------
     QMenuBar* MainMenu1 = nullptr;
     QLabel* Label1 = nullptr;
-    TEdit* Edit1 = nullptr;
     QToolButton* sbShowAll = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* sbDataPanel = nullptr;
@@ -61,7 +93,6 @@ class TForm1 : public QMainWindow
     QCheckBox* cbDoNotSearchIDs = nullptr;
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
-    TSTringGrid* SG = nullptr;
     QLabel* StatusBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -86,23 +117,16 @@ class TForm1 : public QMainWindow
     QAction* ColumnsMenu = nullptr;
     QAction* SortByMenu = nullptr;
 
-    // --- State -----------------------------------------------------------------------
-    const TDataSets& DataSets() const { return FDataSets; }
-    const tInt32s& ItemIndexes() const { return FItemIndexes; }
-    const std::u16string& QueryText() const { return FSearchState.QueryText; }
-    const std::u16string& QueryKey() const { return FSearchState.QueryKey; }
-    std::uint8_t SortingField() const { return FSortingField; }
-    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
-    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
-    bool ShowAllNames() const { return FShowAllNames; }
-    bool AlternatingBG() const { return FAlternatingBG; }
-    platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
-    const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
-    // How many times the records were scanned for a query.
-    int ScanCount() const { return FScanCount; }
-    QString StatusText() const;
-
-    TDataPanel& DataPanel() { return *FDataPanel; }
+    // --- Set-up and life cycle ---------------------------------------------------------
+    void CreateActions();
+    void CreateComponents();
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void LayoutSearchRow();
+    void FitCheckBox(QCheckBox* checkBox);
+    void SetStatusText(const QString& text);
+    void ShowException(const std::exception& error);
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
@@ -115,23 +139,21 @@ class TForm1 : public QMainWindow
     void UpdateColumnWidths(bool remeasure);
     void ApplyFields(const TDataFields& fields);
 
-    // --- Menus -----------------------------------------------------------------------
-    void FitCheckBox(QCheckBox* checkBox);
-
     // --- Commands --------------------------------------------------------------------
     void CopyCells(int firstCol, int lastCol, int firstRow, int lastRow);
     void SetAlternatingBg(bool value);
     void SetAlternatingBgColor(platform::TColor value);
+    void UpdateDefaultRowHeight();
+    static QString AboutText();
 
     // --- Settings --------------------------------------------------------------------
     void LoadSettings();
     void SaveSettings();
+    // The components' values that the settings hold.
+    void ApplySettings(const TAppSettings& values);
+    TAppSettings CollectSettings();
 
-    // The settings store of this program (organisation "Velmora", the program file's name,
-    // group "Main").
-    static std::unique_ptr<platform::TSettingsStore> OpenSettingsStore();
-
-    // --- Event handlers --------------------------------------------------------------
+    // --- Handlers of the components' events, connected in the constructor --------------
     void Edit1Change();
     void Edit1KeyUp(int key, Qt::KeyboardModifiers shift);
     void cbDoNotSearchIDsClick();
@@ -160,30 +182,7 @@ class TForm1 : public QMainWindow
     void acHelpExecute();
     void acAboutExecute();
 
-    static QString AboutText();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    QMenu* createPopupMenu() override;
-
-  private:
-    void CreateActions();
-    void CreateComponents();
-    void FormCreate();
-    void FormClose();
-    void FormDestroy();
-    void LayoutSearchRow();
-    void UpdateDefaultRowHeight();
-    void SetStatusText(const QString& text);
-    void ShowException(const std::exception& error);
-
-    // The components' values that the settings hold.
-    void ApplySettings(const TAppSettings& values);
-    TAppSettings CollectSettings();
-
+    // --- State -----------------------------------------------------------------------
     QWidget* FSearchRow = nullptr;
 
     TDataSets FDataSets;
@@ -204,11 +203,10 @@ class TForm1 : public QMainWindow
     int FScanCount = 0;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
-
     bool FShownOnce = false;
-    bool FMaximizeOnShow = false;
 
-    // Declared last: they read the records and the result list above until they go.
+    // The window's two parts of their own. Declared last: they read the records, the
+    // result list and the link templates above until they go.
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
 };

@@ -89,10 +89,10 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     QWidget* viewport = Tree()->viewport();
     const QRect rect = Tree()->visualItemRect(node);
     QTest::mouseMove(viewport, QPoint(rect.left() + 6, rect.center().y()));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Double click to open webpage: ") + url);
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Double click to open webpage: ") + url);
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(viewport, QPoint(viewport->width() - 3, rect.center().y()));
-    EXPECT_EQ(Form->StatusText(), node->text(0));
+    EXPECT_EQ(StatusText(*Form), node->text(0));
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 
     // A double click anywhere on the node's row opens the address.
@@ -145,7 +145,7 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     std::string joined;
     for (const std::string& name : Form->DataSets()[recordIndex].TextList(dfGeneNames))
         joined += (joined.empty() ? "" : "; ") + name;
-    EXPECT_EQ(Form->StatusText().toStdString(), joined);
+    EXPECT_EQ(StatusText(*Form).toStdString(), joined);
 
     // Another cell of the same row keeps the tree as it is.
     QTreeWidgetItem* before = Tree()->topLevelItem(0);
@@ -154,8 +154,8 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     ClickCell(*Form, weight, 3);
     EXPECT_EQ(Form->SG->Col(), weight);
     EXPECT_EQ(Tree()->topLevelItem(0), before);
-    EXPECT_EQ(Form->StatusText(), CellText(*Form, weight, 3));
-    EXPECT_FALSE(Form->StatusText().isEmpty());
+    EXPECT_EQ(StatusText(*Form), CellText(*Form, weight, 3));
+    EXPECT_FALSE(StatusText(*Form).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 #include <QTest>
 
@@ -41,6 +42,11 @@ QByteArray TWindowEnvironment::ReadSettings() const
 {
     QFile file(SettingsFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString StatusText(const TForm1& form)
+{
+    return Named<QLabel>(form, "StatusBar1")->text();
 }
 
 QString CellText(TForm1& form, int col, int row)

@@ -62,6 +62,8 @@ class TWindowEnvironment
     QTemporaryDir FConfigDir;
 };
 
+// What the status bar shows.
+QString StatusText(const TForm1& form);
 // The text the grid shows (and copies) in a cell.
 QString CellText(TForm1& form, int col, int row);
 // A real left click in the middle of a grid cell.

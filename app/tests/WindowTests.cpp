@@ -1,5 +1,6 @@
 #include "app/tests/WindowTestSupport.h"
 
+#include "controls/kpHintWindow.h"
 #include "controls/kpSystem.h"
 #include "data/FieldText.h"
 
@@ -60,7 +61,7 @@ class WindowTest : public ::testing::Test
     {
         Environment = std::make_unique<TWindowEnvironment>();
         Form = std::make_unique<TForm1>();
-        StartStatus = Form->StatusText();
+        StartStatus = StatusText(*Form);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -78,7 +79,7 @@ class WindowTest : public ::testing::Test
         Form->SG->FocusCell(1, 1);
         // Every test starts from the full list and its status text.
         Form->Edit1->setText(QStringLiteral("kinesin"));
-        Form->ShowAll();
+        QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     }
 
     // Types into the search box as a user does, after emptying it.
@@ -97,7 +98,7 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
 {
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Tavro Mouse Fibroblast Proteomics"));
     EXPECT_EQ(StartStatus, QStringLiteral("Showing all 5028 items."));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
     ASSERT_EQ(Form->ItemIndexes().size(), 5028u);
     EXPECT_EQ(Form->SG->RowCount(), 5029);
@@ -130,7 +131,7 @@ TEST_F(WindowTest, ANewWindowTakesTypingInTheSearchBox)
 TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 {
     TypeSearch(QStringLiteral("GTPase /rho"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
     EXPECT_EQ(Form->ItemIndexes().size(), 38u);
     EXPECT_EQ(Form->SG->RowCount(), 39);
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
@@ -141,10 +142,10 @@ TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
     Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
     Form->Edit1->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
     EXPECT_EQ(Form->ScanCount(), scans);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
 
     TypeSearch(QStringLiteral("^Lamin$"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("4 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("4 items have been found."));
 
     // Ctrl+A selects the whole search text.
     Form->Edit1->deselect();
@@ -153,7 +154,7 @@ TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 
     QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     EXPECT_TRUE(Form->Edit1->text().isEmpty());
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 }
@@ -162,13 +163,13 @@ TEST_F(WindowTest, QueriesWithoutKeywords)
 {
     // A lone "|" has an empty key: the full list stays.
     TypeSearch(QStringLiteral("|"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->ItemIndexes().size(), 5028u);
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 
     // A lone "/" has a key but no keyword: nothing matches.
     TypeSearch(QStringLiteral("/"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->ItemIndexes().empty());
     EXPECT_EQ(Form->SG->RowCount(), 2);
     for (QAction* action : {Action(*Form, "acCopyCell"), Action(*Form, "acCopyCol"),
@@ -191,14 +192,14 @@ TEST_F(WindowTest, DoNotSearchIDsRescansAnActiveSearch)
     EXPECT_EQ(Form->ScanCount(), scans);
 
     TypeSearch(QStringLiteral("P22752"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     const int afterTyping = Form->ScanCount();
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_FALSE(Form->DoNotSearchIDs());
     EXPECT_EQ(Form->ScanCount(), afterTyping + 1);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("1 items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("1 items has been found."));
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->DoNotSearchIDs());
 }
 
@@ -388,7 +389,7 @@ TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
 
     TypeSearch(QStringLiteral("kinesin"));
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
-    Form->ShowAll();
+    QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfUniprot_IDs));
 
     const int copies = static_cast<int>(
@@ -423,31 +424,31 @@ TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
 TEST_F(WindowTest, AlternatingRowsAndTheirColour)
 {
     TDrawTextStyle style;
-    Form->SGGetCellStyle(1, 2, 0, style);
+    Form->SG->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, 16773103);
     style = TDrawTextStyle();
-    Form->SGGetCellStyle(1, 2, platform::gdSelected, style);
+    Form->SG->GetCellStyle(1, 2, style, platform::gdSelected);
     EXPECT_EQ(style.BackColor, platform::clNone);
 
     Action(*Form, "acAlternatingBg")->trigger();
     EXPECT_FALSE(Form->AlternatingBG());
     EXPECT_FALSE(Action(*Form, "acAlternatingBg")->isChecked());
     EXPECT_FALSE(Action(*Form, "acPickColor")->isEnabled());
-    Form->SGGetCellStyle(1, 2, 0, style);
+    Form->SG->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, platform::clNone);
     EXPECT_EQ(Form->AlternatingBGColor(), 16773103);
 
     Action(*Form, "acAlternatingBg")->trigger();
     EXPECT_TRUE(Action(*Form, "acPickColor")->isEnabled());
     Environment->Dialogs.NextColor = QColor(10, 20, 30);
-    Form->acPickColorExecute();
+    Action(*Form, "acPickColor")->trigger();
     EXPECT_EQ(Environment->Dialogs.ColorAsked, QColor(239, 239, 255));
     EXPECT_EQ(Form->AlternatingBGColor(), platform::RGBColor(10, 20, 30));
     Environment->Dialogs.NextColor.reset();
-    Form->acPickColorExecute(); // cancelled
+    Action(*Form, "acPickColor")->trigger(); // cancelled
     EXPECT_EQ(Form->AlternatingBGColor(), platform::RGBColor(10, 20, 30));
     Environment->Dialogs.NextColor = QColor(239, 239, 255);
-    Form->acPickColorExecute();
+    Action(*Form, "acPickColor")->trigger();
     EXPECT_EQ(Form->AlternatingBGColor(), 16773103);
 }
 
@@ -456,7 +457,7 @@ TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
     const platform::TFont before = Form->SG->Font();
     const int rowHeight = Form->SG->DefaultRowHeight();
     Environment->Dialogs.NextFont = before.ToQFont();
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Environment->Dialogs.FontLimits, std::make_pair(8, 20));
     EXPECT_EQ(Form->SG->Font(), before);
     EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
@@ -464,12 +465,12 @@ TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
     QFont bigger = before.ToQFont();
     bigger.setPointSize(20);
     Environment->Dialogs.NextFont = bigger;
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Form->SG->Font().Size, 20);
     EXPECT_GT(Form->SG->DefaultRowHeight(), rowHeight);
 
     Environment->Dialogs.NextFont = before.ToQFont();
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Form->SG->Font().Size, before.Size);
     EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
 }
@@ -495,19 +496,22 @@ TEST_F(WindowTest, HelpAndAboutMessages)
 
 TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse)
 {
-    auto pointAt = [](QWidget* widget) {
+    THintApplication* hints = HintApplication();
+    ASSERT_NE(hints, nullptr);
+    // The pointer is placed by hand; the hint event follows as the application raises it.
+    auto pointAt = [hints](QWidget* widget) {
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
         SetCursorPosSource([centre] { return centre; });
-        Form->AppHint();
+        emit hints->HintChanged();
     };
     pointAt(Form->Edit1);
-    EXPECT_EQ(Form->StatusText(),
+    EXPECT_EQ(StatusText(*Form),
               QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
                              "See Help for syntax and examples."));
     pointAt(Form->SG->viewport());
-    EXPECT_TRUE(Form->StatusText().isEmpty());
+    EXPECT_TRUE(StatusText(*Form).isEmpty());
     pointAt(Named<QToolButton>(*Form, "sbExit"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Quit this program"));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Quit this program"));
     SetCursorPosSource({});
 }
 
