@@ -9,12 +9,18 @@
 #include <array>
 #include <cstdint>
 
+// The second row colour until the user picks another: red 239, green 239, blue 255.
+inline constexpr int DefaultAlternatingBGColor = 16773103;
+// Where the data panel floats until it has been placed: its client rectangle on the screen.
+inline constexpr QRect DefaultDataPanelFloatRect{640, 180, 360, 480};
+inline constexpr int DefaultDataPanelDockedWidth = 360;
+
 // Every persisted value of the window, with its default. The members that default to
 // the window's own state (bounds, font) are filled by the window before reading.
 struct TAppSettings {
     // The floating data panel's client rectangle on the screen.
-    QRect DataPanelFloatRect{640, 180, 360, 480};
-    int DataPanelDockedWidth = 360;
+    QRect DataPanelFloatRect = DefaultDataPanelFloatRect;
+    int DataPanelDockedWidth = DefaultDataPanelDockedWidth;
     bool DataPanelVisible = true;
     bool DataPanelDocked = true;
 
@@ -28,7 +34,7 @@ struct TAppSettings {
 
     bool AlternatingBG = true;
     // Red in the low byte, then green, then blue.
-    int AlternatingBGColor = 16773103;
+    int AlternatingBGColor = DefaultAlternatingBGColor;
     bool ShowAllNames = false;
     bool DoNotSearchIDs = true;
     std::uint8_t SortingField = DefaultSortingField;

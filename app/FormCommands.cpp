@@ -1,4 +1,5 @@
-// The commands: copying, row colours, the grid font, the sort direction, help, about, exit.
+// The commands: copying, row colours, the grid font, the sort direction, the data panel, help,
+// about, exit.
 
 #include "app/u_TavroProteomics.h"
 
@@ -131,15 +132,14 @@ void TForm1::UpdateDefaultRowHeight()
 void TForm1::acAscendingExecute()
 {
     SG->SetDescending(false);
-    acAscending->setChecked(!SG->Descending());
-    acDescending->setChecked(SG->Descending());
+    // Choosing the direction already in use unchecks the item; the marks follow the grid.
+    FFieldMenus->ShowSortDirection();
 }
 
 void TForm1::acDescendingExecute()
 {
     SG->SetDescending(true);
-    acAscending->setChecked(!SG->Descending());
-    acDescending->setChecked(SG->Descending());
+    FFieldMenus->ShowSortDirection();
 }
 
 void TForm1::acHelpExecute()
@@ -165,4 +165,14 @@ void TForm1::acAboutExecute()
 void TForm1::acExitExecute()
 {
     close();
+}
+
+void TForm1::acShowDataPanelExecute()
+{
+    FDataPanel->ToggleVisible();
+}
+
+void TForm1::acDockDataPanelExecute()
+{
+    FDataPanel->SetDataPanelDocked(!FDataPanel->DataPanelDocked());
 }

@@ -1,4 +1,5 @@
-// The window's side of the search: the result list, the grid's set-up and its cell texts.
+// The window's side of the search: the result list, the grid's set-up, its cell texts and
+// clicks.
 
 #include "app/u_TavroProteomics.h"
 
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
 
 #include <algorithm>
 
@@ -65,11 +65,10 @@ void TForm1::RefreshList()
     SortItems();
     const int count = static_cast<int>(FItemIndexes.size());
     SG->SetRowCount(1 + std::max(count, 1));
-    if (SortByMenu)
-        FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    FFieldMenus->FillSortMenu();
     for (QAction* action : {acCopyCell, acCopyCol, acCopyRow, acCopyTable})
         action->setEnabled(count > 0);
-    ShowRecordDetails(SG->SelectedDataRow());
+    FDataPanel->ShowRecordDetails(SG->SelectedDataRow());
     SG->Invalidate();
 }
 
@@ -198,6 +197,24 @@ void TForm1::ApplyFields(const TDataFields& fields)
     }
     SG->SetFixedCols(1);
     SG->EndUpdate();
+}
+
+void TForm1::SGClick()
+{
+    const int dataRow = SG->SelectedDataRow();
+    if (dataRow >= 0) {
+        const int field = SG->SelectedField();
+        if (IsTextField(field) && dataRow < static_cast<int>(FItemIndexes.size())) {
+            const tArrayOfAnsiString& list =
+                FDataSets[FItemIndexes[dataRow]].TextList(static_cast<TDataField>(field));
+            SetStatusText(QString::fromStdU16String(AnsiToStr(JoinAnsi(list, "; "))));
+        } else {
+            QString text;
+            SG->GetCellText(SG->Col(), SG->Row(), text);
+            SetStatusText(text);
+        }
+    }
+    FDataPanel->ShowRecordDetails(dataRow);
 }
 
 void TForm1::SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString& text)

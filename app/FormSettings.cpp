@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QToolButton>
 #include <QtGlobal>
 
@@ -26,10 +25,7 @@ void TForm1::LoadSettings()
 
 void TForm1::ApplySettings(const TAppSettings& values)
 {
-    FDataPanelFloatRect = values.DataPanelFloatRect;
-    FDataPanelDockedWidth = values.DataPanelDockedWidth;
-    FDataPanelVisible = values.DataPanelVisible;
-    FDataPanelDocked = values.DataPanelDocked;
+    FDataPanel->LoadState(values);
 
     setGeometry(values.WindowBounds);
     if (values.Maximized)
@@ -58,23 +54,19 @@ void TForm1::ApplySettings(const TAppSettings& values)
 
     acAlternatingBg->setChecked(FAlternatingBG);
     acPickColor->setEnabled(FAlternatingBG);
-    acDescending->setChecked(SG->Descending());
-    acAscending->setChecked(!SG->Descending());
+    FFieldMenus->ShowSortDirection();
     cbShowAllNames->setChecked(FShowAllNames);
     cbDoNotSearchIDs->setChecked(FDoNotSearchIDs);
-    acShowDataPanel->setChecked(FDataPanelVisible);
-    sbDataPanel->setChecked(FDataPanelVisible);
-    acDockDataPanel->setChecked(FDataPanelDocked);
-    acDockDataPanel->setEnabled(FDataPanelVisible);
+    acShowDataPanel->setChecked(FDataPanel->DataPanelVisible());
+    sbDataPanel->setChecked(FDataPanel->DataPanelVisible());
+    acDockDataPanel->setChecked(FDataPanel->DataPanelDocked());
+    acDockDataPanel->setEnabled(FDataPanel->DataPanelVisible());
 }
 
 TAppSettings TForm1::CollectSettings()
 {
     TAppSettings values;
-    values.DataPanelFloatRect = FDataPanelFloatRect;
-    values.DataPanelDockedWidth = FDataPanelDockedWidth;
-    values.DataPanelVisible = FDataPanelVisible;
-    values.DataPanelDocked = FDataPanelDocked;
+    FDataPanel->SaveState(values);
     values.Maximized = isMaximized();
 
     // The bounds the window has when it is neither maximised nor minimised.

@@ -1,5 +1,6 @@
 #include "app/u_TavroProteomics.h"
 
+#include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/MenuBuilder.h"
 #include "controls/kpEdit.h"
@@ -12,9 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +22,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,17 +33,19 @@ namespace
 constexpr int SearchRowHeight = 56;
 constexpr int HintHidePauseMs = 8000;
 
-QAction* NewAction(QObject* owner, const char* caption, const char* hint)
+QAction* NewAction(QObject* owner, const char* name, const char* caption, const char* hint)
 {
     auto* action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
     // The hint is kept as the tool tip only: menu hints never reach the status bar.
     action->setToolTip(QString::fromUtf8(hint));
     return action;
 }
 
-QToolButton* NewSpeedButton(QWidget* parent, const QIcon& icon, const char* hint)
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& icon, const char* hint)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
@@ -84,24 +84,25 @@ TForm1::~TForm1()
 
 void TForm1::CreateActions()
 {
-    acShowAll = NewAction(this, "&Show &all proteins", "Clear search and show all data");
-    acExit = NewAction(this, "E&xit", "Quit this program");
+    acShowAll = NewAction(this, "acShowAll", "&Show &all proteins", "Clear search and show all data");
+    acExit = NewAction(this, "acExit", "E&xit", "Quit this program");
     acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    acCopyCell = NewAction(this, "Copy &cell", "Copy text of the selected cell");
-    acCopyCol = NewAction(this, "Copy colum&n", "Copy text of current column");
-    acCopyRow = NewAction(this, "Copy &row", "Copy text of current row");
-    acCopyTable = NewAction(this, "Copy &table", "Copy text of the whole table");
-    acShowDataPanel = NewAction(this, "Show data &panel", "Show or hide the data panel");
-    acDockDataPanel = NewAction(this, "&Dock data panel",
+    acCopyCell = NewAction(this, "acCopyCell", "Copy &cell", "Copy text of the selected cell");
+    acCopyCol = NewAction(this, "acCopyCol", "Copy colum&n", "Copy text of current column");
+    acCopyRow = NewAction(this, "acCopyRow", "Copy &row", "Copy text of current row");
+    acCopyTable = NewAction(this, "acCopyTable", "Copy &table", "Copy text of the whole table");
+    acShowDataPanel = NewAction(this, "acShowDataPanel", "Show data &panel", "Show or hide the data panel");
+    acDockDataPanel = NewAction(this, "acDockDataPanel", "&Dock data panel",
                                 "Dock the data panel to or undock the panel from the main window");
-    acAscending = NewAction(this, "&Ascending", "Sort results in ascending order");
-    acDescending = NewAction(this, "&Descending", "Sort results in descending order");
-    acAlternatingBg = NewAction(this, "&Alternating background color",
+    acAscending = NewAction(this, "acAscending", "&Ascending", "Sort results in ascending order");
+    acDescending = NewAction(this, "acDescending", "&Descending", "Sort results in descending order");
+    acAlternatingBg = NewAction(this, "acAlternatingBg", "&Alternating background color",
                                 "Use alternating background color in every other row.");
-    acPickColor = NewAction(this, "&Pick second background color...", "Pick the secong row background color");
-    acSetFont = NewAction(this, "Set &font", "Set the font of the table");
-    acHelp = NewAction(this, "&Help...", "Show a simple help");
-    acAbout = NewAction(this, "&About...", "About this program");
+    acPickColor = NewAction(this, "acPickColor", "&Pick second background color...",
+                            "Pick the secong row background color");
+    acSetFont = NewAction(this, "acSetFont", "Set &font", "Set the font of the table");
+    acHelp = NewAction(this, "acHelp", "&Help...", "Show a simple help");
+    acAbout = NewAction(this, "acAbout", "&About...", "About this program");
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
@@ -150,6 +151,7 @@ void TForm1::CreateComponents()
     setMenuWidget(top);
 
     Label1 = new QLabel(QStringLiteral("Search for "), FSearchRow);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new TEdit(FSearchRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTip(QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
@@ -160,18 +162,21 @@ void TForm1::CreateComponents()
     Edit1->installEventFilter(this);
     Label1->setBuddy(Edit1);
 
-    sbShowAll = NewSpeedButton(FSearchRow, ClearSearchGlyph(), "Clear search and show all data");
-    SpeedButton1 = NewSpeedButton(FSearchRow, HelpGlyph(), "Show search syntax and examples.");
-    sbDataPanel = NewSpeedButton(FSearchRow, DataPanelGlyph(), "Show or hide the data panel");
+    sbShowAll = NewSpeedButton(FSearchRow, "sbShowAll", ClearSearchGlyph(), "Clear search and show all data");
+    SpeedButton1 =
+        NewSpeedButton(FSearchRow, "SpeedButton1", HelpGlyph(), "Show search syntax and examples.");
+    sbDataPanel = NewSpeedButton(FSearchRow, "sbDataPanel", DataPanelGlyph(), "Show or hide the data panel");
     sbDataPanel->setCheckable(true);
-    sbExit = NewSpeedButton(FSearchRow, ExitGlyph(), "Quit this program");
+    sbExit = NewSpeedButton(FSearchRow, "sbExit", ExitGlyph(), "Quit this program");
     connect(sbShowAll, &QToolButton::clicked, this, [this] { acShowAllExecute(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { acHelpExecute(); });
     connect(sbDataPanel, &QToolButton::clicked, this, [this] { acShowDataPanelExecute(); });
     connect(sbExit, &QToolButton::clicked, this, [this] { acExitExecute(); });
 
     cbDoNotSearchIDs = new QCheckBox(QStringLiteral("Don't search IDs"), FSearchRow);
+    cbDoNotSearchIDs->setObjectName(QStringLiteral("cbDoNotSearchIDs"));
     cbShowAllNames = new QCheckBox(QStringLiteral("Show all names"), FSearchRow);
+    cbShowAllNames->setObjectName(QStringLiteral("cbShowAllNames"));
     connect(cbDoNotSearchIDs, &QCheckBox::toggled, this, [this] { cbDoNotSearchIDsClick(); });
     connect(cbShowAllNames, &QCheckBox::toggled, this, [this] { cbShowAllNamesClick(); });
 
@@ -202,38 +207,18 @@ void TForm1::CreateComponents()
     gridLayout->addWidget(SG);
     setCentralWidget(PanelGrid);
 
-    PanelDock = new QDockWidget(QStringLiteral("Data panel"), this);
-    PanelDock->setObjectName(QStringLiteral("PanelDock"));
-    PanelDock->setAllowedAreas(Qt::RightDockWidgetArea);
-    PanelDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                           QDockWidget::DockWidgetFloatable);
-    PanelFloat = new QWidget(PanelDock);
-    PanelFloat->setObjectName(QStringLiteral("PanelFloat"));
-    auto* floatLayout = new QVBoxLayout(PanelFloat);
-    floatLayout->setContentsMargins(8, 8, 8, 8);
-    TreeView1 = new QTreeWidget(PanelFloat);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setColumnCount(1);
-    TreeView1->setIndentation(19);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setMouseTracking(true);
-    TreeView1->setExpandsOnDoubleClick(false);
-    // Long names scroll sideways instead of being cut.
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    TreeView1->viewport()->installEventFilter(this);
-    TreeView1->viewport()->setCursor(Qt::ArrowCursor);
-    floatLayout->addWidget(TreeView1);
-    PanelDock->setWidget(PanelFloat);
-    PanelDock->installEventFilter(this);
-    addDockWidget(Qt::RightDockWidgetArea, PanelDock);
-    connect(PanelDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (floating)
-            PanelDockUnDock();
-        else
-            PanelDockDockDrop();
+    FDataPanel = std::make_unique<TDataPanel>(*this, FDataSets, FItemIndexes, FFieldInfos);
+    connect(FDataPanel.get(), &TDataPanel::DockingShown, this, [this](bool docked, bool changeable) {
+        acDockDataPanel->setChecked(docked);
+        acDockDataPanel->setEnabled(changeable);
     });
+    connect(FDataPanel.get(), &TDataPanel::VisibleChanged, this, [this](bool visible) {
+        acShowDataPanel->setChecked(visible);
+        sbDataPanel->setChecked(visible);
+    });
+    connect(FDataPanel.get(), &TDataPanel::StatusTextChanged, this, &TForm1::SetStatusText);
+    connect(FDataPanel.get(), &TDataPanel::GridMarginChanged, this,
+            [this](int right) { PanelGrid->layout()->setContentsMargins(8, 8, right, 8); });
 
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -245,6 +230,8 @@ void TForm1::CreateComponents()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+
+    FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
 }
 
 void TForm1::FormCreate()
@@ -293,35 +280,36 @@ void TForm1::FormCreate()
     ColumnsMenu = FindMenuItem(MainMenu1, QStringLiteral("&Columns"));
     if (QAction* view = FindMenuItem(MainMenu1, QStringLiteral("&View")); view && view->menu())
         SortByMenu = FindMenuItem(view->menu(), QStringLiteral("&Sort by"));
+    if (ColumnsMenu)
+        ColumnsMenu->setObjectName(QStringLiteral("ColumnsMenu"));
+    if (SortByMenu)
+        SortByMenu->setObjectName(QStringLiteral("SortByMenu"));
     for (QAction* item : {ColumnsMenu, SortByMenu}) {
         if (item && !item->menu())
             item->setMenu(new QMenu(item->text(), this));
     }
+    FFieldMenus->SetMenus(PopupMenu1, ColumnsMenu ? ColumnsMenu->menu() : nullptr,
+                          SortByMenu ? SortByMenu->menu() : nullptr);
 
     FitCheckBox(cbDoNotSearchIDs);
     FitCheckBox(cbShowAllNames);
     LayoutSearchRow();
 
-    FAlternatingBGColor = 16773103;
+    FAlternatingBGColor = DefaultAlternatingBGColor;
     LoadSettings();
 
     LoadDataSets(FDataSets);
     SetupGrid();
     SG->SetSortedField(FSortingField);
-    FillFieldMenu(PopupMenu1, TFieldMenuMode::Columns);
-    FillFieldMenu(ColumnsMenu->menu(), TFieldMenuMode::Columns);
-    FillFieldMenu(SortByMenu->menu(), TFieldMenuMode::Sort);
+    FFieldMenus->FillColumnMenus();
+    FFieldMenus->FillSortMenu();
     SortItems();
     FSearchState.QueryText.assign(1, u' ');
     ShowAll();
     FGridReady = true;
 
-    PanelDock->setVisible(FDataPanelVisible);
-    SetDataPanelDocked(FDataPanelDocked);
-    PanelDock->setVisible(FDataPanelVisible);
-
-    connect(PanelDock, &QDockWidget::visibilityChanged, this, [this] { PanelFloatVisibleChanged(); });
-    FVisibleChangedAttached = true;
+    FDataPanel->ApplyState();
+    FDataPanel->AttachVisibleChanged();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -330,13 +318,13 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    FClosing = true;
+    FDataPanel->DetachVisibleChanged();
     SaveSettings();
 }
 
 void TForm1::FormClose()
 {
-    StoreFloatingRect();
+    FDataPanel->StoreFloatingRect();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -351,13 +339,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (FShownOnce)
         return;
     FShownOnce = true;
-    // A floating panel is its own window; it appears with the main window.
-    if (DataPanelFloating() && FDataPanelVisible) {
-        PanelDock->show();
-        SetDataPanelDocked(false);
-    }
-    if (FDataPanelDocked && FDataPanelVisible)
-        UpdateDataPanelLayout(true, true);
+    FDataPanel->HostFirstShown();
 }
 
 bool TForm1::event(QEvent* event)
@@ -367,8 +349,8 @@ bool TForm1::event(QEvent* event)
         return true;
     const bool result = QMainWindow::event(event);
     // A release on the window itself ends a drag of the separator beside the data panel.
-    if (event->type() == QEvent::MouseButtonRelease && !DataPanelFloating() && PanelDock->isVisible())
-        Splitter1Moved();
+    if (event->type() == QEvent::MouseButtonRelease)
+        FDataPanel->HostMouseReleased();
     return result;
 }
 
@@ -384,13 +366,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Edit1KeyUp(key->key(), key->modifiers());
-    } else if (TreeView1 && watched == TreeView1->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            TreeView1DblClik(static_cast<QMouseEvent*>(event)->position().toPoint());
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -427,11 +402,6 @@ void TForm1::FitCheckBox(QCheckBox* checkBox)
 void TForm1::AppHint()
 {
     SetStatusText(HintUnderMouse());
-}
-
-QString TForm1::StatusText() const
-{
-    return StatusBar1->text();
 }
 
 void TForm1::SetStatusText(const QString& text)

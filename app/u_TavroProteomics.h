@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/DataPanel.h"
+#include "app/FieldMenus.h"
 #include "controls/kpVCLControlEx.h"
 #include "data/DataSet.h"
 #include "data/ResultList.h"
@@ -8,7 +10,6 @@
 
 #include <QMainWindow>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -16,13 +17,10 @@
 
 class QAction;
 class QCheckBox;
-class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TEdit;
 
 namespace platform
@@ -39,13 +37,13 @@ class TSTringGrid : public TDataGrid
     using TDataGrid::TDataGrid;
 };
 
-enum class TFieldMenuMode { Columns, Sort };
-
 inline constexpr const char* MainWindowCaption = "Tavro Mouse Fibroblast Proteomics";
 
-// The main window: search row, result grid, dockable data panel and status bar. It holds
-// the records, the result list and every option for the whole run; searching, sorting and
-// the cell texts are the functions of data/, called through thin members.
+// The main window: search row, result grid, status bar, menus and commands. It holds the
+// records, the result list and every option for the whole run; searching, sorting and the
+// cell texts are the functions of data/, called through thin members. The data panel and
+// the column and sort menus are parts of their own that the window owns and wires; they
+// do not know the window.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -54,10 +52,40 @@ class TForm1 : public QMainWindow
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- Components ------------------------------------------------------------------
+    // The search box and the grid, which the benchmarks drive directly.
+    TEdit* Edit1 = nullptr;
+    TSTringGrid* SG = nullptr;
+
+    // --- State -----------------------------------------------------------------------
+    const TDataSets& DataSets() const { return FDataSets; }
+    const tInt32s& ItemIndexes() const { return FItemIndexes; }
+    std::uint8_t SortingField() const { return FSortingField; }
+    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
+    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
+    bool ShowAllNames() const { return FShowAllNames; }
+    bool AlternatingBG() const { return FAlternatingBG; }
+    platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
+    const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
+    // How many times the records were scanned for a query.
+    int ScanCount() const { return FScanCount; }
+
+    TDataPanel& DataPanel() { return *FDataPanel; }
+
+    // The settings store of this program (organisation "Velmora", the program file's name,
+    // group "Main").
+    static std::unique_ptr<platform::TSettingsStore> OpenSettingsStore();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+  private:
+    // --- Components, by their design names ---------------------------------------------
     QMenuBar* MainMenu1 = nullptr;
     QLabel* Label1 = nullptr;
-    TEdit* Edit1 = nullptr;
     QToolButton* sbShowAll = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* sbDataPanel = nullptr;
@@ -65,10 +93,6 @@ class TForm1 : public QMainWindow
     QCheckBox* cbDoNotSearchIDs = nullptr;
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
-    TSTringGrid* SG = nullptr;
-    QDockWidget* PanelDock = nullptr;
-    QWidget* PanelFloat = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
     QLabel* StatusBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -93,29 +117,16 @@ class TForm1 : public QMainWindow
     QAction* ColumnsMenu = nullptr;
     QAction* SortByMenu = nullptr;
 
-    // --- State -----------------------------------------------------------------------
-    const TDataSets& DataSets() const { return FDataSets; }
-    const tInt32s& ItemIndexes() const { return FItemIndexes; }
-    const std::u16string& QueryText() const { return FSearchState.QueryText; }
-    const std::u16string& QueryKey() const { return FSearchState.QueryKey; }
-    std::uint8_t SortingField() const { return FSortingField; }
-    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
-    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
-    bool ShowAllNames() const { return FShowAllNames; }
-    bool AlternatingBG() const { return FAlternatingBG; }
-    platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
-    const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
-    const TDataFields& InitialFields() const { return FInitialFields; }
-    // How many times the records were scanned for a query.
-    int ScanCount() const { return FScanCount; }
-    QString StatusText() const;
-    // The record the data panel shows, -1 for none.
-    int TreeViewTag() const { return FTreeViewTag; }
-
-    bool DataPanelVisible() const { return FDataPanelVisible; }
-    bool DataPanelDocked() const { return FDataPanelDocked; }
-    int DataPanelDockedWidth() const { return FDataPanelDockedWidth; }
-    QRect DataPanelFloatRect() const { return FDataPanelFloatRect; }
+    // --- Set-up and life cycle ---------------------------------------------------------
+    void CreateActions();
+    void CreateComponents();
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void LayoutSearchRow();
+    void FitCheckBox(QCheckBox* checkBox);
+    void SetStatusText(const QString& text);
+    void ShowException(const std::exception& error);
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
@@ -128,35 +139,21 @@ class TForm1 : public QMainWindow
     void UpdateColumnWidths(bool remeasure);
     void ApplyFields(const TDataFields& fields);
 
-    // --- Menus -----------------------------------------------------------------------
-    void FillFieldMenu(QMenu* menu, TFieldMenuMode mode);
-    void FitCheckBox(QCheckBox* checkBox);
-
-    // --- Detail panel ----------------------------------------------------------------
-    void ShowRecordDetails(int dataRow);
-    QString NodeLinkUrl(const QTreeWidgetItem* node) const;
-    static std::uint32_t LinkCodeOf(const QTreeWidgetItem* node);
-
-    // --- Docking ---------------------------------------------------------------------
-    void UpdateDataPanelLayout(bool docked, bool visible);
-    void SetDataPanelDocked(bool docked);
-    void StoreFloatingRect();
-    bool DataPanelFloating() const;
-
     // --- Commands --------------------------------------------------------------------
     void CopyCells(int firstCol, int lastCol, int firstRow, int lastRow);
     void SetAlternatingBg(bool value);
     void SetAlternatingBgColor(platform::TColor value);
+    void UpdateDefaultRowHeight();
+    static QString AboutText();
 
     // --- Settings --------------------------------------------------------------------
     void LoadSettings();
     void SaveSettings();
+    // The components' values that the settings hold.
+    void ApplySettings(const TAppSettings& values);
+    TAppSettings CollectSettings();
 
-    // The settings store of this program (organisation "Velmora", the program file's name,
-    // group "Main").
-    static std::unique_ptr<platform::TSettingsStore> OpenSettingsStore();
-
-    // --- Event handlers --------------------------------------------------------------
+    // --- Handlers of the components' events, connected in the constructor --------------
     void Edit1Change();
     void Edit1KeyUp(int key, Qt::KeyboardModifiers shift);
     void cbDoNotSearchIDsClick();
@@ -167,14 +164,6 @@ class TForm1 : public QMainWindow
     void SGColumnMoved(int fromIndex, int toIndex);
     void SGContextPopup(const QPoint& mousePos, bool& handled);
     void SGClick();
-    void FieldMenuClick(std::uint32_t field);
-    void SortMenuClick(std::uint32_t field);
-    void TreeView1MouseMove(const QPoint& pos);
-    void TreeView1DblClik(const QPoint& pos);
-    void PanelFloatVisibleChanged();
-    void PanelDockDockDrop();
-    void PanelDockUnDock();
-    void Splitter1Moved();
     void AppHint();
 
     void acShowAllExecute();
@@ -193,30 +182,7 @@ class TForm1 : public QMainWindow
     void acHelpExecute();
     void acAboutExecute();
 
-    static QString AboutText();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    QMenu* createPopupMenu() override;
-
-  private:
-    void CreateActions();
-    void CreateComponents();
-    void FormCreate();
-    void FormClose();
-    void FormDestroy();
-    void LayoutSearchRow();
-    void UpdateDefaultRowHeight();
-    void SetStatusText(const QString& text);
-    void ShowException(const std::exception& error);
-
-    // The components' values that the settings hold.
-    void ApplySettings(const TAppSettings& values);
-    TAppSettings CollectSettings();
-
+    // --- State -----------------------------------------------------------------------
     QWidget* FSearchRow = nullptr;
 
     TDataSets FDataSets;
@@ -229,21 +195,18 @@ class TForm1 : public QMainWindow
     bool FDoNotSearchIDs = true;
     bool FShowAllNames = false;
     bool FAlternatingBG = true;
-    platform::TColor FAlternatingBGColor = 16773103;
+    platform::TColor FAlternatingBGColor = DefaultAlternatingBGColor;
     TDataFiledInfos FFieldInfos;
+    // The columns read from the settings: shown at start, written back by a start that
+    // never showed the data.
     TDataFields FInitialFields;
     int FScanCount = 0;
-    int FTreeViewTag = -1;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
-
-    bool FDataPanelVisible = true;
-    bool FDataPanelDocked = true;
-    int FDataPanelDockedWidth = 360;
-    QRect FDataPanelFloatRect{640, 180, 360, 480};
-    bool FVisibleChangedAttached = false;
-    bool FChangingDock = false;
-    bool FClosing = false;
     bool FShownOnce = false;
-    bool FMaximizeOnShow = false;
+
+    // The window's two parts of their own. Declared last: they read the records, the
+    // result list and the link templates above until they go.
+    std::unique_ptr<TDataPanel> FDataPanel;
+    std::unique_ptr<TFieldMenus> FFieldMenus;
 };

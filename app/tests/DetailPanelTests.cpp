@@ -48,18 +48,20 @@ class DetailPanelTest : public ::testing::Test
         const tInt32s& items = Form->ItemIndexes();
         for (size_t row = 0; row < items.size(); ++row) {
             if (accept(Form->DataSets()[items[row]])) {
-                Form->ShowRecordDetails(static_cast<int>(row));
+                Form->DataPanel().ShowRecordDetails(static_cast<int>(row));
                 return static_cast<int>(row);
             }
         }
         return -1;
     }
 
+    static QTreeWidget* Tree() { return Named<QTreeWidget>(*Form, "TreeView1"); }
+
     static QTreeWidgetItem* TopNode(const QString& startsWith)
     {
-        for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i) {
-            if (Form->TreeView1->topLevelItem(i)->text(0).startsWith(startsWith))
-                return Form->TreeView1->topLevelItem(i);
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+            if (Tree()->topLevelItem(i)->text(0).startsWith(startsWith))
+                return Tree()->topLevelItem(i);
         }
         return nullptr;
     }
@@ -78,19 +80,19 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), QStringLiteral("Gene Names: ") + QString::fromStdString(gene));
     EXPECT_EQ(node->childCount(), 0);
-    EXPECT_EQ(TForm1::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
+    EXPECT_EQ(TDataPanel::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
     const QString url = QStringLiteral("https://www.genecards.org/cgi-bin/carddisp.pl?gene=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(gene)));
-    EXPECT_EQ(Form->NodeLinkUrl(node), url);
+    EXPECT_EQ(Form->DataPanel().NodeLinkUrl(node), url);
 
     // Hovering the label shows the address and the hand; past the label the arrow.
-    QWidget* viewport = Form->TreeView1->viewport();
-    const QRect rect = Form->TreeView1->visualItemRect(node);
+    QWidget* viewport = Tree()->viewport();
+    const QRect rect = Tree()->visualItemRect(node);
     QTest::mouseMove(viewport, QPoint(rect.left() + 6, rect.center().y()));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Double click to open webpage: ") + url);
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Double click to open webpage: ") + url);
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(viewport, QPoint(viewport->width() - 3, rect.center().y()));
-    EXPECT_EQ(Form->StatusText(), node->text(0));
+    EXPECT_EQ(StatusText(*Form), node->text(0));
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 
     // A double click anywhere on the node's row opens the address.
@@ -111,26 +113,26 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
     ASSERT_GE(row, 0);
     const int recordIndex = Form->ItemIndexes()[row];
     const TDataSet& record = Form->DataSets()[recordIndex];
-    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
 
     QTreeWidgetItem* node = TopNode(QStringLiteral("Uniprot IDs"));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), QStringLiteral("Uniprot IDs"));
-    EXPECT_EQ(TForm1::LinkCodeOf(node), 0u);
+    EXPECT_EQ(TDataPanel::LinkCodeOf(node), 0u);
     ASSERT_EQ(node->childCount(), static_cast<int>(record.TextList(dfUniprot_IDs).size()));
     for (int i = 0; i < node->childCount(); ++i) {
         EXPECT_EQ(node->child(i)->text(0).toStdString(), record.TextList(dfUniprot_IDs)[i]);
-        EXPECT_EQ(TForm1::LinkCodeOf(node->child(i)), MakeLinkCode(dfUniprot_IDs, i, recordIndex));
+        EXPECT_EQ(TDataPanel::LinkCodeOf(node->child(i)), MakeLinkCode(dfUniprot_IDs, i, recordIndex));
         EXPECT_TRUE(node->child(i)->isExpanded() || node->child(i)->childCount() == 0);
     }
     EXPECT_TRUE(node->isExpanded());
 
     // The first node is the first name with the size; names are no links.
-    QTreeWidgetItem* first = Form->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* first = Tree()->topLevelItem(0);
     EXPECT_TRUE(first->text(0).startsWith(QString::fromStdString(record.TextList(dfProteinNames)[0]) +
                                           QStringLiteral(" (")));
     EXPECT_TRUE(first->text(0).endsWith(QStringLiteral(" kDa)")));
-    EXPECT_EQ(TForm1::LinkCodeOf(first), 0u);
+    EXPECT_EQ(TDataPanel::LinkCodeOf(first), 0u);
 }
 
 TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
@@ -138,22 +140,22 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     const int genes = Form->SG->ColumnOfField(dfGeneNames);
     ClickCell(*Form, genes, 3);
     const int recordIndex = Form->ItemIndexes()[2];
-    EXPECT_EQ(Form->TreeViewTag(), recordIndex);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
     // A list cell puts all its entries into the status bar.
     std::string joined;
     for (const std::string& name : Form->DataSets()[recordIndex].TextList(dfGeneNames))
         joined += (joined.empty() ? "" : "; ") + name;
-    EXPECT_EQ(Form->StatusText().toStdString(), joined);
+    EXPECT_EQ(StatusText(*Form).toStdString(), joined);
 
     // Another cell of the same row keeps the tree as it is.
-    QTreeWidgetItem* before = Form->TreeView1->topLevelItem(0);
+    QTreeWidgetItem* before = Tree()->topLevelItem(0);
     const int weight = Form->SG->ColumnOfField(dfMolecularWeight);
     Form->SG->SetLeftCol(weight);
     ClickCell(*Form, weight, 3);
     EXPECT_EQ(Form->SG->Col(), weight);
-    EXPECT_EQ(Form->TreeView1->topLevelItem(0), before);
-    EXPECT_EQ(Form->StatusText(), CellText(*Form, weight, 3));
-    EXPECT_FALSE(Form->StatusText().isEmpty());
+    EXPECT_EQ(Tree()->topLevelItem(0), before);
+    EXPECT_EQ(StatusText(*Form), CellText(*Form, weight, 3));
+    EXPECT_FALSE(StatusText(*Form).isEmpty());
 }
 
 } // namespace

@@ -23,13 +23,21 @@ class DockingTest : public ::testing::Test
         FForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
         QCoreApplication::processEvents();
+        FPanelDock = Named<QDockWidget>(*FForm, "PanelDock");
+        FShowDataPanel = Action(*FForm, "acShowDataPanel");
+        FDockDataPanel = Action(*FForm, "acDockDataPanel");
+        FDataPanelButton = Named<QToolButton>(*FForm, "sbDataPanel");
     }
 
-    bool Floating() const { return FForm->PanelDock->isFloating(); }
-    bool Shown() const { return !FForm->PanelDock->isHidden(); }
+    bool Floating() const { return FPanelDock->isFloating(); }
+    bool Shown() const { return !FPanelDock->isHidden(); }
 
     TWindowEnvironment FEnvironment;
     std::unique_ptr<TForm1> FForm;
+    QDockWidget* FPanelDock = nullptr;
+    QAction* FShowDataPanel = nullptr;
+    QAction* FDockDataPanel = nullptr;
+    QToolButton* FDataPanelButton = nullptr;
 };
 
 TEST_F(DockingTest, TransitionsFollowTheCommands)
@@ -37,8 +45,8 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
     TForm1& form = *FForm;
     ASSERT_FALSE(Floating());
     ASSERT_TRUE(Shown());
-    EXPECT_EQ(form.PanelDock->windowTitle(), QStringLiteral("Data panel"));
-    EXPECT_EQ(form.PanelDock->width(), 360);
+    EXPECT_EQ(FPanelDock->windowTitle(), QStringLiteral("Data panel"));
+    EXPECT_EQ(FPanelDock->width(), 360);
 
     struct Step {
         const char* Name;
@@ -47,15 +55,15 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
         bool Shown;
     };
     const Step steps[] = {
-        {"dock command floats", [&] { form.acDockDataPanel->trigger(); }, true, true},
-        {"show command hides the floating panel", [&] { form.acShowDataPanel->trigger(); }, true, false},
-        {"button shows it again", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, true, true},
-        {"closing the floating window hides it", [&] { form.PanelDock->close(); }, true, false},
-        {"show command brings it back", [&] { form.acShowDataPanel->trigger(); }, true, true},
-        {"dock command docks", [&] { form.acDockDataPanel->trigger(); }, false, true},
-        {"button hides the docked panel", [&] { QTest::mouseClick(form.sbDataPanel, Qt::LeftButton); }, false,
+        {"dock command floats", [&] { FDockDataPanel->trigger(); }, true, true},
+        {"show command hides the floating panel", [&] { FShowDataPanel->trigger(); }, true, false},
+        {"button shows it again", [&] { QTest::mouseClick(FDataPanelButton, Qt::LeftButton); }, true, true},
+        {"closing the floating window hides it", [&] { FPanelDock->close(); }, true, false},
+        {"show command brings it back", [&] { FShowDataPanel->trigger(); }, true, true},
+        {"dock command docks", [&] { FDockDataPanel->trigger(); }, false, true},
+        {"button hides the docked panel", [&] { QTest::mouseClick(FDataPanelButton, Qt::LeftButton); }, false,
          false},
-        {"show command shows it docked", [&] { form.acShowDataPanel->trigger(); }, false, true},
+        {"show command shows it docked", [&] { FShowDataPanel->trigger(); }, false, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.Name);
@@ -63,17 +71,17 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
         QCoreApplication::processEvents();
         EXPECT_EQ(Floating(), step.Floating);
         EXPECT_EQ(Shown(), step.Shown);
-        EXPECT_EQ(form.DataPanelDocked(), !step.Floating);
-        EXPECT_EQ(form.DataPanelVisible(), step.Shown);
-        EXPECT_EQ(form.acShowDataPanel->isChecked(), step.Shown);
-        EXPECT_EQ(form.sbDataPanel->isChecked(), step.Shown);
-        EXPECT_EQ(form.acDockDataPanel->isChecked(), !step.Floating);
-        EXPECT_EQ(form.acDockDataPanel->isEnabled(), step.Shown);
+        EXPECT_EQ(form.DataPanel().DataPanelDocked(), !step.Floating);
+        EXPECT_EQ(form.DataPanel().DataPanelVisible(), step.Shown);
+        EXPECT_EQ(FShowDataPanel->isChecked(), step.Shown);
+        EXPECT_EQ(FDataPanelButton->isChecked(), step.Shown);
+        EXPECT_EQ(FDockDataPanel->isChecked(), !step.Floating);
+        EXPECT_EQ(FDockDataPanel->isEnabled(), step.Shown);
         if (step.Floating && step.Shown) {
-            EXPECT_EQ(form.PanelDock->geometry(), form.DataPanelFloatRect());
+            EXPECT_EQ(FPanelDock->geometry(), form.DataPanel().DataPanelFloatRect());
         }
         if (!step.Floating && step.Shown) {
-            EXPECT_EQ(form.PanelDock->width(), form.DataPanelDockedWidth());
+            EXPECT_EQ(FPanelDock->width(), form.DataPanel().DataPanelDockedWidth());
         }
     }
 }
@@ -81,37 +89,37 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
 TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
 {
     TForm1& form = *FForm;
-    form.resizeDocks({form.PanelDock}, {300}, Qt::Horizontal);
+    form.resizeDocks({FPanelDock}, {300}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 300);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 300);
 
-    form.acDockDataPanel->trigger();
+    FDockDataPanel->trigger();
     QCoreApplication::processEvents();
-    form.acDockDataPanel->trigger();
+    FDockDataPanel->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.PanelDock->width(), 300);
+    EXPECT_EQ(FPanelDock->width(), 300);
 
     // The separator cannot take the panel past its bounds.
-    form.resizeDocks({form.PanelDock}, {900}, Qt::Horizontal);
+    form.resizeDocks({FPanelDock}, {900}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 480);
-    form.resizeDocks({form.PanelDock}, {50}, Qt::Horizontal);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 480);
+    form.resizeDocks({FPanelDock}, {50}, Qt::Horizontal);
     QCoreApplication::processEvents();
-    form.Splitter1Moved();
-    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
 }
 
 TEST_F(DockingTest, PanelPulledOutOfTheDockTakesItsFloatingSize)
 {
     TForm1& form = *FForm;
     // What the dock's own title-bar drag does when the panel is released away from the dock.
-    form.PanelDock->setFloating(true);
+    FPanelDock->setFloating(true);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form.DataPanelDocked());
-    EXPECT_FALSE(form.acDockDataPanel->isChecked());
-    EXPECT_EQ(form.PanelDock->size(), form.DataPanelFloatRect().size());
+    EXPECT_FALSE(form.DataPanel().DataPanelDocked());
+    EXPECT_FALSE(FDockDataPanel->isChecked());
+    EXPECT_EQ(FPanelDock->size(), form.DataPanel().DataPanelFloatRect().size());
 }
 
 TEST_F(DockingTest, WindowKeepsItsMinimumSize)
@@ -125,13 +133,13 @@ TEST_F(DockingTest, WindowKeepsItsMinimumSize)
 TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
 {
     TForm1& form = *FForm;
-    form.acDockDataPanel->trigger();
+    FDockDataPanel->trigger();
     QCoreApplication::processEvents();
     const QRect moved(100, 120, 330, 410);
-    form.PanelDock->setGeometry(moved);
+    FPanelDock->setGeometry(moved);
     QCoreApplication::processEvents();
     form.close();
-    EXPECT_EQ(form.DataPanelFloatRect(), moved);
+    EXPECT_EQ(form.DataPanel().DataPanelFloatRect(), moved);
     FForm.reset();
     // Closing the window is not closing the panel: it comes back floating and shown.
     const QByteArray written = FEnvironment.ReadSettings();
@@ -144,9 +152,10 @@ TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(next.PanelDock->isFloating());
-    EXPECT_TRUE(next.PanelDock->isVisible());
-    EXPECT_EQ(next.PanelDock->geometry(), moved);
+    const QDockWidget* nextDock = Named<QDockWidget>(next, "PanelDock");
+    EXPECT_TRUE(nextDock->isFloating());
+    EXPECT_TRUE(nextDock->isVisible());
+    EXPECT_EQ(nextDock->geometry(), moved);
 }
 
 } // namespace

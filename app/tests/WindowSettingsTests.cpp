@@ -23,15 +23,15 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_TRUE(environment.Dialogs.Errors.isEmpty());
-        QTest::mouseClick(form.cbShowAllNames, Qt::LeftButton);
-        form.acDescending->trigger();
-        form.acAlternatingBg->trigger();
-        form.ColumnsMenu->menu()->actions().at(0)->trigger(); // hides "Gene Names"
+        QTest::mouseClick(Named<QCheckBox>(form, "cbShowAllNames"), Qt::LeftButton);
+        Action(form, "acDescending")->trigger();
+        Action(form, "acAlternatingBg")->trigger();
+        Action(form, "ColumnsMenu")->menu()->actions().at(0)->trigger(); // hides "Gene Names"
         QCoreApplication::processEvents();
         form.SG->SetFieldWidth(dfMolecularWeight, 123);
-        form.resizeDocks({form.PanelDock}, {280}, Qt::Horizontal);
+        form.resizeDocks({Named<QDockWidget>(form, "PanelDock")}, {280}, Qt::Horizontal);
         QCoreApplication::processEvents();
-        form.Splitter1Moved();
+        form.DataPanel().Splitter1Moved();
         form.setGeometry(50, 60, 900, 700);
         form.showMaximized();
         QCoreApplication::processEvents();
@@ -46,14 +46,14 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
 
     TForm1 next;
     EXPECT_TRUE(next.ShowAllNames());
-    EXPECT_TRUE(next.cbShowAllNames->isChecked());
+    EXPECT_TRUE(Named<QCheckBox>(next, "cbShowAllNames")->isChecked());
     EXPECT_TRUE(next.SG->Descending());
-    EXPECT_TRUE(next.acDescending->isChecked());
+    EXPECT_TRUE(Action(next, "acDescending")->isChecked());
     EXPECT_FALSE(next.AlternatingBG());
-    EXPECT_FALSE(next.acPickColor->isEnabled());
+    EXPECT_FALSE(Action(next, "acPickColor")->isEnabled());
     EXPECT_EQ(next.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
     EXPECT_EQ(next.SG->GetFieldWidth(dfMolecularWeight), 123);
-    EXPECT_EQ(next.DataPanelDockedWidth(), 280);
+    EXPECT_EQ(next.DataPanel().DataPanelDockedWidth(), 280);
     EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
 }
 
@@ -79,7 +79,7 @@ TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
     EXPECT_EQ(form.SortingField(), dfProteinCopyNumberA);
     EXPECT_EQ(form.SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_EQ(form.SearchSortingField(), dfProteinNames);
-    EXPECT_EQ(form.DataPanelDockedWidth(), 200);
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
     EXPECT_TRUE(form.AlternatingBG());
     EXPECT_TRUE(form.ShowAllNames());
     EXPECT_TRUE(form.DoNotSearchIDs());

@@ -2,13 +2,16 @@
 
 #include "platform/SettingsStore.h"
 
-#include <QFileInfo>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 #include <QTest>
+
+#include <stdexcept>
+#include <string>
 
 TWindowEnvironment::TWindowEnvironment()
 {
@@ -41,6 +44,11 @@ QByteArray TWindowEnvironment::ReadSettings() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString StatusText(const TForm1& form)
+{
+    return Named<QLabel>(form, "StatusBar1")->text();
+}
+
 QString CellText(TForm1& form, int col, int row)
 {
     QString text;
@@ -53,4 +61,13 @@ void ClickCell(TForm1& form, int col, int row)
     const platform::TRect rect = form.SG->CellRect(col, row);
     const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
     QTest::mouseClick(form.SG->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QObject* NamedPart(const QObject& window, const char* name, const QMetaObject& type)
+{
+    for (QObject* part : window.findChildren<QObject*>(QString::fromLatin1(name))) {
+        if (part->metaObject()->inherits(&type))
+            return part;
+    }
+    throw std::runtime_error(std::string("The window has no ") + type.className() + " named " + name);
 }

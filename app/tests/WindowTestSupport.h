@@ -5,6 +5,9 @@
 #include "controls/kpEdit.h"
 #include "platform/Dialogs.h"
 
+#include <QAction>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,7 +62,21 @@ class TWindowEnvironment
     QTemporaryDir FConfigDir;
 };
 
+// What the status bar shows.
+QString StatusText(const TForm1& form);
 // The text the grid shows (and copies) in a cell.
 QString CellText(TForm1& form, int col, int row);
 // A real left click in the middle of a grid cell.
 void ClickCell(TForm1& form, int col, int row);
+
+// The window's part of that object name and type (a widget, an action, a menu item);
+// throws, failing the test, when there is none.
+QObject* NamedPart(const QObject& window, const char* name, const QMetaObject& type);
+template <typename T> T* Named(const QObject& window, const char* name)
+{
+    return static_cast<T*>(NamedPart(window, name, T::staticMetaObject));
+}
+inline QAction* Action(const QObject& window, const char* name)
+{
+    return Named<QAction>(window, name);
+}

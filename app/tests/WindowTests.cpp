@@ -1,5 +1,6 @@
 #include "app/tests/WindowTestSupport.h"
 
+#include "controls/kpHintWindow.h"
 #include "controls/kpSystem.h"
 #include "data/FieldText.h"
 
@@ -60,7 +61,7 @@ class WindowTest : public ::testing::Test
     {
         Environment = std::make_unique<TWindowEnvironment>();
         Form = std::make_unique<TForm1>();
-        StartStatus = Form->StatusText();
+        StartStatus = StatusText(*Form);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -78,7 +79,7 @@ class WindowTest : public ::testing::Test
         Form->SG->FocusCell(1, 1);
         // Every test starts from the full list and its status text.
         Form->Edit1->setText(QStringLiteral("kinesin"));
-        Form->ShowAll();
+        QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     }
 
     // Types into the search box as a user does, after emptying it.
@@ -97,7 +98,7 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
 {
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Tavro Mouse Fibroblast Proteomics"));
     EXPECT_EQ(StartStatus, QStringLiteral("Showing all 5028 items."));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
     ASSERT_EQ(Form->ItemIndexes().size(), 5028u);
     EXPECT_EQ(Form->SG->RowCount(), 5029);
@@ -108,15 +109,15 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
         ASSERT_LE(Form->DataSets()[Form->ItemIndexes()[i - 1]].Value(dfProteinCopyNumberA),
                   Form->DataSets()[Form->ItemIndexes()[i]].Value(dfProteinCopyNumberA));
     }
-    EXPECT_FALSE(Form->acShowAll->isEnabled());
-    EXPECT_TRUE(Form->acCopyCell->isEnabled());
-    EXPECT_TRUE(Form->cbDoNotSearchIDs->isChecked());
-    EXPECT_FALSE(Form->cbShowAllNames->isChecked());
-    EXPECT_TRUE(Form->acAlternatingBg->isChecked());
-    EXPECT_TRUE(Form->acAscending->isChecked());
-    EXPECT_FALSE(Form->acDescending->isChecked());
-    EXPECT_EQ(Form->TreeViewTag(), Form->ItemIndexes()[0]);
-    EXPECT_GT(Form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
+    EXPECT_TRUE(Action(*Form, "acCopyCell")->isEnabled());
+    EXPECT_TRUE(Named<QCheckBox>(*Form, "cbDoNotSearchIDs")->isChecked());
+    EXPECT_FALSE(Named<QCheckBox>(*Form, "cbShowAllNames")->isChecked());
+    EXPECT_TRUE(Action(*Form, "acAlternatingBg")->isChecked());
+    EXPECT_TRUE(Action(*Form, "acAscending")->isChecked());
+    EXPECT_FALSE(Action(*Form, "acDescending")->isChecked());
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), Form->ItemIndexes()[0]);
+    EXPECT_GT(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
     EXPECT_EQ(CellText(*Form, 0, 0), QStringLiteral("Index"));
     EXPECT_EQ(CellText(*Form, 1, 0), QStringLiteral("Gene Names"));
 }
@@ -130,51 +131,52 @@ TEST_F(WindowTest, ANewWindowTakesTypingInTheSearchBox)
 TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 {
     TypeSearch(QStringLiteral("GTPase /rho"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
     EXPECT_EQ(Form->ItemIndexes().size(), 38u);
     EXPECT_EQ(Form->SG->RowCount(), 39);
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
-    EXPECT_TRUE(Form->acShowAll->isEnabled());
+    EXPECT_TRUE(Action(*Form, "acShowAll")->isEnabled());
 
     const int scans = Form->ScanCount();
     QTest::keyClick(Form->Edit1, Qt::Key_Space);           // a trailing space
     Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
     Form->Edit1->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
     EXPECT_EQ(Form->ScanCount(), scans);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
 
     TypeSearch(QStringLiteral("^Lamin$"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("4 items have been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("4 items have been found."));
 
     // Ctrl+A selects the whole search text.
     Form->Edit1->deselect();
     QTest::keyClick(Form->Edit1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Form->Edit1->selectedText(), QStringLiteral("^Lamin$"));
 
-    QTest::mouseClick(Form->sbShowAll, Qt::LeftButton);
+    QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     EXPECT_TRUE(Form->Edit1->text().isEmpty());
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
-    EXPECT_FALSE(Form->acShowAll->isEnabled());
+    EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 }
 
 TEST_F(WindowTest, QueriesWithoutKeywords)
 {
     // A lone "|" has an empty key: the full list stays.
     TypeSearch(QStringLiteral("|"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->ItemIndexes().size(), 5028u);
-    EXPECT_FALSE(Form->acShowAll->isEnabled());
+    EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 
     // A lone "/" has a key but no keyword: nothing matches.
     TypeSearch(QStringLiteral("/"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->ItemIndexes().empty());
     EXPECT_EQ(Form->SG->RowCount(), 2);
-    for (QAction* action : {Form->acCopyCell, Form->acCopyCol, Form->acCopyRow, Form->acCopyTable})
+    for (QAction* action : {Action(*Form, "acCopyCell"), Action(*Form, "acCopyCol"),
+                            Action(*Form, "acCopyRow"), Action(*Form, "acCopyTable")})
         EXPECT_FALSE(action->isEnabled());
-    EXPECT_EQ(Form->TreeViewTag(), -1);
-    EXPECT_EQ(Form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), -1);
+    EXPECT_EQ(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
     for (int col = 0; col < Form->SG->ColCount(); ++col)
         EXPECT_TRUE(CellText(*Form, col, 1).isEmpty());
 }
@@ -183,21 +185,21 @@ TEST_F(WindowTest, DoNotSearchIDsRescansAnActiveSearch)
 {
     // Without a search the option is only stored.
     const int scans = Form->ScanCount();
-    QTest::mouseClick(Form->cbDoNotSearchIDs, Qt::LeftButton);
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_FALSE(Form->DoNotSearchIDs());
-    QTest::mouseClick(Form->cbDoNotSearchIDs, Qt::LeftButton);
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_TRUE(Form->DoNotSearchIDs());
     EXPECT_EQ(Form->ScanCount(), scans);
 
     TypeSearch(QStringLiteral("P22752"));
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     const int afterTyping = Form->ScanCount();
-    QTest::mouseClick(Form->cbDoNotSearchIDs, Qt::LeftButton);
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_FALSE(Form->DoNotSearchIDs());
     EXPECT_EQ(Form->ScanCount(), afterTyping + 1);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("1 items has been found."));
-    QTest::mouseClick(Form->cbDoNotSearchIDs, Qt::LeftButton);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("No items has been found."));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("1 items has been found."));
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->DoNotSearchIDs());
 }
 
@@ -207,18 +209,18 @@ TEST_F(WindowTest, IndexColumnCountsFromTheTopInBothDirections)
     const int names = Form->SG->ColumnOfField(dfProteinNames);
     const QString firstName = CellText(*Form, names, 1);
     const QString lastName = CellText(*Form, names, last);
-    Form->acDescending->trigger();
+    Action(*Form, "acDescending")->trigger();
     EXPECT_TRUE(Form->SG->Descending());
-    EXPECT_TRUE(Form->acDescending->isChecked());
-    EXPECT_FALSE(Form->acAscending->isChecked());
+    EXPECT_TRUE(Action(*Form, "acDescending")->isChecked());
+    EXPECT_FALSE(Action(*Form, "acAscending")->isChecked());
     EXPECT_EQ(CellText(*Form, 0, 1), QStringLiteral("1"));
     EXPECT_EQ(CellText(*Form, 0, 1234), QStringLiteral("1,234"));
     EXPECT_EQ(CellText(*Form, names, 1), lastName);
     EXPECT_EQ(CellText(*Form, names, last), firstName);
-    Form->acAscending->trigger();
+    Action(*Form, "acAscending")->trigger();
     EXPECT_EQ(CellText(*Form, 0, 1234), QStringLiteral("1,234"));
     EXPECT_EQ(CellText(*Form, names, 1), firstName);
-    EXPECT_TRUE(Form->acAscending->isChecked());
+    EXPECT_TRUE(Action(*Form, "acAscending")->isChecked());
 }
 
 TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
@@ -231,24 +233,24 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
     ClickCell(*Form, genes, 2);
     EXPECT_EQ(Form->SG->Col(), genes);
     EXPECT_EQ(Form->SG->Row(), 2);
-    Form->acCopyCell->trigger();
+    Action(*Form, "acCopyCell")->trigger();
     EXPECT_EQ(clipboard->text(), CellText(*Form, genes, 2));
     EXPECT_FALSE(clipboard->text().contains(QLatin1Char('\t')) ||
                  clipboard->text().contains(QLatin1Char('\n')));
 
-    Form->acCopyCol->trigger();
+    Action(*Form, "acCopyCol")->trigger();
     QStringList column{QStringLiteral("Gene Names")};
     for (int row = 1; row <= 4; ++row)
         column.append(CellText(*Form, genes, row));
     EXPECT_EQ(clipboard->text(), column.join(QStringLiteral("\r\n")));
 
-    Form->acCopyRow->trigger();
+    Action(*Form, "acCopyRow")->trigger();
     QStringList row;
     for (int col = 1; col < Form->SG->ColCount(); ++col)
         row.append(CellText(*Form, col, 2));
     EXPECT_EQ(clipboard->text(), row.join(QLatin1Char('\t')));
 
-    Form->acCopyTable->trigger();
+    Action(*Form, "acCopyTable")->trigger();
     const QStringList lines = clipboard->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0],
@@ -257,89 +259,92 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
     EXPECT_EQ(lines[2], row.join(QLatin1Char('\t')));
 
     // "Show all names" changes the list cells that are copied.
-    QTest::mouseClick(Form->cbShowAllNames, Qt::LeftButton);
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbShowAllNames"), Qt::LeftButton);
     const int record = Form->ItemIndexes()[1];
     const tArrayOfAnsiString& geneNames = Form->DataSets()[record].TextList(dfGeneNames);
     std::string joined;
     for (const std::string& name : geneNames)
         joined += (joined.empty() ? "" : "; ") + name;
-    Form->acCopyCell->trigger();
+    Action(*Form, "acCopyCell")->trigger();
     EXPECT_EQ(clipboard->text().toStdString(), joined);
-    QTest::mouseClick(Form->cbShowAllNames, Qt::LeftButton);
+    QTest::mouseClick(Named<QCheckBox>(*Form, "cbShowAllNames"), Qt::LeftButton);
     EXPECT_FALSE(Form->ShowAllNames());
 }
 
 TEST_F(WindowTest, MenusHoldTheirItems)
 {
-    EXPECT_EQ(Outline(Form->MainMenu1), QStringLiteral("&File\n"
-                                                       "  &Show &all proteins\n"
-                                                       "  -\n"
-                                                       "  E&xit (Alt+X)\n"
-                                                       "&Edit\n"
-                                                       "  Copy &cell\n"
-                                                       "  Copy colum&n\n"
-                                                       "  Copy &row\n"
-                                                       "  Copy &table\n"
-                                                       "&Columns\n"
-                                                       "  [x]Gene Names\n"
-                                                       "  [x]Protein Names\n"
-                                                       "  [x]Descriptions\n"
-                                                       "  [x]Size (aa)\n"
-                                                       "  [x]Mol Weight (kDa)\n"
-                                                       "  [x]Protein Copy Number\n"
-                                                       "  [x]mRNA Copy Number\n"
-                                                       "  Protein IDs\n"
-                                                       "  Uniprot IDs\n"
-                                                       "  RefSeq Pro IDs\n"
-                                                       "  RefSeq mRNA IDs\n"
-                                                       "  ENSEMBL IDs\n"
-                                                       "  MGI IDs\n"
-                                                       "  Protein Half Life\n"
-                                                       "  Translation Rate\n"
-                                                       "  mRNA Half Life\n"
-                                                       "  Transcription Rate\n"
-                                                       "&View\n"
-                                                       "  [x]Show data &panel\n"
-                                                       "  [x]&Dock data panel\n"
-                                                       "  -\n"
-                                                       "  &Sort by\n"
-                                                       "    Gene Names\n"
-                                                       "    Protein Names\n"
-                                                       "    Descriptions\n"
-                                                       "    Size (aa)\n"
-                                                       "    Mol Weight (kDa)\n"
-                                                       "    [x]Protein Copy Number\n"
-                                                       "    mRNA Copy Number\n"
-                                                       "    Protein IDs\n"
-                                                       "    Uniprot IDs\n"
-                                                       "    RefSeq Pro IDs\n"
-                                                       "    RefSeq mRNA IDs\n"
-                                                       "    ENSEMBL IDs\n"
-                                                       "    MGI IDs\n"
-                                                       "    Protein Half Life\n"
-                                                       "    Translation Rate\n"
-                                                       "    mRNA Half Life\n"
-                                                       "    Transcription Rate\n"
-                                                       "  [x]&Ascending\n"
-                                                       "  &Descending\n"
-                                                       "  -\n"
-                                                       "  [x]&Alternating background color\n"
-                                                       "  &Pick second background color...\n"
-                                                       "  Set &font\n"
-                                                       "&Help\n"
-                                                       "  &Help...\n"
-                                                       "  -\n"
-                                                       "  &About...\n"));
-    EXPECT_EQ(Captions(Form->PopupMenu2),
+    EXPECT_EQ(Outline(Named<QMenuBar>(*Form, "MainMenu1")),
+              QStringLiteral("&File\n"
+                             "  &Show &all proteins\n"
+                             "  -\n"
+                             "  E&xit (Alt+X)\n"
+                             "&Edit\n"
+                             "  Copy &cell\n"
+                             "  Copy colum&n\n"
+                             "  Copy &row\n"
+                             "  Copy &table\n"
+                             "&Columns\n"
+                             "  [x]Gene Names\n"
+                             "  [x]Protein Names\n"
+                             "  [x]Descriptions\n"
+                             "  [x]Size (aa)\n"
+                             "  [x]Mol Weight (kDa)\n"
+                             "  [x]Protein Copy Number\n"
+                             "  [x]mRNA Copy Number\n"
+                             "  Protein IDs\n"
+                             "  Uniprot IDs\n"
+                             "  RefSeq Pro IDs\n"
+                             "  RefSeq mRNA IDs\n"
+                             "  ENSEMBL IDs\n"
+                             "  MGI IDs\n"
+                             "  Protein Half Life\n"
+                             "  Translation Rate\n"
+                             "  mRNA Half Life\n"
+                             "  Transcription Rate\n"
+                             "&View\n"
+                             "  [x]Show data &panel\n"
+                             "  [x]&Dock data panel\n"
+                             "  -\n"
+                             "  &Sort by\n"
+                             "    Gene Names\n"
+                             "    Protein Names\n"
+                             "    Descriptions\n"
+                             "    Size (aa)\n"
+                             "    Mol Weight (kDa)\n"
+                             "    [x]Protein Copy Number\n"
+                             "    mRNA Copy Number\n"
+                             "    Protein IDs\n"
+                             "    Uniprot IDs\n"
+                             "    RefSeq Pro IDs\n"
+                             "    RefSeq mRNA IDs\n"
+                             "    ENSEMBL IDs\n"
+                             "    MGI IDs\n"
+                             "    Protein Half Life\n"
+                             "    Translation Rate\n"
+                             "    mRNA Half Life\n"
+                             "    Transcription Rate\n"
+                             "  [x]&Ascending\n"
+                             "  &Descending\n"
+                             "  -\n"
+                             "  [x]&Alternating background color\n"
+                             "  &Pick second background color...\n"
+                             "  Set &font\n"
+                             "&Help\n"
+                             "  &Help...\n"
+                             "  -\n"
+                             "  &About...\n"));
+    EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu2")),
               (QStringList{"Copy &cell", "Copy colum&n", "Copy &row", "Copy &table"}));
-    EXPECT_EQ(Captions(Form->PopupMenu1), Captions(Form->ColumnsMenu->menu()));
-    EXPECT_EQ(Form->ColumnsMenu->menu()->actions().at(0)->toolTip(), QStringLiteral("Hide Gene Names"));
-    EXPECT_EQ(Form->ColumnsMenu->menu()->actions().at(7)->toolTip(), QStringLiteral("Show Protein IDs"));
+    EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu1")), Captions(Action(*Form, "ColumnsMenu")->menu()));
+    EXPECT_EQ(Action(*Form, "ColumnsMenu")->menu()->actions().at(0)->toolTip(),
+              QStringLiteral("Hide Gene Names"));
+    EXPECT_EQ(Action(*Form, "ColumnsMenu")->menu()->actions().at(7)->toolTip(),
+              QStringLiteral("Show Protein IDs"));
 }
 
 TEST_F(WindowTest, HidingAndShowingAColumn)
 {
-    QMenu* columns = Form->ColumnsMenu->menu();
+    QMenu* columns = Action(*Form, "ColumnsMenu")->menu();
     columns->actions().at(0)->trigger(); // "Gene Names"
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
@@ -347,7 +352,7 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
     EXPECT_EQ(captions.mid(0, 8),
               (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Size (aa)", "[x]Mol Weight (kDa)",
                            "[x]Protein Copy Number", "[x]mRNA Copy Number", "Gene Names", "Protein IDs"}));
-    EXPECT_EQ(Captions(Form->PopupMenu1), captions);
+    EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu1")), captions);
 
     columns->actions().at(6)->trigger(); // "Gene Names" again: appended at the right
     QCoreApplication::processEvents();
@@ -360,20 +365,20 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
 
 TEST_F(WindowTest, MovingAColumnReordersTheColumnsMenuAtOnce)
 {
-    const QStringList sortBefore = Captions(Form->SortByMenu->menu());
+    const QStringList sortBefore = Captions(Action(*Form, "SortByMenu")->menu());
     Form->SG->MoveColumn(1, 3); // "Gene Names" after "Descriptions"
     EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4, 1, 11, 30, 17}));
-    EXPECT_EQ(Captions(Form->ColumnsMenu->menu()).mid(0, 3),
+    EXPECT_EQ(Captions(Action(*Form, "ColumnsMenu")->menu()).mid(0, 3),
               (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Gene Names"}));
-    EXPECT_EQ(Captions(Form->PopupMenu1), Captions(Form->ColumnsMenu->menu()));
-    EXPECT_EQ(Captions(Form->SortByMenu->menu()), sortBefore);
+    EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu1")), Captions(Action(*Form, "ColumnsMenu")->menu()));
+    EXPECT_EQ(Captions(Action(*Form, "SortByMenu")->menu()), sortBefore);
     Form->SG->MoveColumn(3, 1);
     EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
 }
 
 TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
 {
-    QMenu* sortBy = Form->SortByMenu->menu();
+    QMenu* sortBy = Action(*Form, "SortByMenu")->menu();
     const int uniprot = static_cast<int>(Captions(sortBy).indexOf(QStringLiteral("Uniprot IDs")));
     ASSERT_GE(uniprot, 0);
     sortBy->actions().at(uniprot)->trigger();
@@ -384,12 +389,12 @@ TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
 
     TypeSearch(QStringLiteral("kinesin"));
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
-    Form->ShowAll();
+    QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfUniprot_IDs));
 
-    const int copies =
-        static_cast<int>(Captions(Form->SortByMenu->menu()).indexOf(QStringLiteral("Protein Copy Number")));
-    Form->SortByMenu->menu()->actions().at(copies)->trigger();
+    const int copies = static_cast<int>(
+        Captions(Action(*Form, "SortByMenu")->menu()).indexOf(QStringLiteral("Protein Copy Number")));
+    Action(*Form, "SortByMenu")->menu()->actions().at(copies)->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->SortingField(), dfProteinCopyNumberA);
 }
@@ -402,7 +407,7 @@ TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
         QContextMenuEvent event(QContextMenuEvent::Mouse, centre, Form->SG->viewport()->mapToGlobal(centre));
         QCoreApplication::sendEvent(Form->SG->viewport(), &event);
         QMenu* opened = nullptr;
-        for (QMenu* menu : {Form->PopupMenu1, Form->PopupMenu2}) {
+        for (QMenu* menu : {Named<QMenu>(*Form, "PopupMenu1"), Named<QMenu>(*Form, "PopupMenu2")}) {
             if (menu->isVisible()) {
                 opened = menu;
                 menu->hide();
@@ -410,8 +415,8 @@ TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
         }
         return opened;
     };
-    EXPECT_EQ(rightClick(0), Form->PopupMenu1);
-    EXPECT_EQ(rightClick(1), Form->PopupMenu2);
+    EXPECT_EQ(rightClick(0), Named<QMenu>(*Form, "PopupMenu1"));
+    EXPECT_EQ(rightClick(1), Named<QMenu>(*Form, "PopupMenu2"));
     TypeSearch(QStringLiteral("/"));
     EXPECT_EQ(rightClick(1), nullptr);
 }
@@ -419,31 +424,31 @@ TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
 TEST_F(WindowTest, AlternatingRowsAndTheirColour)
 {
     TDrawTextStyle style;
-    Form->SGGetCellStyle(1, 2, 0, style);
+    Form->SG->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, 16773103);
     style = TDrawTextStyle();
-    Form->SGGetCellStyle(1, 2, platform::gdSelected, style);
+    Form->SG->GetCellStyle(1, 2, style, platform::gdSelected);
     EXPECT_EQ(style.BackColor, platform::clNone);
 
-    Form->acAlternatingBg->trigger();
+    Action(*Form, "acAlternatingBg")->trigger();
     EXPECT_FALSE(Form->AlternatingBG());
-    EXPECT_FALSE(Form->acAlternatingBg->isChecked());
-    EXPECT_FALSE(Form->acPickColor->isEnabled());
-    Form->SGGetCellStyle(1, 2, 0, style);
+    EXPECT_FALSE(Action(*Form, "acAlternatingBg")->isChecked());
+    EXPECT_FALSE(Action(*Form, "acPickColor")->isEnabled());
+    Form->SG->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, platform::clNone);
     EXPECT_EQ(Form->AlternatingBGColor(), 16773103);
 
-    Form->acAlternatingBg->trigger();
-    EXPECT_TRUE(Form->acPickColor->isEnabled());
+    Action(*Form, "acAlternatingBg")->trigger();
+    EXPECT_TRUE(Action(*Form, "acPickColor")->isEnabled());
     Environment->Dialogs.NextColor = QColor(10, 20, 30);
-    Form->acPickColorExecute();
+    Action(*Form, "acPickColor")->trigger();
     EXPECT_EQ(Environment->Dialogs.ColorAsked, QColor(239, 239, 255));
     EXPECT_EQ(Form->AlternatingBGColor(), platform::RGBColor(10, 20, 30));
     Environment->Dialogs.NextColor.reset();
-    Form->acPickColorExecute(); // cancelled
+    Action(*Form, "acPickColor")->trigger(); // cancelled
     EXPECT_EQ(Form->AlternatingBGColor(), platform::RGBColor(10, 20, 30));
     Environment->Dialogs.NextColor = QColor(239, 239, 255);
-    Form->acPickColorExecute();
+    Action(*Form, "acPickColor")->trigger();
     EXPECT_EQ(Form->AlternatingBGColor(), 16773103);
 }
 
@@ -452,7 +457,7 @@ TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
     const platform::TFont before = Form->SG->Font();
     const int rowHeight = Form->SG->DefaultRowHeight();
     Environment->Dialogs.NextFont = before.ToQFont();
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Environment->Dialogs.FontLimits, std::make_pair(8, 20));
     EXPECT_EQ(Form->SG->Font(), before);
     EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
@@ -460,12 +465,12 @@ TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
     QFont bigger = before.ToQFont();
     bigger.setPointSize(20);
     Environment->Dialogs.NextFont = bigger;
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Form->SG->Font().Size, 20);
     EXPECT_GT(Form->SG->DefaultRowHeight(), rowHeight);
 
     Environment->Dialogs.NextFont = before.ToQFont();
-    Form->acSetFontExecute();
+    Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Form->SG->Font().Size, before.Size);
     EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
 }
@@ -473,8 +478,8 @@ TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
 TEST_F(WindowTest, HelpAndAboutMessages)
 {
     Environment->Dialogs.Messages.clear();
-    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton);
-    Form->acAbout->trigger();
+    QTest::mouseClick(Named<QToolButton>(*Form, "SpeedButton1"), Qt::LeftButton);
+    Action(*Form, "acAbout")->trigger();
     ASSERT_EQ(Environment->Dialogs.Messages.size(), 2);
     const QString help = Environment->Dialogs.Messages[0];
     EXPECT_TRUE(help.startsWith(QStringLiteral("Tavro Mouse Fibroblast Proteomics: Search is by keywords")));
@@ -491,19 +496,22 @@ TEST_F(WindowTest, HelpAndAboutMessages)
 
 TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse)
 {
-    auto pointAt = [](QWidget* widget) {
+    THintApplication* hints = HintApplication();
+    ASSERT_NE(hints, nullptr);
+    // The pointer is placed by hand; the hint event follows as the application raises it.
+    auto pointAt = [hints](QWidget* widget) {
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
         SetCursorPosSource([centre] { return centre; });
-        Form->AppHint();
+        emit hints->HintChanged();
     };
     pointAt(Form->Edit1);
-    EXPECT_EQ(Form->StatusText(),
+    EXPECT_EQ(StatusText(*Form),
               QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
                              "See Help for syntax and examples."));
     pointAt(Form->SG->viewport());
-    EXPECT_TRUE(Form->StatusText().isEmpty());
-    pointAt(Form->sbExit);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("Quit this program"));
+    EXPECT_TRUE(StatusText(*Form).isEmpty());
+    pointAt(Named<QToolButton>(*Form, "sbExit"));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("Quit this program"));
     SetCursorPosSource({});
 }
 

@@ -1,0 +1,334 @@
+// The data panel: the current record in a tree with links, docked at the right of the
+// window, floating in its own window, or hidden.
+
+#include "app/DataPanel.h"
+
+#include "app/RecordDetails.h"
+
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int SplitterWidth = 4;
+constexpr int LinkCodeRole = Qt::UserRole;
+
+// Builds the nodes' items with their subtrees before any of them joins the tree, so that the
+// view takes them in one insertion instead of one per item.
+QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
+    for (const TDetailNode& node : nodes) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, node.Text);
+        item->setData(0, LinkCodeRole, QVariant::fromValue<quint32>(node.LinkCode));
+        item->addChildren(MakeItems(node.Children));
+        items.push_back(item);
+    }
+    return items;
+}
+
+void AddItems(QTreeWidget* tree, const TDetailNodes& nodes)
+{
+    tree->addTopLevelItems(MakeItems(nodes));
+}
+
+// Opens a document or address with the user's default application; the outcome is not
+// examined.
+void ShellOpen(const QString& file)
+{
+    QDesktopServices::openUrl(QUrl(file, QUrl::TolerantMode));
+}
+
+// The node whose row is at pos.y(), wherever pos.x() lies on that row.
+QTreeWidgetItem* NodeAtRow(QTreeWidget* tree, const QPoint& pos)
+{
+    const QHeaderView* header = tree->header();
+    const int left = std::max(0, header->sectionViewportPosition(0));
+    const int right = std::max(left, header->sectionViewportPosition(0) + header->sectionSize(0) - 1);
+    return tree->itemAt(QPoint(std::clamp(pos.x(), left, right), pos.y()));
+}
+
+} // namespace
+
+TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes,
+                       const TDataFiledInfos& fieldInfos)
+    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes), FFieldInfos(fieldInfos)
+{
+    // The widgets belong to the host window, as its other parts do.
+    PanelDock = new QDockWidget(QStringLiteral("Data panel"), &FHost);
+    PanelDock->setObjectName(QStringLiteral("PanelDock"));
+    PanelDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    PanelDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+    PanelFloat = new QWidget(PanelDock);
+    PanelFloat->setObjectName(QStringLiteral("PanelFloat"));
+    auto* floatLayout = new QVBoxLayout(PanelFloat);
+    floatLayout->setContentsMargins(8, 8, 8, 8);
+    TreeView1 = new QTreeWidget(PanelFloat);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setIndentation(19);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setMouseTracking(true);
+    TreeView1->setExpandsOnDoubleClick(false);
+    // Long names scroll sideways instead of being cut.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView1->viewport()->installEventFilter(this);
+    TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+    floatLayout->addWidget(TreeView1);
+    PanelDock->setWidget(PanelFloat);
+    FHost.addDockWidget(Qt::RightDockWidgetArea, PanelDock);
+    connect(PanelDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            PanelDockUnDock();
+        else
+            PanelDockDockDrop();
+    });
+}
+
+bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            TreeView1DblClik(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Record details ---------------------------------------------------------------------
+
+void TDataPanel::ShowRecordDetails(int dataRow)
+{
+    if (dataRow < 0 || dataRow >= static_cast<int>(FItemIndexes.size())) {
+        TreeView1->clear();
+        FTreeViewTag = -1;
+        return;
+    }
+    const int record = FItemIndexes[dataRow];
+    if (record == FTreeViewTag)
+        return;
+    FTreeViewTag = record;
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->clear();
+    AddItems(TreeView1, BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
+    TreeView1->expandAll();
+    TreeView1->setUpdatesEnabled(true);
+}
+
+std::uint32_t TDataPanel::LinkCodeOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, LinkCodeRole).value<quint32>() : 0;
+}
+
+QString TDataPanel::NodeLinkUrl(const QTreeWidgetItem* node) const
+{
+    return ::NodeLinkUrl(LinkCodeOf(node), FDataSets, FFieldInfos);
+}
+
+void TDataPanel::TreeView1MouseMove(const QPoint& pos)
+{
+    QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
+    bool overLink = false;
+    if (node && LinkCodeOf(node) != 0) {
+        // Only the label (and icon) counts, not the indentation or the empty space after it.
+        const QRect cell = TreeView1->visualItemRect(node);
+        const int textMargin =
+            TreeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView1) + 1;
+        const int labelWidth = TreeView1->fontMetrics().horizontalAdvance(node->text(0)) + 2 * textMargin +
+                               (node->icon(0).isNull() ? 0 : TreeView1->iconSize().width() + textMargin);
+        QRect label = cell;
+        label.setWidth(std::min(cell.width(), labelWidth));
+        overLink = label.contains(pos);
+    }
+    if (overLink) {
+        TreeView1->viewport()->setCursor(Qt::PointingHandCursor);
+        emit StatusTextChanged(QStringLiteral("Double click to open webpage: ") + NodeLinkUrl(node));
+    } else {
+        TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+        if (node)
+            emit StatusTextChanged(node->text(0));
+    }
+}
+
+void TDataPanel::TreeView1DblClik(const QPoint& pos)
+{
+    // The whole row of a node counts here, indentation included.
+    QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
+    if (node && LinkCodeOf(node) != 0) {
+        const QString url = NodeLinkUrl(node);
+        if (!url.isEmpty())
+            ShellOpen(url);
+    }
+}
+
+// --- Docking ----------------------------------------------------------------------------
+
+bool TDataPanel::DataPanelFloating() const
+{
+    return PanelDock->isFloating();
+}
+
+void TDataPanel::LoadState(const TAppSettings& values)
+{
+    FDataPanelFloatRect = values.DataPanelFloatRect;
+    FDataPanelDockedWidth = values.DataPanelDockedWidth;
+    FDataPanelVisible = values.DataPanelVisible;
+    FDataPanelDocked = values.DataPanelDocked;
+}
+
+void TDataPanel::SaveState(TAppSettings& values) const
+{
+    values.DataPanelFloatRect = FDataPanelFloatRect;
+    values.DataPanelDockedWidth = FDataPanelDockedWidth;
+    values.DataPanelVisible = FDataPanelVisible;
+    values.DataPanelDocked = FDataPanelDocked;
+}
+
+void TDataPanel::ApplyState()
+{
+    PanelDock->setVisible(FDataPanelVisible);
+    SetDataPanelDocked(FDataPanelDocked);
+    // Floating may have shown it.
+    PanelDock->setVisible(FDataPanelVisible);
+}
+
+void TDataPanel::AttachVisibleChanged()
+{
+    FVisibleChanged =
+        connect(PanelDock, &QDockWidget::visibilityChanged, this, [this] { PanelFloatVisibleChanged(); });
+}
+
+void TDataPanel::DetachVisibleChanged()
+{
+    // Only the panel's own state counts: the closing window hides it with itself.
+    disconnect(FVisibleChanged);
+    FVisibleChanged = {};
+}
+
+void TDataPanel::HostFirstShown()
+{
+    // A floating panel is its own window; it appears with the main window.
+    if (DataPanelFloating() && FDataPanelVisible) {
+        PanelDock->show();
+        SetDataPanelDocked(false);
+    }
+    if (FDataPanelDocked && FDataPanelVisible)
+        UpdateDataPanelLayout(true, true);
+}
+
+void TDataPanel::HostMouseReleased()
+{
+    if (!DataPanelFloating() && PanelDock->isVisible())
+        Splitter1Moved();
+}
+
+void TDataPanel::UpdateDataPanelLayout(bool docked, bool visible)
+{
+    emit DockingShown(docked, FDataPanelVisible);
+    {
+        // The layout's own resizes are no drag of the separator.
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        if (docked && visible) {
+            PanelDock->setMinimumWidth(DockedWidthMin);
+            PanelDock->setMaximumWidth(DockedWidthMax);
+            FHost.resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
+            // Grid and tree keep 8 pixels between them, the separator in the middle.
+            const int treeLeft = (8 - SplitterWidth) / 2;
+            PanelFloat->layout()->setContentsMargins(treeLeft, 8, 8, 8);
+            emit GridMarginChanged(treeLeft);
+        } else {
+            PanelDock->setMinimumWidth(0);
+            PanelDock->setMaximumWidth(QWIDGETSIZE_MAX);
+            PanelFloat->layout()->setContentsMargins(8, 8, 8, 8);
+            emit GridMarginChanged(8);
+        }
+    }
+    FHost.update();
+}
+
+void TDataPanel::SetDataPanelDocked(bool docked)
+{
+    {
+        // Moves made here are no drag of the user's: the panel keeps the rectangle given.
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        if (docked) {
+            if (DataPanelFloating())
+                PanelDock->setFloating(false);
+        } else {
+            if (!DataPanelFloating())
+                PanelDock->setFloating(true);
+            // The rectangle is the panel's client area on the screen.
+            PanelDock->setGeometry(FDataPanelFloatRect);
+        }
+    }
+    UpdateDataPanelLayout(docked, !PanelDock->isHidden());
+}
+
+void TDataPanel::StoreFloatingRect()
+{
+    if (DataPanelFloating())
+        FDataPanelFloatRect = PanelDock->geometry();
+}
+
+void TDataPanel::PanelFloatVisibleChanged()
+{
+    FDataPanelVisible = !PanelDock->isHidden();
+    emit DockingShown(FDataPanelDocked, FDataPanelVisible);
+    emit VisibleChanged(FDataPanelVisible);
+    UpdateDataPanelLayout(!DataPanelFloating(), FDataPanelVisible);
+}
+
+void TDataPanel::PanelDockDockDrop()
+{
+    FDataPanelDocked = true;
+    UpdateDataPanelLayout(true, !PanelDock->isHidden());
+}
+
+void TDataPanel::PanelDockUnDock()
+{
+    FDataPanelDocked = false;
+    if (!FChangingDock) {
+        // Dragged out of the dock: the panel comes back at its earlier floating size, its
+        // title bar still under the mouse.
+        PanelDock->resize(FDataPanelFloatRect.size());
+    }
+    UpdateDataPanelLayout(false, !PanelDock->isHidden());
+}
+
+void TDataPanel::Splitter1Moved()
+{
+    if (FChangingDock || DataPanelFloating() || PanelDock->isHidden())
+        return;
+    FDataPanelDockedWidth = qBound(DockedWidthMin, PanelDock->width(), DockedWidthMax);
+}
+
+void TDataPanel::ToggleVisible()
+{
+    PanelDock->setVisible(PanelDock->isHidden());
+    if (!FVisibleChanged)
+        return;
+    // The floating window's own show and hide come through the dock's signal; keep the
+    // controls right in every case.
+    PanelFloatVisibleChanged();
+}
