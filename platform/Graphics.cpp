@@ -242,12 +242,6 @@ int TCanvas::TextHeight(const QString& text) const
     return LineHeight();
 }
 
-TSize TCanvas::TextExtent(const QString& text) const
-{
-    const TCachedFont& font = CachedFont(Font);
-    return {font.TextWidth(text), font.Metrics.height()};
-}
-
 int TCanvas::LineHeight() const
 {
     return CachedFont(Font).Metrics.height();
@@ -258,32 +252,6 @@ void TCanvas::FillRect(const TRect& rect)
     if (!FPainter || Brush.Style == bsClear || rect.IsEmpty())
         return;
     FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-}
-
-void TCanvas::FrameRect(const TRect& rect)
-{
-    if (!FPainter || Brush.Style == bsClear || rect.IsEmpty())
-        return;
-    const QColor color = ToQColor(Brush.Color);
-    FPainter->fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), color);
-    FPainter->fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), color);
-    FPainter->fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), color);
-    FPainter->fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), color);
-}
-
-void TCanvas::Rectangle(const TRect& rect)
-{
-    if (!FPainter || rect.IsEmpty())
-        return;
-    if (Brush.Style != bsClear)
-        FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-    if (Pen.Style == psClear || Pen.Mode == pmNop)
-        return;
-    MoveTo(rect.Left, rect.Top);
-    LineTo(rect.Right - 1, rect.Top);
-    LineTo(rect.Right - 1, rect.Bottom - 1);
-    LineTo(rect.Left, rect.Bottom - 1);
-    LineTo(rect.Left, rect.Top);
 }
 
 void TCanvas::ApplyPen() const

@@ -772,27 +772,11 @@ void TStringGrid::DeleteColumn(int col)
     SetColCount(FColCount - 1);
 }
 
-void TStringGrid::DeleteRow(int row)
-{
-    if (row < 0 || row >= FRowCount)
-        return;
-    MoveRow(row, FRowCount - 1);
-    SetRowCount(FRowCount - 1);
-}
-
 // --- Editing ---------------------------------------------------------------------------
 
 bool TStringGrid::EditorMode() const
 {
     return FEditorMode;
-}
-
-void TStringGrid::SetEditorMode(bool value)
-{
-    if (value)
-        ShowEditor();
-    else
-        HideEditor();
 }
 
 bool TStringGrid::CanEditShow() const
@@ -893,20 +877,6 @@ void TStringGrid::InvalidateCell(int col, int row)
     const TRect rect = CellRect(col, row);
     if (!rect.IsEmpty())
         viewport()->update(rect.ToQRect().adjusted(-1, -1, FGridLineWidth + 1, FGridLineWidth + 1));
-}
-
-void TStringGrid::InvalidateRow(int row)
-{
-    const TRect rect = CellRect(std::min(FFixedCols, FColCount - 1), row);
-    if (!rect.IsEmpty())
-        viewport()->update(QRect(0, rect.Top - 1, viewport()->width(), rect.Height() + FGridLineWidth + 2));
-}
-
-void TStringGrid::InvalidateCol(int col)
-{
-    const TRect rect = CellRect(col, std::min(FFixedRows, FRowCount - 1));
-    if (!rect.IsEmpty())
-        viewport()->update(QRect(rect.Left - 1, 0, rect.Width() + FGridLineWidth + 2, viewport()->height()));
 }
 
 void TStringGrid::PaintTo(QPainter& painter, const QRect& clip)

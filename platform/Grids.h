@@ -203,7 +203,6 @@ class TStringGrid : public QAbstractScrollArea
     // border's position and the offset border - mouse.
     void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) const;
     TGridState GridState() const { return FGridState; }
-    int SizingIndex() const { return FSizingIndex; }
 
     // --- Columns and rows ----------------------------------------------------------------
     // Takes the column at fromIndex out and puts it at toIndex; widths and cells move too.
@@ -211,11 +210,9 @@ class TStringGrid : public QAbstractScrollArea
     void MoveRow(int fromIndex, int toIndex);
     // Moves the column to the end, then removes the last column (never the only one).
     virtual void DeleteColumn(int col);
-    virtual void DeleteRow(int row);
 
     // --- Editing -------------------------------------------------------------------------
     bool EditorMode() const;
-    void SetEditorMode(bool value);
     void ShowEditor();
     void HideEditor();
     TInplaceEdit* InplaceEditor() const { return FEditor; }
@@ -227,8 +224,6 @@ class TStringGrid : public QAbstractScrollArea
     // --- Painting ------------------------------------------------------------------------
     void Invalidate();
     void InvalidateCell(int col, int row);
-    void InvalidateRow(int row);
-    void InvalidateCol(int col);
     // Paints the viewport's content within clip into painter (what paintEvent does).
     void PaintTo(QPainter& painter, const QRect& clip);
 
