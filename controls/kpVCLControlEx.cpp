@@ -2,6 +2,7 @@
 
 #include "controls/kpEdit.h"
 #include "controls/kpGridHint.h"
+#include "platform/MoveEntry.h"
 
 #include <QTimerEvent>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <utility>
 
+using platform::MoveEntry;
 using platform::TCanvas;
 using platform::TGridDrawState;
 using platform::TImageList;
@@ -34,17 +36,6 @@ TDrawCellSteps DrawStepsOfLevel(std::uint8_t drawLevel)
 
 namespace
 {
-
-// Takes the entry at fromIndex out and puts it at toIndex; the entries between shift by one.
-template <class T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
-{
-    const int count = static_cast<int>(items.size());
-    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= count || toIndex >= count)
-        return;
-    T item = std::move(items[static_cast<std::size_t>(fromIndex)]);
-    items.erase(items.begin() + fromIndex);
-    items.insert(items.begin() + toIndex, std::move(item));
-}
 
 TRect Mirrored(const TRect& rect)
 {

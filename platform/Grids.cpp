@@ -1,5 +1,7 @@
 #include "platform/Grids.h"
 
+#include "platform/MoveEntry.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -40,16 +42,6 @@ int MoveAdjust(int position, int fromIndex, int toIndex)
     if (position < fromIndex && position >= toIndex)
         return position + 1;
     return position;
-}
-
-template <typename T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
-{
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= static_cast<int>(items.size()) ||
-        toIndex >= static_cast<int>(items.size()))
-        return;
-    T item = std::move(items[static_cast<std::size_t>(fromIndex)]);
-    items.erase(items.begin() + fromIndex);
-    items.insert(items.begin() + toIndex, std::move(item));
 }
 
 } // namespace
