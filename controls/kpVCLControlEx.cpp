@@ -346,33 +346,10 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
             OnDrawCell(*this, aCol, aRow, r, state);
     }
 
-    if ((steps & dcsDraw3DEdges) != 0 && Ctl3D() && fixed) {
-        unsigned sidesA = 0;
-        unsigned sidesB = 0;
-        if ((Options() & platform::goFixedVertLine) != 0) {
-            sidesA |= platform::BF_RIGHT;
-            sidesB |= platform::BF_LEFT;
-        }
-        if ((Options() & platform::goFixedHorzLine) != 0) {
-            sidesA |= platform::BF_BOTTOM;
-            sidesB |= platform::BF_TOP;
-        }
-        if (sidesA != 0) {
-            TRect edge = rect;
-            if ((sidesA & platform::BF_RIGHT) == 0)
-                edge.Right += GridLineWidth();
-            else if ((sidesA & platform::BF_BOTTOM) == 0)
-                edge.Bottom += GridLineWidth();
-            canvas.DrawEdge(edge, platform::BDR_RAISEDINNER, sidesA);
-            canvas.DrawEdge(edge, platform::BDR_RAISEDINNER, sidesB);
-        }
-    }
-
-    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0) {
-        const platform::TGridOptions editing = platform::goEditing | platform::goAlwaysShowEditor;
-        if ((Options() & editing) != editing && (Options() & platform::goRowSelect) == 0)
-            canvas.DrawFocusRect(UseRightToLeftAlignment() ? Mirrored(rect) : rect);
-    }
+    if ((steps & dcsDraw3DEdges) != 0)
+        DrawFixedCellEdges(canvas, rect, state);
+    if ((steps & dcsDrawFocusRect) != 0)
+        DrawCellFocusRect(canvas, UseRightToLeftAlignment() ? Mirrored(rect) : rect, state);
 }
 
 void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r, TDrawCellSteps steps,

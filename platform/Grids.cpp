@@ -928,31 +928,10 @@ void TStringGrid::Paint()
                 FCanvas.FillRect(rect);
             }
             DrawCell(col, row, rect, state);
-            if (FDefaultDrawing && FCtl3D && fixed) {
-                unsigned sidesA = 0;
-                unsigned sidesB = 0;
-                if (FOptions & goFixedVertLine) {
-                    sidesA |= BF_RIGHT;
-                    sidesB |= BF_LEFT;
-                }
-                if (FOptions & goFixedHorzLine) {
-                    sidesA |= BF_BOTTOM;
-                    sidesB |= BF_TOP;
-                }
-                if (sidesA) {
-                    TRect edge = rect;
-                    if (!(sidesA & BF_RIGHT))
-                        edge.Right += horz.LineWidth;
-                    else if (!(sidesA & BF_BOTTOM))
-                        edge.Bottom += vert.LineWidth;
-                    FCanvas.DrawEdge(edge, BDR_RAISEDINNER, sidesA);
-                    FCanvas.DrawEdge(edge, BDR_RAISEDINNER, sidesB);
-                }
+            if (FDefaultDrawing) {
+                DrawFixedCellEdges(FCanvas, rect, state);
+                DrawCellFocusRect(FCanvas, rect, state);
             }
-            if (FDefaultDrawing && (state & gdFocused) &&
-                (FOptions & (goEditing | goAlwaysShowEditor)) != (goEditing | goAlwaysShowEditor) &&
-                !(FOptions & goRowSelect))
-                FCanvas.DrawFocusRect(rect);
         }
     }
     PaintLines(clip);
@@ -976,6 +955,41 @@ void TStringGrid::Paint()
     } else if (FGridState == gsRowSizing) {
         painter.fillRect(QRect(0, FSizingPos, viewport()->width(), 1), ToQColor(clWindowText));
     }
+}
+
+void TStringGrid::DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
+{
+    if (!FCtl3D || !(state & gdFixed))
+        return;
+    // A: the sides that a fixed line follows; B: the sides facing the previous cells.
+    unsigned sidesA = 0;
+    unsigned sidesB = 0;
+    if (FOptions & goFixedVertLine) {
+        sidesA |= BF_RIGHT;
+        sidesB |= BF_LEFT;
+    }
+    if (FOptions & goFixedHorzLine) {
+        sidesA |= BF_BOTTOM;
+        sidesB |= BF_TOP;
+    }
+    if (!sidesA)
+        return;
+    // Along a side without a fixed line the edge runs on over the gap that the grid's lines
+    // of the other direction leave; without such lines there is no gap.
+    TRect edge = rect;
+    if (!(sidesA & BF_RIGHT))
+        edge.Right += HorzLineWidth();
+    else if (!(sidesA & BF_BOTTOM))
+        edge.Bottom += VertLineWidth();
+    canvas.DrawEdge(edge, BDR_RAISEDINNER, sidesA);
+    canvas.DrawEdge(edge, BDR_RAISEDINNER, sidesB);
+}
+
+void TStringGrid::DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
+{
+    const TGridOptions alwaysEditing = goEditing | goAlwaysShowEditor;
+    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect))
+        canvas.DrawFocusRect(rect);
 }
 
 void TStringGrid::PaintLines(const QRect& clip)

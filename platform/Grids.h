@@ -254,6 +254,12 @@ class TStringGrid : public QAbstractScrollArea
     virtual void DoContextPopup(const QPoint& mousePos, bool& handled);
     virtual TInplaceEdit* CreateEditor();
 
+    // What the default drawing adds to a cell, for a grid that draws its cells on its own:
+    // the raised edges of a fixed cell (none with Ctl3D off) and the focus rectangle of the
+    // focused cell (none while an editor is always shown or whole rows are selected).
+    void DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
+    void DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
+
     // Only the wheel events, as a plain control raises them (true = handled).
     bool RaiseMouseWheelDown(Qt::KeyboardModifiers shift, const QPoint& mousePos);
     bool RaiseMouseWheelUp(Qt::KeyboardModifiers shift, const QPoint& mousePos);

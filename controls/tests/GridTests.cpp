@@ -364,6 +364,34 @@ TEST(GridDraw, SelectedCellsTakeTheHighlight)
     EXPECT_EQ(Pixel(image, plain.Right - 2, plain.Bottom - 2), Colour(clWhite));
 }
 
+TEST(GridDraw, FixedEdgesStopAtTheCellWithoutVerticalLines)
+{
+    // Without vertical lines there is no gap after a header for its raised edge to cover:
+    // right of the last header both grids leave the grid's colour.
+    const auto paintedAfterLastHeader = [](platform::TStringGrid& grid) {
+        grid.SetColCount(3);
+        grid.SetRowCount(3);
+        grid.SetDefaultColWidth(90);
+        grid.SetGridLineWidth(2);
+        grid.SetColor(clWhite);
+        grid.SetOptions(goFixedHorzLine | goHorzLine);
+        ShowGrid(grid, 400, 200);
+        const QImage image = Render(grid);
+        const TRect last = grid.CellRect(2, 0);
+        return std::make_pair(Pixel(image, last.Right - 1, last.Bottom - 1),
+                              Pixel(image, last.Right, last.Bottom - 1));
+    };
+    platform::TStringGrid plain;
+    kp::TStringGrid extended;
+    platform::TStringGrid* const grids[] = {&plain, &extended};
+    for (platform::TStringGrid* grid : grids) {
+        SCOPED_TRACE(grid == &plain ? "platform grid" : "extended grid");
+        const auto [edge, after] = paintedAfterLastHeader(*grid);
+        EXPECT_EQ(edge, Colour(clBtnShadow)); // the header's own bottom edge
+        EXPECT_EQ(after, Colour(clWhite));
+    }
+}
+
 TEST(GridDraw, RowSelectFocusRectangleOnlyAroundTheSelectionInView)
 {
     kp::TStringGrid grid;
