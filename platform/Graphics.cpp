@@ -154,6 +154,19 @@ QFont TFont::ToQFont() const
     return font;
 }
 
+TFont FontFromQFont(const QFont& font, const TFont& base)
+{
+    TFont result = base;
+    result.Name = font.family();
+    if (font.pointSize() > 0)
+        result.Size = font.pointSize();
+    else if (font.pixelSize() > 0)
+        result.SetHeight(-font.pixelSize());
+    result.Style = (font.bold() ? fsBold : 0u) | (font.italic() ? fsItalic : 0u) |
+                   (font.underline() ? fsUnderline : 0u) | (font.strikeOut() ? fsStrikeOut : 0u);
+    return result;
+}
+
 namespace
 {
 

@@ -182,6 +182,12 @@ struct TFont {
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// The description of a QFont: its family, its size in points (or the character height of a
+// font sized in pixels; base's size when it has neither) and its bold, italic, underline and
+// strike-out. Colour, character set, pitch and orientation, which a QFont does not carry as
+// a description does, come from base.
+TFont FontFromQFont(const QFont& font, const TFont& base);
+
 // The QFont of a font description with its metrics; recent ones are kept, since every
 // cell painted or measured asks for the same few fonts.
 struct TResolvedFont {
