@@ -4,6 +4,7 @@
 #include "controls/kpGridHint.h"
 #include "platform/MoveEntry.h"
 
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -282,13 +283,7 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
                                   TImageList*& images, int& imageIndex)
 {
     // Cell drawing paths (FillCell, overrides) paint on the canvas handed in here.
-    TCanvas* const savedCanvas = FDrawCanvas;
-    FDrawCanvas = &canvas;
-    struct Restore {
-        TCanvas*& Slot;
-        TCanvas* Saved;
-        ~Restore() { Slot = Saved; }
-    } restore{FDrawCanvas, savedCanvas};
+    const QScopedValueRollback<TCanvas*> drawCanvas(FDrawCanvas, &canvas);
 
     style = DefaultStyle;
     if (aCol >= 0 && aCol < static_cast<int>(FColumnStyles.size()))
@@ -407,11 +402,10 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
             // filling the text's box again would paint the same pixels.
             const bool filled = FFilledCanvas == &canvas && canvas.Brush.Style != platform::bsClear &&
                                 canvas.Brush.Color == FFilledColor && (flags & platform::DT_NOCLIP) == 0;
-            const platform::TBrushStyle brushStyle = canvas.Brush.Style;
+            const QScopedValueRollback<platform::TBrushStyle> brushStyle(canvas.Brush.Style);
             if (filled)
                 canvas.Brush.Style = platform::bsClear;
             canvas.DrawText(text, textRect, flags);
-            canvas.Brush.Style = brushStyle;
         }
     }
 }
@@ -666,6 +660,20 @@ int RoundHalfEven(double value)
     return static_cast<int>(std::nearbyint(value)); // default rounding mode: ties to even
 }
 
+// Gives a pen back its colour, width, style and mode however the drawing that changed it ends.
+class TPenRestorer
+{
+  public:
+    explicit TPenRestorer(platform::TPen& pen) : FPen(pen) { SavePen(pen, FSaved); }
+    ~TPenRestorer() { RestorePen(FPen, FSaved); }
+    TPenRestorer(const TPenRestorer&) = delete;
+    TPenRestorer& operator=(const TPenRestorer&) = delete;
+
+  private:
+    platform::TPen& FPen;
+    TPenState FSaved;
+};
+
 } // namespace
 
 void DrawSortTriangle(QImage& bitmap, int fromRow, int toRow, platform::TColor colour, int halfWidth)
@@ -748,7 +756,7 @@ void TDataGrid::RebuildColumns()
         SetColCount(1);
         return;
     }
-    FSettingWidths = true;
+    const QScopedValueRollback<bool> settingWidths(FSettingWidths, true);
     SetColCount(static_cast<int>(FColumnFields.size()));
     for (std::size_t i = 0; i < FColumnFields.size(); ++i) {
         const int col = static_cast<int>(i);
@@ -760,7 +768,6 @@ void TDataGrid::RebuildColumns()
         SetColumnImages(col, info.Images);
         SetColWidths(col, info.ColWidth > 0 ? info.ColWidth : 100);
     }
-    FSettingWidths = false;
 }
 
 void TDataGrid::ShowField(std::uint32_t field)
@@ -832,13 +839,11 @@ void TDataGrid::SetFieldWidth(std::uint32_t field, int width)
     TDataGridFieldInfo& info = FieldInfo(field);
     if (info.ColWidth == width)
         return;
-    const bool wasSetting = FSettingWidths;
-    FSettingWidths = true;
+    const QScopedValueRollback<bool> settingWidths(FSettingWidths, true);
     info.ColWidth = width;
     const int col = ColumnOfField(field);
     if (col >= 0 && col < ColCount())
         SetColWidths(col, width);
-    FSettingWidths = wasSetting;
 }
 
 void TDataGrid::RepaintIfShown(std::uint32_t field)
@@ -978,8 +983,7 @@ void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
     platform::TColor c2 = FSortHeaderBaseColor;
     if (FDescending)
         std::swap(c1, c2);
-    TPenState saved;
-    SavePen(canvas.Pen, saved);
+    const TPenRestorer penRestorer(canvas.Pen);
     canvas.Pen.Width = 1;
     canvas.Pen.Style = platform::psSolid;
     canvas.Pen.Mode = platform::pmCopy;
@@ -990,7 +994,6 @@ void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
         canvas.MoveTo(rect.Left, y);
         canvas.LineTo(rect.Right, y);
     }
-    RestorePen(canvas.Pen, saved);
     canvas.Brush.Style = platform::bsClear;
 }
 

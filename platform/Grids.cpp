@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -1447,9 +1448,8 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     FLastMouse = pos;
-    FDoubleClickPress = true;
+    const QScopedValueRollback<bool> doubleClickPress(FDoubleClickPress, true);
     MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
-    FDoubleClickPress = false;
     event->accept();
 }
 
@@ -1631,7 +1631,7 @@ void TStringGrid::UpdateScrollRange()
 
 void TStringGrid::SyncScrollBars()
 {
-    FSyncingScrollBars = true;
+    const QScopedValueRollback<bool> syncing(FSyncingScrollBars, true);
     QScrollBar* vert = verticalScrollBar();
     vert->setRange(FFixedRows, std::max(FFixedRows, MaxTopRow()));
     vert->setPageStep(std::max(1, VisibleRowCount()));
@@ -1642,7 +1642,6 @@ void TStringGrid::SyncScrollBars()
     horz->setPageStep(std::max(1, VisibleColCount()));
     horz->setSingleStep(1);
     horz->setValue(FTopLeft.X);
-    FSyncingScrollBars = false;
 }
 
 } // namespace platform
