@@ -889,15 +889,20 @@ void TStringGrid::Paint()
     const QRect clip =
         painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : viewport()->rect();
     painter.fillRect(clip, ToQColor(FColor));
+    PaintCells(clip);
+    PaintLines(clip);
+    PaintDragMarks();
+}
 
+// Each cell in view that the clip touches, with its trailing grid line, row by row.
+void TStringGrid::PaintCells(const QRect& clip)
+{
     const TAxis horz = HorzAxis();
     const TAxis vert = VertAxis();
     const auto cols = horz.Visible();
-    const auto rows = vert.Visible();
     const TGridRect selection = Selection();
     const bool focused = hasFocus();
-
-    for (const auto& [row, top] : rows) {
+    for (const auto& [row, top] : vert.Visible()) {
         const int bottom = top + vert.Extent(row);
         if (bottom + vert.LineWidth <= clip.top() || top > clip.bottom())
             continue;
@@ -905,39 +910,57 @@ void TStringGrid::Paint()
             const int right = left + horz.Extent(col);
             if (right + horz.LineWidth <= clip.left() || left > clip.right())
                 continue;
-            const TRect rect{left, top, right, bottom};
-            TGridDrawState state = 0;
-            const bool fixed = col < FFixedCols || row < FFixedRows;
-            if (fixed) {
-                state = gdFixed;
-            } else {
-                if (focused && col == FCurrent.X && row == FCurrent.Y)
-                    state |= gdFocused;
-                if (selection.Contains(col, row))
-                    state |= gdSelected;
-            }
-            if (FDefaultDrawing) {
-                FCanvas.Font = FFont;
-                FCanvas.Brush.Style = bsSolid;
-                if ((state & gdSelected) &&
-                    (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
-                    FCanvas.Brush.Color = clHighlight;
-                    FCanvas.Font.Color = clHighlightText;
-                } else {
-                    FCanvas.Brush.Color = fixed ? FFixedColor : FColor;
-                }
-                FCanvas.FillRect(rect);
-            }
-            DrawCell(col, row, rect, state);
-            if (FDefaultDrawing) {
-                DrawFixedCellEdges(FCanvas, rect, state);
-                DrawCellFocusRect(FCanvas, rect, state);
-            }
+            PaintCell(col, row, {left, top, right, bottom}, DrawStateOf(col, row, selection, focused));
         }
     }
-    PaintLines(clip);
+}
 
-    // Where a dragged row or column would go, and where a sized border would be.
+TGridDrawState TStringGrid::DrawStateOf(int col, int row, const TGridRect& selection, bool focused) const
+{
+    if (col < FFixedCols || row < FFixedRows)
+        return gdFixed;
+    TGridDrawState state = 0;
+    if (focused && col == FCurrent.X && row == FCurrent.Y)
+        state |= gdFocused;
+    if (selection.Contains(col, row))
+        state |= gdSelected;
+    return state;
+}
+
+// The default drawing's background, then DrawCell, then the default drawing's edges and
+// focus rectangle.
+void TStringGrid::PaintCell(int col, int row, const TRect& rect, TGridDrawState state)
+{
+    if (FDefaultDrawing)
+        FillCellBackground(rect, state);
+    DrawCell(col, row, rect, state);
+    if (FDefaultDrawing) {
+        DrawFixedCellEdges(FCanvas, rect, state);
+        DrawCellFocusRect(FCanvas, rect, state);
+    }
+}
+
+// Leaves the canvas with the cell's font and brush: the highlight for a selected cell (the
+// focused one only when it is drawn selected), else the fixed or the grid's colour.
+void TStringGrid::FillCellBackground(const TRect& rect, TGridDrawState state)
+{
+    FCanvas.Font = FFont;
+    FCanvas.Brush.Style = bsSolid;
+    const bool highlighted =
+        (state & gdSelected) && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
+    if (highlighted) {
+        FCanvas.Brush.Color = clHighlight;
+        FCanvas.Font.Color = clHighlightText;
+    } else {
+        FCanvas.Brush.Color = (state & gdFixed) ? FFixedColor : FColor;
+    }
+    FCanvas.FillRect(rect);
+}
+
+// Where a dragged row or column would go, and where a sized border would be.
+void TStringGrid::PaintDragMarks()
+{
+    QPainter& painter = *FCanvas.Painter();
     const QColor mark = ToQColor(clHighlight);
     if (FGridState == gsColMoving && FMovePos >= 0) {
         const TRect r = CellRect(FMovePos, std::min(FFixedRows, FRowCount - 1));
