@@ -285,6 +285,32 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
     // Cell drawing paths (FillCell, overrides) paint on the canvas handed in here.
     const QScopedValueRollback<TCanvas*> drawCanvas(FDrawCanvas, &canvas);
 
+    ResolveCellStyle(aCol, aRow, state, style);
+    ApplyCellStyle(canvas, style);
+    FFilledCanvas = nullptr;
+    if ((steps & dcsFillBackground) != 0)
+        FillCell(aCol, aRow, rect);
+    else
+        canvas.Brush.Style = platform::bsClear;
+
+    TRect r = rect;
+    ApplyStyleMargins(r, style);
+    ResolveCellImage(aCol, aRow, images, imageIndex);
+    DrawImageAndText(canvas, aCol, aRow, r, steps, style, images, imageIndex);
+
+    // Under right-to-left alignment the handler gets the whole cell, mirrored.
+    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell)
+        OnDrawCell(*this, aCol, aRow, UseRightToLeftAlignment() ? Mirrored(rect) : r, state);
+    if ((steps & dcsDraw3DEdges) != 0)
+        DrawFixedCellEdges(canvas, rect, state);
+    if ((steps & dcsDrawFocusRect) != 0)
+        DrawCellFocusRect(canvas, UseRightToLeftAlignment() ? Mirrored(rect) : rect, state);
+}
+
+// The default style with the column's, the fixed, selected and focused styles merged over
+// it as the state says, then the application's last word.
+void TStringGrid::ResolveCellStyle(int aCol, int aRow, TGridDrawState state, TDrawTextStyle& style)
+{
     style = DefaultStyle;
     if (aCol >= 0 && aCol < static_cast<int>(FColumnStyles.size()))
         MergeTextStyle(style, FColumnStyles[static_cast<std::size_t>(aCol)]);
@@ -306,45 +332,31 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
     if ((state & platform::gdFocused) != 0)
         MergeTextStyle(style, FocusedStyle);
     GetCellStyle(aCol, aRow, style, state);
+}
 
+// The grid's colour and font with what the style sets over them.
+void TStringGrid::ApplyCellStyle(TCanvas& canvas, const TDrawTextStyle& style) const
+{
     canvas.Brush.Color = Color();
     canvas.Brush.Style = platform::bsSolid;
     ApplyStyleBrush(canvas.Brush, style);
     canvas.Font = Font();
     ApplyStyleFont(canvas.Font, style);
+}
 
-    FFilledCanvas = nullptr;
-    if ((steps & dcsFillBackground) != 0)
-        FillCell(aCol, aRow, rect);
-    else
-        canvas.Brush.Style = platform::bsClear;
-
-    TRect r = rect;
-    ApplyStyleMargins(r, style);
-
+// The column's image list, else the grid's; the index -1 without a list or beyond its images.
+void TStringGrid::ResolveCellImage(int aCol, int aRow, TImageList*& images, int& imageIndex)
+{
     images = ColumnImages(aCol);
     if (images == nullptr)
         images = FImages;
-    if (images == nullptr)
+    if (images == nullptr) {
         imageIndex = -1;
-    else {
-        imageIndex = GetImageIndex(aCol, aRow);
-        if (imageIndex >= images->Count())
-            imageIndex = -1;
+        return;
     }
-    DrawImageAndText(canvas, aCol, aRow, r, steps, style, images, imageIndex);
-
-    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell) {
-        if (UseRightToLeftAlignment())
-            OnDrawCell(*this, aCol, aRow, Mirrored(rect), state);
-        else
-            OnDrawCell(*this, aCol, aRow, r, state);
-    }
-
-    if ((steps & dcsDraw3DEdges) != 0)
-        DrawFixedCellEdges(canvas, rect, state);
-    if ((steps & dcsDrawFocusRect) != 0)
-        DrawCellFocusRect(canvas, UseRightToLeftAlignment() ? Mirrored(rect) : rect, state);
+    imageIndex = GetImageIndex(aCol, aRow);
+    if (imageIndex >= images->Count())
+        imageIndex = -1;
 }
 
 void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r, TDrawCellSteps steps,
