@@ -209,7 +209,14 @@ TEST_F(GridTest, StyleIndexesAndSetters)
     EXPECT_EQ(Grid.ColumnStyles()[3].Alignment, taCenter);
     EXPECT_EQ(Grid.DefaultStyle.Trimming, tmEndEllipsis);
     EXPECT_EQ(Grid.FixedRowsStyle.Margins.Right, 6);
-    Grid.SetStyleBold(99, tsOn); // beyond the columns: ignored, no crash
+
+    // Beyond the columns an index names no style: setting it reaches none, and it reads unset.
+    Grid.SetStyleBold(99, tsOn);
+    EXPECT_TRUE(SameTextStyle(Grid.Styles(99), UnsetTextStyle));
+    for (const int index : {siFocused, siSelected, siFixedRows, siFixedCols, siDefault})
+        EXPECT_EQ(Grid.Styles(index).Bold, tsUnset) << index;
+    for (const TDrawTextStyle& column : Grid.ColumnStyles())
+        EXPECT_EQ(column.Bold, tsUnset);
 }
 
 TEST_F(GridTest, CellTextAndEditTextGoThroughTheEvent)
