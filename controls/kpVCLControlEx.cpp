@@ -43,6 +43,59 @@ TRect Mirrored(const TRect& rect)
     return {rect.Right, rect.Top, rect.Left, rect.Bottom};
 }
 
+// The default style with the column's, the fixed, selected and focused styles merged over
+// it as the state says, then the application's last word.
+void ResolveCellStyle(kp::TStringGrid& grid, int aCol, int aRow, TGridDrawState state, TDrawTextStyle& style)
+{
+    style = grid.DefaultStyle;
+    const std::vector<TDrawTextStyle>& columnStyles = grid.ColumnStyles();
+    if (aCol >= 0 && aCol < static_cast<int>(columnStyles.size()))
+        MergeTextStyle(style, columnStyles[static_cast<std::size_t>(aCol)]);
+    const bool fixed = (state & platform::gdFixed) != 0;
+    if (fixed) {
+        style.BackColor = grid.FixedColor();
+        if (aCol < grid.FixedCols())
+            MergeTextStyle(style, grid.FixedColsStyle);
+        if (aRow < grid.FixedRows())
+            MergeTextStyle(style, grid.FixedRowsStyle);
+    }
+    if ((state & platform::gdSelected) != 0) {
+        if (!fixed) {
+            style.BackColor = platform::clHighlight;
+            style.FontColor = platform::clHighlightText;
+        }
+        MergeTextStyle(style, grid.SelectedStyle);
+    }
+    if ((state & platform::gdFocused) != 0)
+        MergeTextStyle(style, grid.FocusedStyle);
+    grid.GetCellStyle(aCol, aRow, style, state);
+}
+
+// The grid's colour and font with what the style sets over them.
+void ApplyCellStyle(TCanvas& canvas, const kp::TStringGrid& grid, const TDrawTextStyle& style)
+{
+    canvas.Brush.Color = grid.Color();
+    canvas.Brush.Style = platform::bsSolid;
+    ApplyStyleBrush(canvas.Brush, style);
+    canvas.Font = grid.Font();
+    ApplyStyleFont(canvas.Font, style);
+}
+
+// The column's image list, else the grid's; the index -1 without a list or beyond its images.
+void ResolveCellImage(kp::TStringGrid& grid, int aCol, int aRow, TImageList*& images, int& imageIndex)
+{
+    images = grid.ColumnImages(aCol);
+    if (images == nullptr)
+        images = grid.Images();
+    if (images == nullptr) {
+        imageIndex = -1;
+        return;
+    }
+    imageIndex = grid.GetImageIndex(aCol, aRow);
+    if (imageIndex >= images->Count())
+        imageIndex = -1;
+}
+
 } // namespace
 
 namespace kp
@@ -285,8 +338,8 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
     // Cell drawing paths (FillCell, overrides) paint on the canvas handed in here.
     const QScopedValueRollback<TCanvas*> drawCanvas(FDrawCanvas, &canvas);
 
-    ResolveCellStyle(aCol, aRow, state, style);
-    ApplyCellStyle(canvas, style);
+    ResolveCellStyle(*this, aCol, aRow, state, style);
+    ApplyCellStyle(canvas, *this, style);
     FFilledCanvas = nullptr;
     if ((steps & dcsFillBackground) != 0)
         FillCell(aCol, aRow, rect);
@@ -295,7 +348,7 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
 
     TRect r = rect;
     ApplyStyleMargins(r, style);
-    ResolveCellImage(aCol, aRow, images, imageIndex);
+    ResolveCellImage(*this, aCol, aRow, images, imageIndex);
     DrawImageAndText(canvas, aCol, aRow, r, steps, style, images, imageIndex);
 
     // Under right-to-left alignment the handler gets the whole cell, mirrored.
@@ -303,60 +356,9 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
         OnDrawCell(*this, aCol, aRow, UseRightToLeftAlignment() ? Mirrored(rect) : r, state);
     if ((steps & dcsDraw3DEdges) != 0)
         DrawFixedCellEdges(canvas, rect, state);
-    if ((steps & dcsDrawFocusRect) != 0)
+    // Only the focused cell can have one; the others spare the layout query.
+    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0)
         DrawCellFocusRect(canvas, UseRightToLeftAlignment() ? Mirrored(rect) : rect, state);
-}
-
-// The default style with the column's, the fixed, selected and focused styles merged over
-// it as the state says, then the application's last word.
-void TStringGrid::ResolveCellStyle(int aCol, int aRow, TGridDrawState state, TDrawTextStyle& style)
-{
-    style = DefaultStyle;
-    if (aCol >= 0 && aCol < static_cast<int>(FColumnStyles.size()))
-        MergeTextStyle(style, FColumnStyles[static_cast<std::size_t>(aCol)]);
-    const bool fixed = (state & platform::gdFixed) != 0;
-    if (fixed) {
-        style.BackColor = FixedColor();
-        if (aCol < FixedCols())
-            MergeTextStyle(style, FixedColsStyle);
-        if (aRow < FixedRows())
-            MergeTextStyle(style, FixedRowsStyle);
-    }
-    if ((state & platform::gdSelected) != 0) {
-        if (!fixed) {
-            style.BackColor = platform::clHighlight;
-            style.FontColor = platform::clHighlightText;
-        }
-        MergeTextStyle(style, SelectedStyle);
-    }
-    if ((state & platform::gdFocused) != 0)
-        MergeTextStyle(style, FocusedStyle);
-    GetCellStyle(aCol, aRow, style, state);
-}
-
-// The grid's colour and font with what the style sets over them.
-void TStringGrid::ApplyCellStyle(TCanvas& canvas, const TDrawTextStyle& style) const
-{
-    canvas.Brush.Color = Color();
-    canvas.Brush.Style = platform::bsSolid;
-    ApplyStyleBrush(canvas.Brush, style);
-    canvas.Font = Font();
-    ApplyStyleFont(canvas.Font, style);
-}
-
-// The column's image list, else the grid's; the index -1 without a list or beyond its images.
-void TStringGrid::ResolveCellImage(int aCol, int aRow, TImageList*& images, int& imageIndex)
-{
-    images = ColumnImages(aCol);
-    if (images == nullptr)
-        images = FImages;
-    if (images == nullptr) {
-        imageIndex = -1;
-        return;
-    }
-    imageIndex = GetImageIndex(aCol, aRow);
-    if (imageIndex >= images->Count())
-        imageIndex = -1;
 }
 
 void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r, TDrawCellSteps steps,

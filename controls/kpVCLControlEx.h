@@ -165,9 +165,6 @@ class TStringGrid : public platform::TStringGrid
     bool WheelScroll(int delta);
     void DrawSelectionFocusRect();
     void CarryOutPendingPress();
-    void ResolveCellStyle(int aCol, int aRow, platform::TGridDrawState state, TDrawTextStyle& style);
-    void ApplyCellStyle(platform::TCanvas& canvas, const TDrawTextStyle& style) const;
-    void ResolveCellImage(int aCol, int aRow, platform::TImageList*& images, int& imageIndex);
     void DrawImageAndText(platform::TCanvas& canvas, int aCol, int aRow, platform::TRect& r,
                           TDrawCellSteps steps, const TDrawTextStyle& style, platform::TImageList* images,
                           int imageIndex);

@@ -45,6 +45,38 @@ int MoveAdjust(int position, int fromIndex, int toIndex)
     return position;
 }
 
+// The state a cell is painted in; a fixed cell is never selected or focused.
+TGridDrawState DrawStateOf(const TStringGrid& grid, int col, int row, const TGridRect& selection,
+                           bool focused)
+{
+    if (col < grid.FixedCols() || row < grid.FixedRows())
+        return gdFixed;
+    TGridDrawState state = 0;
+    if (focused && col == grid.Col() && row == grid.Row())
+        state |= gdFocused;
+    if (selection.Contains(col, row))
+        state |= gdSelected;
+    return state;
+}
+
+// The default drawing's background; leaves canvas with the cell's font and brush: the
+// highlight for a selected cell (the focused one only when it is drawn selected), else the
+// fixed or the grid's colour.
+void FillCellBackground(TCanvas& canvas, const TStringGrid& grid, const TRect& rect, TGridDrawState state)
+{
+    canvas.Font = grid.Font();
+    canvas.Brush.Style = bsSolid;
+    const bool highlighted = (state & gdSelected) &&
+                             (!(state & gdFocused) || (grid.Options() & (goDrawFocusSelected | goRowSelect)));
+    if (highlighted) {
+        canvas.Brush.Color = clHighlight;
+        canvas.Font.Color = clHighlightText;
+    } else {
+        canvas.Brush.Color = (state & gdFixed) ? grid.FixedColor() : grid.Color();
+    }
+    canvas.FillRect(rect);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -910,51 +942,24 @@ void TStringGrid::PaintCells(const QRect& clip)
             const int right = left + horz.Extent(col);
             if (right + horz.LineWidth <= clip.left() || left > clip.right())
                 continue;
-            PaintCell(col, row, {left, top, right, bottom}, DrawStateOf(col, row, selection, focused));
+            const TRect rect{left, top, right, bottom};
+            const TGridDrawState state = DrawStateOf(*this, col, row, selection, focused);
+            if (FDefaultDrawing)
+                PaintCellByDefault(col, row, rect, state);
+            else
+                DrawCell(col, row, rect, state);
         }
     }
 }
 
-TGridDrawState TStringGrid::DrawStateOf(int col, int row, const TGridRect& selection, bool focused) const
+// DrawCell within what the default drawing adds: the background before, the edges and the
+// focus rectangle after.
+void TStringGrid::PaintCellByDefault(int col, int row, const TRect& rect, TGridDrawState state)
 {
-    if (col < FFixedCols || row < FFixedRows)
-        return gdFixed;
-    TGridDrawState state = 0;
-    if (focused && col == FCurrent.X && row == FCurrent.Y)
-        state |= gdFocused;
-    if (selection.Contains(col, row))
-        state |= gdSelected;
-    return state;
-}
-
-// The default drawing's background, then DrawCell, then the default drawing's edges and
-// focus rectangle.
-void TStringGrid::PaintCell(int col, int row, const TRect& rect, TGridDrawState state)
-{
-    if (FDefaultDrawing)
-        FillCellBackground(rect, state);
+    FillCellBackground(FCanvas, *this, rect, state);
     DrawCell(col, row, rect, state);
-    if (FDefaultDrawing) {
-        DrawFixedCellEdges(FCanvas, rect, state);
-        DrawCellFocusRect(FCanvas, rect, state);
-    }
-}
-
-// Leaves the canvas with the cell's font and brush: the highlight for a selected cell (the
-// focused one only when it is drawn selected), else the fixed or the grid's colour.
-void TStringGrid::FillCellBackground(const TRect& rect, TGridDrawState state)
-{
-    FCanvas.Font = FFont;
-    FCanvas.Brush.Style = bsSolid;
-    const bool highlighted =
-        (state & gdSelected) && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
-    if (highlighted) {
-        FCanvas.Brush.Color = clHighlight;
-        FCanvas.Font.Color = clHighlightText;
-    } else {
-        FCanvas.Brush.Color = (state & gdFixed) ? FFixedColor : FColor;
-    }
-    FCanvas.FillRect(rect);
+    DrawFixedCellEdges(FCanvas, rect, state);
+    DrawCellFocusRect(FCanvas, rect, state);
 }
 
 // Where a dragged row or column would go, and where a sized border would be.

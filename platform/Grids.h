@@ -302,9 +302,7 @@ class TStringGrid : public QAbstractScrollArea
     void UpdateScrollRange();
     void SyncScrollBars();
     void PaintCells(const QRect& clip);
-    TGridDrawState DrawStateOf(int col, int row, const TGridRect& selection, bool focused) const;
-    void PaintCell(int col, int row, const TRect& rect, TGridDrawState state);
-    void FillCellBackground(const TRect& rect, TGridDrawState state);
+    void PaintCellByDefault(int col, int row, const TRect& rect, TGridDrawState state);
     void PaintLines(const QRect& clip);
     void PaintDragMarks();
     void UpdateCursor(int x, int y);
