@@ -18,14 +18,8 @@ namespace
 
 platform::TFont FontFromDialog(const QFont& chosen, const platform::TFont& current)
 {
-    platform::TFont font = current;
-    font.Name = chosen.family();
-    if (chosen.pointSize() > 0)
-        font.Size = chosen.pointSize();
-    else if (chosen.pixelSize() > 0)
-        font.SetHeight(-chosen.pixelSize());
-    font.Style = (chosen.bold() ? platform::fsBold : 0u) | (chosen.italic() ? platform::fsItalic : 0u);
-    return font;
+    // Colour, character set, pitch and orientation stay the grid's; the dialog gives no effects.
+    return platform::FontFromQFont(chosen, current);
 }
 
 } // namespace

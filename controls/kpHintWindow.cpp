@@ -40,21 +40,6 @@ QWidget* ClientArea(QWidget* control)
     return control;
 }
 
-platform::TFont FontFromQFont(const QFont& font)
-{
-    platform::TFont result;
-    result.Name = font.family();
-    if (font.pointSize() > 0)
-        result.Size = font.pointSize();
-    else
-        result.SetHeight(-font.pixelSize());
-    result.Style = (font.bold() ? platform::fsBold : 0u) | (font.italic() ? platform::fsItalic : 0u) |
-                   (font.underline() ? platform::fsUnderline : 0u) |
-                   (font.strikeOut() ? platform::fsStrikeOut : 0u);
-    result.Color = platform::clInfoText;
-    return result;
-}
-
 unsigned ReadingOrderFlags(const QWidget* widget)
 {
     return widget->layoutDirection() == Qt::RightToLeft ? platform::DT_RTLREADING : 0u;
@@ -453,7 +438,11 @@ QString HintUnderMouse()
 
 platform::TFont& HintFont()
 {
-    static platform::TFont font = FontFromQFont(QToolTip::font());
+    static platform::TFont font = [] {
+        platform::TFont infoText;
+        infoText.Color = platform::clInfoText;
+        return platform::FontFromQFont(QToolTip::font(), infoText);
+    }();
     return font;
 }
 

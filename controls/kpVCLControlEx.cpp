@@ -2,13 +2,16 @@
 
 #include "controls/kpEdit.h"
 #include "controls/kpGridHint.h"
+#include "platform/MoveEntry.h"
 
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+using platform::MoveEntry;
 using platform::TCanvas;
 using platform::TGridDrawState;
 using platform::TImageList;
@@ -35,20 +38,62 @@ TDrawCellSteps DrawStepsOfLevel(std::uint8_t drawLevel)
 namespace
 {
 
-// Takes the entry at fromIndex out and puts it at toIndex; the entries between shift by one.
-template <class T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
-{
-    const int count = static_cast<int>(items.size());
-    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= count || toIndex >= count)
-        return;
-    T item = std::move(items[static_cast<std::size_t>(fromIndex)]);
-    items.erase(items.begin() + fromIndex);
-    items.insert(items.begin() + toIndex, std::move(item));
-}
-
 TRect Mirrored(const TRect& rect)
 {
     return {rect.Right, rect.Top, rect.Left, rect.Bottom};
+}
+
+// The default style with the column's, the fixed, selected and focused styles merged over
+// it as the state says, then the application's last word.
+void ResolveCellStyle(kp::TStringGrid& grid, int aCol, int aRow, TGridDrawState state, TDrawTextStyle& style)
+{
+    style = grid.DefaultStyle;
+    const std::vector<TDrawTextStyle>& columnStyles = grid.ColumnStyles();
+    if (aCol >= 0 && aCol < static_cast<int>(columnStyles.size()))
+        MergeTextStyle(style, columnStyles[static_cast<std::size_t>(aCol)]);
+    const bool fixed = (state & platform::gdFixed) != 0;
+    if (fixed) {
+        style.BackColor = grid.FixedColor();
+        if (aCol < grid.FixedCols())
+            MergeTextStyle(style, grid.FixedColsStyle);
+        if (aRow < grid.FixedRows())
+            MergeTextStyle(style, grid.FixedRowsStyle);
+    }
+    if ((state & platform::gdSelected) != 0) {
+        if (!fixed) {
+            style.BackColor = platform::clHighlight;
+            style.FontColor = platform::clHighlightText;
+        }
+        MergeTextStyle(style, grid.SelectedStyle);
+    }
+    if ((state & platform::gdFocused) != 0)
+        MergeTextStyle(style, grid.FocusedStyle);
+    grid.GetCellStyle(aCol, aRow, style, state);
+}
+
+// The grid's colour and font with what the style sets over them.
+void ApplyCellStyle(TCanvas& canvas, const kp::TStringGrid& grid, const TDrawTextStyle& style)
+{
+    canvas.Brush.Color = grid.Color();
+    canvas.Brush.Style = platform::bsSolid;
+    ApplyStyleBrush(canvas.Brush, style);
+    canvas.Font = grid.Font();
+    ApplyStyleFont(canvas.Font, style);
+}
+
+// The column's image list, else the grid's; the index -1 without a list or beyond its images.
+void ResolveCellImage(kp::TStringGrid& grid, int aCol, int aRow, TImageList*& images, int& imageIndex)
+{
+    images = grid.ColumnImages(aCol);
+    if (images == nullptr)
+        images = grid.Images();
+    if (images == nullptr) {
+        imageIndex = -1;
+        return;
+    }
+    imageIndex = grid.GetImageIndex(aCol, aRow);
+    if (imageIndex >= images->Count())
+        imageIndex = -1;
 }
 
 } // namespace
@@ -291,42 +336,10 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
                                   TImageList*& images, int& imageIndex)
 {
     // Cell drawing paths (FillCell, overrides) paint on the canvas handed in here.
-    TCanvas* const savedCanvas = FDrawCanvas;
-    FDrawCanvas = &canvas;
-    struct Restore {
-        TCanvas*& Slot;
-        TCanvas* Saved;
-        ~Restore() { Slot = Saved; }
-    } restore{FDrawCanvas, savedCanvas};
+    const QScopedValueRollback<TCanvas*> drawCanvas(FDrawCanvas, &canvas);
 
-    style = DefaultStyle;
-    if (aCol >= 0 && aCol < static_cast<int>(FColumnStyles.size()))
-        MergeTextStyle(style, FColumnStyles[static_cast<std::size_t>(aCol)]);
-    const bool fixed = (state & platform::gdFixed) != 0;
-    if (fixed) {
-        style.BackColor = FixedColor();
-        if (aCol < FixedCols())
-            MergeTextStyle(style, FixedColsStyle);
-        if (aRow < FixedRows())
-            MergeTextStyle(style, FixedRowsStyle);
-    }
-    if ((state & platform::gdSelected) != 0) {
-        if (!fixed) {
-            style.BackColor = platform::clHighlight;
-            style.FontColor = platform::clHighlightText;
-        }
-        MergeTextStyle(style, SelectedStyle);
-    }
-    if ((state & platform::gdFocused) != 0)
-        MergeTextStyle(style, FocusedStyle);
-    GetCellStyle(aCol, aRow, style, state);
-
-    canvas.Brush.Color = Color();
-    canvas.Brush.Style = platform::bsSolid;
-    ApplyStyleBrush(canvas.Brush, style);
-    canvas.Font = Font();
-    ApplyStyleFont(canvas.Font, style);
-
+    ResolveCellStyle(*this, aCol, aRow, state, style);
+    ApplyCellStyle(canvas, *this, style);
     FFilledCanvas = nullptr;
     if ((steps & dcsFillBackground) != 0)
         FillCell(aCol, aRow, rect);
@@ -335,53 +348,17 @@ void TStringGrid::DrawCellContent(TCanvas& canvas, int aCol, int aRow, const TRe
 
     TRect r = rect;
     ApplyStyleMargins(r, style);
-
-    images = ColumnImages(aCol);
-    if (images == nullptr)
-        images = FImages;
-    if (images == nullptr)
-        imageIndex = -1;
-    else {
-        imageIndex = GetImageIndex(aCol, aRow);
-        if (imageIndex >= images->Count())
-            imageIndex = -1;
-    }
+    ResolveCellImage(*this, aCol, aRow, images, imageIndex);
     DrawImageAndText(canvas, aCol, aRow, r, steps, style, images, imageIndex);
 
-    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell) {
-        if (UseRightToLeftAlignment())
-            OnDrawCell(*this, aCol, aRow, Mirrored(rect), state);
-        else
-            OnDrawCell(*this, aCol, aRow, r, state);
-    }
-
-    if ((steps & dcsDraw3DEdges) != 0 && Ctl3D() && fixed) {
-        unsigned sidesA = 0;
-        unsigned sidesB = 0;
-        if ((Options() & platform::goFixedVertLine) != 0) {
-            sidesA |= platform::BF_RIGHT;
-            sidesB |= platform::BF_LEFT;
-        }
-        if ((Options() & platform::goFixedHorzLine) != 0) {
-            sidesA |= platform::BF_BOTTOM;
-            sidesB |= platform::BF_TOP;
-        }
-        if (sidesA != 0) {
-            TRect edge = rect;
-            if ((sidesA & platform::BF_RIGHT) == 0)
-                edge.Right += GridLineWidth();
-            else if ((sidesA & platform::BF_BOTTOM) == 0)
-                edge.Bottom += GridLineWidth();
-            canvas.DrawEdge(edge, platform::BDR_RAISEDINNER, sidesA);
-            canvas.DrawEdge(edge, platform::BDR_RAISEDINNER, sidesB);
-        }
-    }
-
-    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0) {
-        const platform::TGridOptions editing = platform::goEditing | platform::goAlwaysShowEditor;
-        if ((Options() & editing) != editing && (Options() & platform::goRowSelect) == 0)
-            canvas.DrawFocusRect(UseRightToLeftAlignment() ? Mirrored(rect) : rect);
-    }
+    // Under right-to-left alignment the handler gets the whole cell, mirrored.
+    if ((steps & dcsCallOnDrawCell) != 0 && OnDrawCell)
+        OnDrawCell(*this, aCol, aRow, UseRightToLeftAlignment() ? Mirrored(rect) : r, state);
+    if ((steps & dcsDraw3DEdges) != 0)
+        DrawFixedCellEdges(canvas, rect, state);
+    // Only the focused cell can have one; the others spare the layout query.
+    if ((steps & dcsDrawFocusRect) != 0 && (state & platform::gdFocused) != 0)
+        DrawCellFocusRect(canvas, UseRightToLeftAlignment() ? Mirrored(rect) : rect, state);
 }
 
 void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r, TDrawCellSteps steps,
@@ -439,11 +416,10 @@ void TStringGrid::DrawImageAndText(TCanvas& canvas, int aCol, int aRow, TRect& r
             // filling the text's box again would paint the same pixels.
             const bool filled = FFilledCanvas == &canvas && canvas.Brush.Style != platform::bsClear &&
                                 canvas.Brush.Color == FFilledColor && (flags & platform::DT_NOCLIP) == 0;
-            const platform::TBrushStyle brushStyle = canvas.Brush.Style;
+            const QScopedValueRollback<platform::TBrushStyle> brushStyle(canvas.Brush.Style);
             if (filled)
                 canvas.Brush.Style = platform::bsClear;
             canvas.DrawText(text, textRect, flags);
-            canvas.Brush.Style = brushStyle;
         }
     }
 }
@@ -698,6 +674,20 @@ int RoundHalfEven(double value)
     return static_cast<int>(std::nearbyint(value)); // default rounding mode: ties to even
 }
 
+// Gives a pen back its colour, width, style and mode however the drawing that changed it ends.
+class TPenRestorer
+{
+  public:
+    explicit TPenRestorer(platform::TPen& pen) : FPen(pen) { SavePen(pen, FSaved); }
+    ~TPenRestorer() { RestorePen(FPen, FSaved); }
+    TPenRestorer(const TPenRestorer&) = delete;
+    TPenRestorer& operator=(const TPenRestorer&) = delete;
+
+  private:
+    platform::TPen& FPen;
+    TPenState FSaved;
+};
+
 } // namespace
 
 void DrawSortTriangle(QImage& bitmap, int fromRow, int toRow, platform::TColor colour, int halfWidth)
@@ -780,7 +770,7 @@ void TDataGrid::RebuildColumns()
         SetColCount(1);
         return;
     }
-    FSettingWidths = true;
+    const QScopedValueRollback<bool> settingWidths(FSettingWidths, true);
     SetColCount(static_cast<int>(FColumnFields.size()));
     for (std::size_t i = 0; i < FColumnFields.size(); ++i) {
         const int col = static_cast<int>(i);
@@ -792,7 +782,6 @@ void TDataGrid::RebuildColumns()
         SetColumnImages(col, info.Images);
         SetColWidths(col, info.ColWidth > 0 ? info.ColWidth : 100);
     }
-    FSettingWidths = false;
 }
 
 void TDataGrid::ShowField(std::uint32_t field)
@@ -864,13 +853,11 @@ void TDataGrid::SetFieldWidth(std::uint32_t field, int width)
     TDataGridFieldInfo& info = FieldInfo(field);
     if (info.ColWidth == width)
         return;
-    const bool wasSetting = FSettingWidths;
-    FSettingWidths = true;
+    const QScopedValueRollback<bool> settingWidths(FSettingWidths, true);
     info.ColWidth = width;
     const int col = ColumnOfField(field);
     if (col >= 0 && col < ColCount())
         SetColWidths(col, width);
-    FSettingWidths = wasSetting;
 }
 
 void TDataGrid::RepaintIfShown(std::uint32_t field)
@@ -1010,8 +997,7 @@ void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
     platform::TColor c2 = FSortHeaderBaseColor;
     if (FDescending)
         std::swap(c1, c2);
-    TPenState saved;
-    SavePen(canvas.Pen, saved);
+    const TPenRestorer penRestorer(canvas.Pen);
     canvas.Pen.Width = 1;
     canvas.Pen.Style = platform::psSolid;
     canvas.Pen.Mode = platform::pmCopy;
@@ -1022,7 +1008,6 @@ void TDataGrid::FillCell(int aCol, int aRow, const platform::TRect& rect)
         canvas.MoveTo(rect.Left, y);
         canvas.LineTo(rect.Right, y);
     }
-    RestorePen(canvas.Pen, saved);
     canvas.Brush.Style = platform::bsClear;
 }
 

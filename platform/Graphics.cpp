@@ -154,6 +154,19 @@ QFont TFont::ToQFont() const
     return font;
 }
 
+TFont FontFromQFont(const QFont& font, const TFont& base)
+{
+    TFont result = base;
+    result.Name = font.family();
+    if (font.pointSize() > 0)
+        result.Size = font.pointSize();
+    else if (font.pixelSize() > 0)
+        result.SetHeight(-font.pixelSize());
+    result.Style = (font.bold() ? fsBold : 0u) | (font.italic() ? fsItalic : 0u) |
+                   (font.underline() ? fsUnderline : 0u) | (font.strikeOut() ? fsStrikeOut : 0u);
+    return result;
+}
+
 namespace
 {
 
@@ -242,12 +255,6 @@ int TCanvas::TextHeight(const QString& text) const
     return LineHeight();
 }
 
-TSize TCanvas::TextExtent(const QString& text) const
-{
-    const TCachedFont& font = CachedFont(Font);
-    return {font.TextWidth(text), font.Metrics.height()};
-}
-
 int TCanvas::LineHeight() const
 {
     return CachedFont(Font).Metrics.height();
@@ -258,32 +265,6 @@ void TCanvas::FillRect(const TRect& rect)
     if (!FPainter || Brush.Style == bsClear || rect.IsEmpty())
         return;
     FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-}
-
-void TCanvas::FrameRect(const TRect& rect)
-{
-    if (!FPainter || Brush.Style == bsClear || rect.IsEmpty())
-        return;
-    const QColor color = ToQColor(Brush.Color);
-    FPainter->fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), color);
-    FPainter->fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), color);
-    FPainter->fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), color);
-    FPainter->fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), color);
-}
-
-void TCanvas::Rectangle(const TRect& rect)
-{
-    if (!FPainter || rect.IsEmpty())
-        return;
-    if (Brush.Style != bsClear)
-        FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
-    if (Pen.Style == psClear || Pen.Mode == pmNop)
-        return;
-    MoveTo(rect.Left, rect.Top);
-    LineTo(rect.Right - 1, rect.Top);
-    LineTo(rect.Right - 1, rect.Bottom - 1);
-    LineTo(rect.Left, rect.Bottom - 1);
-    LineTo(rect.Left, rect.Top);
 }
 
 void TCanvas::ApplyPen() const

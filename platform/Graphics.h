@@ -108,12 +108,6 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-struct TSize {
-    int Width = 0;
-    int Height = 0;
-    friend bool operator==(const TSize&, const TSize&) = default;
-};
-
 struct TRect {
     int Left = 0;
     int Top = 0;
@@ -187,6 +181,12 @@ struct TFont {
 
     friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+// The description of a QFont: its family, its size in points (or the character height of a
+// font sized in pixels; base's size when it has neither) and its bold, italic, underline and
+// strike-out. Colour, character set, pitch and orientation, which a QFont does not carry as
+// a description does, come from base.
+TFont FontFromQFont(const QFont& font, const TFont& base);
 
 // The QFont of a font description with its metrics; recent ones are kept, since every
 // cell painted or measured asks for the same few fonts.
@@ -317,20 +317,15 @@ class TCanvas
     // Measuring.
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
-    TSize TextExtent(const QString& text) const;
     // Height of one line of the current font (ascent + descent).
     int LineHeight() const;
 
     // Painting with the brush.
     void FillRect(const TRect& rect);
-    void FrameRect(const TRect& rect);
-    // Outline with the pen, filled with the brush.
-    void Rectangle(const TRect& rect);
 
     // Lines with the pen; like Windows, LineTo does not paint its end point.
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
-    TPoint PenPos() const { return FPenPos; }
 
     // Text at (x, y), its top-left corner; with a solid brush the text's box is filled.
     void TextOut(int x, int y, const QString& text);

@@ -1,10 +1,13 @@
 #include "platform/Grids.h"
 
+#include "platform/MoveEntry.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -42,14 +45,36 @@ int MoveAdjust(int position, int fromIndex, int toIndex)
     return position;
 }
 
-template <typename T> void MoveEntry(std::vector<T>& items, int fromIndex, int toIndex)
+// The state a cell is painted in; a fixed cell is never selected or focused.
+TGridDrawState DrawStateOf(const TStringGrid& grid, int col, int row, const TGridRect& selection,
+                           bool focused)
 {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= static_cast<int>(items.size()) ||
-        toIndex >= static_cast<int>(items.size()))
-        return;
-    T item = std::move(items[static_cast<std::size_t>(fromIndex)]);
-    items.erase(items.begin() + fromIndex);
-    items.insert(items.begin() + toIndex, std::move(item));
+    if (col < grid.FixedCols() || row < grid.FixedRows())
+        return gdFixed;
+    TGridDrawState state = 0;
+    if (focused && col == grid.Col() && row == grid.Row())
+        state |= gdFocused;
+    if (selection.Contains(col, row))
+        state |= gdSelected;
+    return state;
+}
+
+// The default drawing's background; leaves canvas with the cell's font and brush: the
+// highlight for a selected cell (the focused one only when it is drawn selected), else the
+// fixed or the grid's colour.
+void FillCellBackground(TCanvas& canvas, const TStringGrid& grid, const TRect& rect, TGridDrawState state)
+{
+    canvas.Font = grid.Font();
+    canvas.Brush.Style = bsSolid;
+    const bool highlighted = (state & gdSelected) &&
+                             (!(state & gdFocused) || (grid.Options() & (goDrawFocusSelected | goRowSelect)));
+    if (highlighted) {
+        canvas.Brush.Color = clHighlight;
+        canvas.Font.Color = clHighlightText;
+    } else {
+        canvas.Brush.Color = (state & gdFixed) ? grid.FixedColor() : grid.Color();
+    }
+    canvas.FillRect(rect);
 }
 
 } // namespace
@@ -772,27 +797,11 @@ void TStringGrid::DeleteColumn(int col)
     SetColCount(FColCount - 1);
 }
 
-void TStringGrid::DeleteRow(int row)
-{
-    if (row < 0 || row >= FRowCount)
-        return;
-    MoveRow(row, FRowCount - 1);
-    SetRowCount(FRowCount - 1);
-}
-
 // --- Editing ---------------------------------------------------------------------------
 
 bool TStringGrid::EditorMode() const
 {
     return FEditorMode;
-}
-
-void TStringGrid::SetEditorMode(bool value)
-{
-    if (value)
-        ShowEditor();
-    else
-        HideEditor();
 }
 
 bool TStringGrid::CanEditShow() const
@@ -895,20 +904,6 @@ void TStringGrid::InvalidateCell(int col, int row)
         viewport()->update(rect.ToQRect().adjusted(-1, -1, FGridLineWidth + 1, FGridLineWidth + 1));
 }
 
-void TStringGrid::InvalidateRow(int row)
-{
-    const TRect rect = CellRect(std::min(FFixedCols, FColCount - 1), row);
-    if (!rect.IsEmpty())
-        viewport()->update(QRect(0, rect.Top - 1, viewport()->width(), rect.Height() + FGridLineWidth + 2));
-}
-
-void TStringGrid::InvalidateCol(int col)
-{
-    const TRect rect = CellRect(col, std::min(FFixedRows, FRowCount - 1));
-    if (!rect.IsEmpty())
-        viewport()->update(QRect(rect.Left - 1, 0, rect.Width() + FGridLineWidth + 2, viewport()->height()));
-}
-
 void TStringGrid::PaintTo(QPainter& painter, const QRect& clip)
 {
     painter.save();
@@ -926,15 +921,20 @@ void TStringGrid::Paint()
     const QRect clip =
         painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : viewport()->rect();
     painter.fillRect(clip, ToQColor(FColor));
+    PaintCells(clip);
+    PaintLines(clip);
+    PaintDragMarks();
+}
 
+// Each cell in view that the clip touches, with its trailing grid line, row by row.
+void TStringGrid::PaintCells(const QRect& clip)
+{
     const TAxis horz = HorzAxis();
     const TAxis vert = VertAxis();
     const auto cols = horz.Visible();
-    const auto rows = vert.Visible();
     const TGridRect selection = Selection();
     const bool focused = hasFocus();
-
-    for (const auto& [row, top] : rows) {
+    for (const auto& [row, top] : vert.Visible()) {
         const int bottom = top + vert.Extent(row);
         if (bottom + vert.LineWidth <= clip.top() || top > clip.bottom())
             continue;
@@ -943,59 +943,29 @@ void TStringGrid::Paint()
             if (right + horz.LineWidth <= clip.left() || left > clip.right())
                 continue;
             const TRect rect{left, top, right, bottom};
-            TGridDrawState state = 0;
-            const bool fixed = col < FFixedCols || row < FFixedRows;
-            if (fixed) {
-                state = gdFixed;
-            } else {
-                if (focused && col == FCurrent.X && row == FCurrent.Y)
-                    state |= gdFocused;
-                if (selection.Contains(col, row))
-                    state |= gdSelected;
-            }
-            if (FDefaultDrawing) {
-                FCanvas.Font = FFont;
-                FCanvas.Brush.Style = bsSolid;
-                if ((state & gdSelected) &&
-                    (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
-                    FCanvas.Brush.Color = clHighlight;
-                    FCanvas.Font.Color = clHighlightText;
-                } else {
-                    FCanvas.Brush.Color = fixed ? FFixedColor : FColor;
-                }
-                FCanvas.FillRect(rect);
-            }
-            DrawCell(col, row, rect, state);
-            if (FDefaultDrawing && FCtl3D && fixed) {
-                unsigned sidesA = 0;
-                unsigned sidesB = 0;
-                if (FOptions & goFixedVertLine) {
-                    sidesA |= BF_RIGHT;
-                    sidesB |= BF_LEFT;
-                }
-                if (FOptions & goFixedHorzLine) {
-                    sidesA |= BF_BOTTOM;
-                    sidesB |= BF_TOP;
-                }
-                if (sidesA) {
-                    TRect edge = rect;
-                    if (!(sidesA & BF_RIGHT))
-                        edge.Right += horz.LineWidth;
-                    else if (!(sidesA & BF_BOTTOM))
-                        edge.Bottom += vert.LineWidth;
-                    FCanvas.DrawEdge(edge, BDR_RAISEDINNER, sidesA);
-                    FCanvas.DrawEdge(edge, BDR_RAISEDINNER, sidesB);
-                }
-            }
-            if (FDefaultDrawing && (state & gdFocused) &&
-                (FOptions & (goEditing | goAlwaysShowEditor)) != (goEditing | goAlwaysShowEditor) &&
-                !(FOptions & goRowSelect))
-                FCanvas.DrawFocusRect(rect);
+            const TGridDrawState state = DrawStateOf(*this, col, row, selection, focused);
+            if (FDefaultDrawing)
+                PaintCellByDefault(col, row, rect, state);
+            else
+                DrawCell(col, row, rect, state);
         }
     }
-    PaintLines(clip);
+}
 
-    // Where a dragged row or column would go, and where a sized border would be.
+// DrawCell within what the default drawing adds: the background before, the edges and the
+// focus rectangle after.
+void TStringGrid::PaintCellByDefault(int col, int row, const TRect& rect, TGridDrawState state)
+{
+    FillCellBackground(FCanvas, *this, rect, state);
+    DrawCell(col, row, rect, state);
+    DrawFixedCellEdges(FCanvas, rect, state);
+    DrawCellFocusRect(FCanvas, rect, state);
+}
+
+// Where a dragged row or column would go, and where a sized border would be.
+void TStringGrid::PaintDragMarks()
+{
+    QPainter& painter = *FCanvas.Painter();
     const QColor mark = ToQColor(clHighlight);
     if (FGridState == gsColMoving && FMovePos >= 0) {
         const TRect r = CellRect(FMovePos, std::min(FFixedRows, FRowCount - 1));
@@ -1014,6 +984,41 @@ void TStringGrid::Paint()
     } else if (FGridState == gsRowSizing) {
         painter.fillRect(QRect(0, FSizingPos, viewport()->width(), 1), ToQColor(clWindowText));
     }
+}
+
+void TStringGrid::DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
+{
+    if (!FCtl3D || !(state & gdFixed))
+        return;
+    // A: the sides that a fixed line follows; B: the sides facing the previous cells.
+    unsigned sidesA = 0;
+    unsigned sidesB = 0;
+    if (FOptions & goFixedVertLine) {
+        sidesA |= BF_RIGHT;
+        sidesB |= BF_LEFT;
+    }
+    if (FOptions & goFixedHorzLine) {
+        sidesA |= BF_BOTTOM;
+        sidesB |= BF_TOP;
+    }
+    if (!sidesA)
+        return;
+    // Along a side without a fixed line the edge runs on over the gap that the grid's lines
+    // of the other direction leave; without such lines there is no gap.
+    TRect edge = rect;
+    if (!(sidesA & BF_RIGHT))
+        edge.Right += HorzLineWidth();
+    else if (!(sidesA & BF_BOTTOM))
+        edge.Bottom += VertLineWidth();
+    canvas.DrawEdge(edge, BDR_RAISEDINNER, sidesA);
+    canvas.DrawEdge(edge, BDR_RAISEDINNER, sidesB);
+}
+
+void TStringGrid::DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
+{
+    const TGridOptions alwaysEditing = goEditing | goAlwaysShowEditor;
+    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect))
+        canvas.DrawFocusRect(rect);
 }
 
 void TStringGrid::PaintLines(const QRect& clip)
@@ -1471,9 +1476,8 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     FLastMouse = pos;
-    FDoubleClickPress = true;
+    const QScopedValueRollback<bool> doubleClickPress(FDoubleClickPress, true);
     MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
-    FDoubleClickPress = false;
     event->accept();
 }
 
@@ -1655,7 +1659,7 @@ void TStringGrid::UpdateScrollRange()
 
 void TStringGrid::SyncScrollBars()
 {
-    FSyncingScrollBars = true;
+    const QScopedValueRollback<bool> syncing(FSyncingScrollBars, true);
     QScrollBar* vert = verticalScrollBar();
     vert->setRange(FFixedRows, std::max(FFixedRows, MaxTopRow()));
     vert->setPageStep(std::max(1, VisibleRowCount()));
@@ -1666,7 +1670,6 @@ void TStringGrid::SyncScrollBars()
     horz->setPageStep(std::max(1, VisibleColCount()));
     horz->setSingleStep(1);
     horz->setValue(FTopLeft.X);
-    FSyncingScrollBars = false;
 }
 
 } // namespace platform

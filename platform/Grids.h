@@ -203,7 +203,6 @@ class TStringGrid : public QAbstractScrollArea
     // border's position and the offset border - mouse.
     void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) const;
     TGridState GridState() const { return FGridState; }
-    int SizingIndex() const { return FSizingIndex; }
 
     // --- Columns and rows ----------------------------------------------------------------
     // Takes the column at fromIndex out and puts it at toIndex; widths and cells move too.
@@ -211,11 +210,9 @@ class TStringGrid : public QAbstractScrollArea
     void MoveRow(int fromIndex, int toIndex);
     // Moves the column to the end, then removes the last column (never the only one).
     virtual void DeleteColumn(int col);
-    virtual void DeleteRow(int row);
 
     // --- Editing -------------------------------------------------------------------------
     bool EditorMode() const;
-    void SetEditorMode(bool value);
     void ShowEditor();
     void HideEditor();
     TInplaceEdit* InplaceEditor() const { return FEditor; }
@@ -227,8 +224,6 @@ class TStringGrid : public QAbstractScrollArea
     // --- Painting ------------------------------------------------------------------------
     void Invalidate();
     void InvalidateCell(int col, int row);
-    void InvalidateRow(int row);
-    void InvalidateCol(int col);
     // Paints the viewport's content within clip into painter (what paintEvent does).
     void PaintTo(QPainter& painter, const QRect& clip);
 
@@ -258,6 +253,12 @@ class TStringGrid : public QAbstractScrollArea
     // Raises OnContextPopup; unhandled, opens PopupMenu.
     virtual void DoContextPopup(const QPoint& mousePos, bool& handled);
     virtual TInplaceEdit* CreateEditor();
+
+    // What the default drawing adds to a cell, for a grid that draws its cells on its own:
+    // the raised edges of a fixed cell (none with Ctl3D off) and the focus rectangle of the
+    // focused cell (none while an editor is always shown or whole rows are selected).
+    void DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
+    void DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
 
     // Only the wheel events, as a plain control raises them (true = handled).
     bool RaiseMouseWheelDown(Qt::KeyboardModifiers shift, const QPoint& mousePos);
@@ -300,7 +301,10 @@ class TStringGrid : public QAbstractScrollArea
     void ClampInView(int col, int row);
     void UpdateScrollRange();
     void SyncScrollBars();
+    void PaintCells(const QRect& clip);
+    void PaintCellByDefault(int col, int row, const TRect& rect, TGridDrawState state);
     void PaintLines(const QRect& clip);
+    void PaintDragMarks();
     void UpdateCursor(int x, int y);
     void DragScroll(int x, int y);
     void ShowEditorIfAlways();

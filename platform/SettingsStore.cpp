@@ -30,11 +30,6 @@ TSettingsStore::~TSettingsStore()
     FSettings->endGroup();
 }
 
-bool TSettingsStore::ValueExists(const QString& name) const
-{
-    return FSettings->contains(name);
-}
-
 std::optional<int> TSettingsStore::TryReadInteger(const QString& name) const
 {
     const QVariant value = FSettings->value(name);

@@ -26,8 +26,6 @@ class TSettingsStore
     TSettingsStore(const TSettingsStore&) = delete;
     TSettingsStore& operator=(const TSettingsStore&) = delete;
 
-    bool ValueExists(const QString& name) const;
-
     // Integers: a stored number is taken unchanged, a text as a decimal integer;
     // anything else gives the default.
     int ReadInteger(const QString& name, int defaultValue) const;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -210,6 +211,33 @@ TEST_F(DataGridTest, UserDraggedWidthIsKeptPerField)
     Grid.SetFieldWidth(4, 60);
     EXPECT_EQ(Grid.ColWidths(Grid.ColumnOfField(4)), 60);
     EXPECT_EQ(Grid.GetFieldWidth(99), 0);
+}
+
+TEST(DataGridWidths, AWidthChangeThatThrowsLeavesLaterOnesRecorded)
+{
+    // A grid whose width notification fails once, as a handler or override may.
+    struct TFailingGrid : TDataGrid {
+        bool FailNext = false;
+        void ColWidthsChanged() override
+        {
+            if (std::exchange(FailNext, false))
+                throw std::runtime_error("width change failed");
+            TDataGrid::ColWidthsChanged();
+        }
+    } grid;
+    for (std::uint32_t f = 0; f < 3; ++f)
+        grid.FieldInfo(f);
+    grid.ShowField(1);
+    grid.ShowField(2);
+
+    grid.FailNext = true;
+    EXPECT_THROW(grid.SetFieldWidth(1, 80), std::runtime_error);
+    grid.FieldInfo(2).ColWidth = 90;
+    grid.FailNext = true;
+    EXPECT_THROW(grid.RebuildColumns(), std::runtime_error);
+    // Neither left the grid treating widths as its own: a user's width is still the field's.
+    grid.SetColWidths(1, 120);
+    EXPECT_EQ(grid.GetFieldWidth(2), 120);
 }
 
 TEST_F(DataGridTest, UpdateDefersTheRebuild)

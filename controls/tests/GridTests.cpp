@@ -209,7 +209,14 @@ TEST_F(GridTest, StyleIndexesAndSetters)
     EXPECT_EQ(Grid.ColumnStyles()[3].Alignment, taCenter);
     EXPECT_EQ(Grid.DefaultStyle.Trimming, tmEndEllipsis);
     EXPECT_EQ(Grid.FixedRowsStyle.Margins.Right, 6);
-    Grid.SetStyleBold(99, tsOn); // beyond the columns: ignored, no crash
+
+    // Beyond the columns an index names no style: setting it reaches none, and it reads unset.
+    Grid.SetStyleBold(99, tsOn);
+    EXPECT_TRUE(SameTextStyle(Grid.Styles(99), UnsetTextStyle));
+    for (const int index : {siFocused, siSelected, siFixedRows, siFixedCols, siDefault})
+        EXPECT_EQ(Grid.Styles(index).Bold, tsUnset) << index;
+    for (const TDrawTextStyle& column : Grid.ColumnStyles())
+        EXPECT_EQ(column.Bold, tsUnset);
 }
 
 TEST_F(GridTest, CellTextAndEditTextGoThroughTheEvent)
@@ -362,6 +369,34 @@ TEST(GridDraw, SelectedCellsTakeTheHighlight)
     const TRect plain = grid.CellRect(3, 3);
     EXPECT_EQ(Pixel(image, selected.Right - 2, selected.Bottom - 2), Colour(clHighlight));
     EXPECT_EQ(Pixel(image, plain.Right - 2, plain.Bottom - 2), Colour(clWhite));
+}
+
+TEST(GridDraw, FixedEdgesStopAtTheCellWithoutVerticalLines)
+{
+    // Without vertical lines there is no gap after a header for its raised edge to cover:
+    // right of the last header both grids leave the grid's colour.
+    const auto paintedAfterLastHeader = [](platform::TStringGrid& grid) {
+        grid.SetColCount(3);
+        grid.SetRowCount(3);
+        grid.SetDefaultColWidth(90);
+        grid.SetGridLineWidth(2);
+        grid.SetColor(clWhite);
+        grid.SetOptions(goFixedHorzLine | goHorzLine);
+        ShowGrid(grid, 400, 200);
+        const QImage image = Render(grid);
+        const TRect last = grid.CellRect(2, 0);
+        return std::make_pair(Pixel(image, last.Right - 1, last.Bottom - 1),
+                              Pixel(image, last.Right, last.Bottom - 1));
+    };
+    platform::TStringGrid plain;
+    kp::TStringGrid extended;
+    platform::TStringGrid* const grids[] = {&plain, &extended};
+    for (platform::TStringGrid* grid : grids) {
+        SCOPED_TRACE(grid == &plain ? "platform grid" : "extended grid");
+        const auto [edge, after] = paintedAfterLastHeader(*grid);
+        EXPECT_EQ(edge, Colour(clBtnShadow)); // the header's own bottom edge
+        EXPECT_EQ(after, Colour(clWhite));
+    }
 }
 
 TEST(GridDraw, RowSelectFocusRectangleOnlyAroundTheSelectionInView)

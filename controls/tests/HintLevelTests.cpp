@@ -1,5 +1,7 @@
 #include "controls/kpSystem.h"
 
+#include "controls/kpHintWindow.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -15,6 +17,7 @@ struct TLevelCase {
 TEST(WindowsLevel, TableOfVersions)
 {
     using enum TPlatformFamily;
+    // NT 5.2 ranks below 5.1: layered windows (8) but no drop shadow (10).
     const TLevelCase cases[] = {
         {Win32s, 3, 10, 2},     {Win32s, 10, 0, 2},    {Windows95, 3, 95, 2}, {Windows95, 5, 0, 5},
         {Windows95, 4, 0, 3},   {Windows95, 4, 9, 3},  {Windows95, 4, 10, 4}, {Windows95, 4, 89, 4},
@@ -29,16 +32,17 @@ TEST(WindowsLevel, TableOfVersions)
     }
 }
 
-TEST(WindowsLevel, NtFiveTwoHasLayeredWindowsButNoShadow)
+TEST(WindowsLevel, RunningSystemShadowsHintsUnlessTheyAskForNone)
 {
-    const auto level = GetWindowsLevel(TPlatformFamily::WindowsNT, 5, 2);
-    EXPECT_GE(level, WindowsLevelLayered);
-    EXPECT_LT(level, WindowsLevelDropShadow);
-}
-
-TEST(WindowsLevel, RunningSystemOffersEveryHintFeature)
-{
-    EXPECT_GE(WindowsLevel(), WindowsLevelThemedTooltip);
+    ASSERT_GE(WindowsLevel(), WindowsLevelThemedTooltip);
+    // At that level the shadow is the window manager's, asked for per hint window.
+    TTransparentHint shadowed;
+    shadowed.ActivateHint(QRect(10, 10, 60, 20), QStringLiteral("shadowed"));
+    EXPECT_FALSE(shadowed.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+    TTransparentHint flat;
+    flat.SetDropShadow(false);
+    flat.ActivateHint(QRect(10, 40, 60, 20), QStringLiteral("flat"));
+    EXPECT_TRUE(flat.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
 }
 
 } // namespace

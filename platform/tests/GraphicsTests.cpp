@@ -85,6 +85,48 @@ TEST(Fonts, HeightFollowsSizeBothWays)
     EXPECT_NEAR(QFontMetrics(font.ToQFont()).height(), 16, 1);
 }
 
+TEST(Fonts, FromQFontTakesNameSizeAndStyleAndKeepsTheRestOfTheBase)
+{
+    TFont base;
+    base.Name = QStringLiteral("Base");
+    base.Size = -11; // kept only for a QFont without a size
+    base.Color = clNavy;
+    base.Charset = 0;
+    base.Pitch = fpFixed;
+    base.Orientation = 900;
+    base.Style = fsUnderline;
+
+    QFont points(QStringLiteral("Verdana"));
+    points.setPointSize(14);
+    points.setBold(true);
+    points.setStrikeOut(true);
+    const TFont fromPoints = FontFromQFont(points, base);
+    EXPECT_EQ(fromPoints.Name, QStringLiteral("Verdana"));
+    EXPECT_EQ(fromPoints.Size, 14);
+    EXPECT_EQ(fromPoints.Style, unsigned(fsBold | fsStrikeOut)); // the base's underline goes
+    EXPECT_EQ(fromPoints.Color, clNavy);
+    EXPECT_EQ(fromPoints.Charset, 0);
+    EXPECT_EQ(fromPoints.Pitch, fpFixed);
+    EXPECT_EQ(fromPoints.Orientation, 900);
+
+    // A font sized in pixels: that many pixels of character height.
+    QFont pixels(QStringLiteral("Verdana"));
+    pixels.setPixelSize(16);
+    pixels.setItalic(true);
+    pixels.setUnderline(true);
+    const TFont fromPixels = FontFromQFont(pixels, TFont{});
+    EXPECT_EQ(fromPixels.Size, 12);
+    EXPECT_EQ(fromPixels.Height(), -16);
+    EXPECT_EQ(fromPixels.Style, unsigned(fsItalic | fsUnderline));
+
+    // Back and forth: a description survives the trip through its QFont.
+    TFont grid;
+    grid.Name = QStringLiteral("Verdana");
+    grid.Size = 10;
+    grid.Style = fsBold | fsItalic;
+    EXPECT_EQ(FontFromQFont(grid.ToQFont(), grid), grid);
+}
+
 // --- DrawText ---------------------------------------------------------------------------
 
 struct TLayoutCase {
