@@ -567,7 +567,7 @@ bool tSimpleFileTree::SameNodeData(int index, const void* value) const
     return a.Name == b.Name && a.CreationTime == b.CreationTime && a.LastWriteTime == b.LastWriteTime &&
            a.LastAccessTime == b.LastAccessTime && a.Size == b.Size && a.PackedSize == b.PackedSize &&
            a.Offset == b.Offset && a.Attributes == b.Attributes && a.Flags == b.Flags &&
-           a.Reserved == b.Reserved;
+           a.Reserved == b.Reserved && a.Crc32 == b.Crc32;
 }
 
 int tSimpleFileTree::CompareNodes(int a, int b)

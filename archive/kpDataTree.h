@@ -155,6 +155,7 @@ struct tFileRecord {
     std::int32_t Attributes = 0;
     std::uint8_t Flags = 0;
     std::uint32_t Reserved = 0;
+    std::uint32_t Crc32 = 0; // archive entry: CRC-32 of its content
 };
 
 class tSimpleFileTree : public tCustomDataTree

@@ -1,5 +1,7 @@
 #include "archive/kpZLibExt.h"
 
+#include "archive/kpDataTree.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,11 +64,14 @@ std::int32_t TZDecompressionStream::Read(void* buffer, std::int32_t count)
         // Anything but progress is a failure; a positive code such as Z_NEED_DICT would
         // otherwise repeat for ever.
         if (code != Z_OK) {
-            FProduced += count - std::int32_t(zs.avail_out);
+            const std::int32_t produced = count - std::int32_t(zs.avail_out);
+            FCrc = std::uint32_t(crc32(FCrc, static_cast<const Bytef*>(buffer), uInt(produced)));
+            FProduced += produced;
             throw EZDecompressionError(ZLibMessage(zs, code));
         }
     }
     const std::int32_t produced = count - std::int32_t(zs.avail_out);
+    FCrc = std::uint32_t(crc32(FCrc, static_cast<const Bytef*>(buffer), uInt(produced)));
     FProduced += produced;
     return produced;
 }
@@ -84,6 +89,7 @@ void TZDecompressionStream::Restart()
     FZStream->avail_in = 0;
     FSourcePos = FSourceStart;
     FProduced = 0;
+    FCrc = 0;
     FEnded = false;
 }
 
@@ -182,6 +188,19 @@ void TSimpleZipStream::SetFlags(std::uint16_t flags)
         FSource->SetFlags(flags);
 }
 
+void TSimpleZipStream::SetExpectedCrc(std::uint32_t crc, const std::u16string& entryName)
+{
+    FCheckCrc = true;
+    FExpectedCrc = crc;
+    FEntryName = entryName;
+}
+
+void TSimpleZipStream::CheckCrc(std::uint32_t crc) const
+{
+    if (FCheckCrc && crc != FExpectedCrc)
+        throw EZipChecksumError(FormatMessage(SZipChecksumMismatch, {StrToUtf8(FEntryName)}));
+}
+
 std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
 {
     if (FSource && FSize > 0) {
@@ -226,7 +245,17 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
             throw;
         }
         FData.resize(std::size_t(obtained));
+        const std::int64_t declared = FSize;
         FSize = obtained;
+        // Only a whole entry can be checked; a short one stays short, as before.
+        if (obtained >= declared) {
+            const auto crc = std::uint32_t(crc32(0, FData.data(), uInt(declared)));
+            if (FCheckCrc && crc != FExpectedCrc) {
+                FData.clear();
+                FSize = 0;
+                CheckCrc(crc);
+            }
+        }
     }
     const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
     if (n > 0)
@@ -247,6 +276,14 @@ TZipStream::TZipStream(TStream* stream, std::int64_t offset, std::int64_t packed
         packed = std::min(packedSize, stream->Size() - offset);
     if (packed <= 0)
         FInMemory = true;
+    if (method == 0 && packed > 0 && size > std::max(4 * ZipBlockSize, ZipInMemoryCap)) {
+        // Too large to hold, and stored bytes need no inflating: served where they lie.
+        FDirect = true;
+        FSize = size;
+        FSource = std::make_unique<TZipSubStream>(stream, offset, packed);
+        FSource->SetMethod(0);
+        return;
+    }
     if (FInMemory) {
         Init(stream, offset, packedSize, size, method);
         return;
@@ -376,6 +413,16 @@ void TZipStream::NextBlock(int slot)
         if (t > 0)
             ReadFromCursor(slot, FLastBlock.data() + (FBlockSize - t), t);
     }
+    // A cursor at the end has inflated the whole entry, from the start.
+    if (cursor.Position() == FSize) {
+        try {
+            CheckCrc(cursor.Crc());
+        } catch (...) {
+            FAvailable = 0;
+            FCursors[std::size_t(slot)].reset();
+            throw;
+        }
+    }
     // Everything this cursor could still deliver is in the last block now.
     if (cursor.Position() >= tailStart)
         FCursors[std::size_t(slot)].reset();
@@ -395,8 +442,27 @@ bool TZipStream::CopyFromBlock(const tUInt8s& block, std::int64_t start, std::ui
     return remaining == 0;
 }
 
+std::int32_t TZipStream::ReadDirect(void* buffer, std::int32_t count)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
+    if (n == 0)
+        return 0;
+    FSource->SetPosition(FPosition);
+    const std::int32_t got = std::max(FSource->Read(buffer, std::int32_t(n)), 0);
+    if (FPosition == FCrcEnd && got > 0) {
+        FCrc = std::uint32_t(crc32(FCrc, static_cast<const Bytef*>(buffer), uInt(got)));
+        FCrcEnd += got;
+        if (FCrcEnd == FSize)
+            CheckCrc(FCrc);
+    }
+    FPosition += got;
+    return got;
+}
+
 std::int32_t TZipStream::Read(void* buffer, std::int32_t count)
 {
+    if (FDirect)
+        return ReadDirect(buffer, count);
     if (FInMemory)
         return TSimpleZipStream::Read(buffer, count);
     const std::int64_t n =

@@ -24,6 +24,17 @@ class EZDecompressionError : public EZLibError
     using EZLibError::EZLibError;
 };
 
+// An entry read to its end whose CRC-32 differs from the one its archive records: the
+// bytes decoded, but they are not the ones that were stored.
+class EZipChecksumError : public EZDecompressionError
+{
+  public:
+    using EZDecompressionError::EZDecompressionError;
+};
+
+inline constexpr const char* SZipChecksumMismatch =
+    "File (%s) in the archive is damaged: its CRC-32 does not match.";
+
 // Inflates zlib-wrapped data read from a borrowed source, starting at the source's
 // position when created. Moves the source back to its own place before every source
 // read, so several inflaters can share one source. Position is the count of bytes
@@ -42,6 +53,8 @@ class TZDecompressionStream : public TStream
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    // The CRC-32 of the bytes produced so far.
+    std::uint32_t Crc() const { return FCrc; }
 
   private:
     void Restart();
@@ -50,6 +63,7 @@ class TZDecompressionStream : public TStream
     std::int64_t FSourceStart = 0;
     std::int64_t FSourcePos = 0;
     std::int64_t FProduced = 0;
+    std::uint32_t FCrc = 0;
     bool FEnded = false;
     std::unique_ptr<z_stream_s> FZStream;
     std::vector<std::uint8_t> FBuffer;
@@ -59,7 +73,8 @@ class TZDecompressionStream : public TStream
 inline constexpr std::int32_t ZipBlockSize = 262144;
 // Deflated entries up to max(4 blocks, this) bytes of content are inflated into memory.
 inline constexpr std::int32_t ZipInMemoryLimit = 1048576;
-// At most max(4 blocks, this) stored bytes are taken into an in-memory stream.
+// At most max(4 blocks, this) stored bytes are taken into an in-memory stream; a larger
+// stored entry is read straight from the archive stream.
 inline constexpr std::int32_t ZipInMemoryCap = 10485760;
 
 // The stored bytes of one ZIP entry inside the archive stream; for a deflated entry
@@ -92,6 +107,9 @@ class TSimpleZipStream : public TReadOnlySeekStream
 
     // The entry's general-purpose flags (bits 1-2 choose the zlib header).
     void SetFlags(std::uint16_t flags);
+    // Checks the content against crc once all of it has been decoded; a mismatch raises
+    // EZipChecksumError naming the entry. Without this call nothing is checked.
+    void SetExpectedCrc(std::uint32_t crc, const std::u16string& entryName);
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
     const TZipSubStream* Source() const { return FSource.get(); }
@@ -103,14 +121,21 @@ class TSimpleZipStream : public TReadOnlySeekStream
     void Init(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
               std::uint16_t method);
 
+    // Raises EZipChecksumError when checking was asked for and crc is not the entry's.
+    void CheckCrc(std::uint32_t crc) const;
+
     tUInt8s FData;
     std::unique_ptr<TZipSubStream> FSource;
+    bool FCheckCrc = false;
+    std::uint32_t FExpectedCrc = 0;
+    std::u16string FEntryName;
 };
 
 // A deflated entry larger than the in-memory limit, read without holding its content:
 // the first and last blocks, the current and previous block, and a small pool of
-// inflate cursors that only move forwards. Smaller or stored entries behave exactly
-// as a TSimpleZipStream.
+// inflate cursors that only move forwards. A stored entry beyond the in-memory cap is
+// read straight from the archive stream. Smaller entries behave exactly as a
+// TSimpleZipStream.
 class TZipStream : public TSimpleZipStream
 {
   public:
@@ -120,7 +145,7 @@ class TZipStream : public TSimpleZipStream
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
-    bool InMemory() const { return FInMemory; }
+    bool InMemory() const { return FInMemory && !FDirect; }
     std::int32_t BlockSize() const { return FBlockSize; }
     // Block buffers allocated now (at most four).
     int HeldBlockCount() const;
@@ -137,6 +162,7 @@ class TZipStream : public TSimpleZipStream
     void NextBlock(int slot);
     void ReadFromCursor(int slot, std::uint8_t* buffer, std::int64_t count);
     bool CopyFromBlock(const tUInt8s& block, std::int64_t start, std::uint8_t*& out, std::int64_t& remaining);
+    std::int32_t ReadDirect(void* buffer, std::int32_t count);
 
     std::int32_t FBlockSize = 0;
     tUInt8s FCurrentBlock;
@@ -144,6 +170,10 @@ class TZipStream : public TSimpleZipStream
     tUInt8s FFirstBlock;
     tUInt8s FLastBlock;
     bool FInMemory = true;
+    bool FDirect = false; // a stored entry read from the archive stream as asked
+    // Direct reads extend the CRC while they follow on from the last one.
+    std::int64_t FCrcEnd = 0;
+    std::uint32_t FCrc = 0;
     std::int64_t FCurrentBlockPos = 0;
     std::int64_t FPreviousBlockPos = 0;
     std::vector<std::unique_ptr<TZDecompressionStream>> FCursors;

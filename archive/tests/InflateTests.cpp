@@ -294,15 +294,19 @@ TEST(SimpleZipStream, DecodesWholeContentOnFirstRead)
     }
 }
 
-TEST(SimpleZipStream, StoredBytesBeyondCapAreNotRead)
+// Stored bytes beyond the in-memory cap used to be dropped while the size still claimed
+// them; they are read from the archive stream instead.
+TEST(SimpleZipStream, StoredBytesBeyondCapAreReadWhereTheyLie)
 {
     const std::int64_t cap = std::max(4 * ZipBlockSize, ZipInMemoryCap);
     const tUInt8s content = MakeText(std::size_t(cap + 1000), 7);
     TEntryFixture entry(content, 30);
     TZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()), 0);
+    EXPECT_FALSE(stream.InMemory());
     EXPECT_EQ(stream.Size(), std::int64_t(content.size()));
-    EXPECT_EQ(ReadRange(stream, cap - 4, 10), Slice(content, cap - 4, 4));
-    EXPECT_EQ(stream.Size(), cap);
+    EXPECT_EQ(ReadRange(stream, cap - 4, 10), Slice(content, cap - 4, 10));
+    EXPECT_EQ(ReadRange(stream, cap + 990, 20), Slice(content, cap + 990, 10));
+    EXPECT_EQ(stream.Size(), std::int64_t(content.size()));
 }
 
 TEST(SimpleZipStream, DamagedDataRaisesOnceThenServesWhatWasDecoded)
