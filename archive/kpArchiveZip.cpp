@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -190,35 +191,152 @@ void SkipEntryWithDescriptor(TStream& s, std::int64_t nameEnd, std::int64_t data
 }
 
 // Past one local entry; h holds its 26 header bytes after the signature, the stream
-// stands right after them.
-void SkipLocalEntry(TStream& s, const std::uint8_t* h, std::int64_t size)
+// stands right after them. False when the header does not say where the entry's data
+// ends: its sizes are left to the data descriptor behind the data, or a ZIP64 size is
+// marked without a ZIP64 block to give it.
+bool SkipLocalEntry(TStream& s, const std::uint8_t* h, std::int64_t size)
 {
     const std::uint16_t flags = Le16(h + 2);
     const std::uint32_t packed32 = Le32(h + 14);
     const std::uint32_t size32 = Le32(h + 18);
     const std::int64_t nameEnd = s.Position() + Le16(h + 22);
     const std::int64_t dataStart = nameEnd + Le16(h + 24);
-    if ((packed32 == Zip32Marker || size32 == Zip32Marker) && (flags & ZipFlagDataDescriptor))
+    const bool zip64 = packed32 == Zip32Marker || size32 == Zip32Marker;
+    if (flags & ZipFlagDataDescriptor) {
+        if (!zip64)
+            return false;
         SkipEntryWithDescriptor(s, nameEnd, dataStart, packed32, size);
-    else
-        s.SetPosition(OffsetWithin(dataStart, packed32, size));
+        return true;
+    }
+    std::uint64_t packed = packed32;
+    if (packed32 == Zip32Marker) {
+        s.SetPosition(nameEnd);
+        const std::optional<std::uint64_t> packed64 = ReadLocalZip64PackedSize(s, dataStart);
+        if (!packed64)
+            return false;
+        packed = *packed64;
+    }
+    s.SetPosition(OffsetWithin(dataStart, packed, size));
+    return true;
 }
 
-// Walks the local entries from the stream's position. Returns the last signature read:
-// the first that is not a local header's, a local header's when the stream ended after
-// one, 0 when nothing was read.
-std::uint32_t SkipLocalEntries(TStream& s, std::int64_t size)
+// Walks the local entries from the start of the stream. The position of the central
+// directory when the walk reaches it; none when it meets anything else, cannot step
+// over an entry or runs into the end of the stream.
+std::optional<std::int64_t> WalkToCentralDirectory(TStream& s, std::int64_t size)
 {
-    std::uint32_t signature = 0;
-    while (s.Position() < size) {
-        signature = ReadU32(s);
-        if (signature != ZipLocalHeaderSignature)
-            break;
-        std::uint8_t h[26];
-        s.ReadBuffer(h, 26);
-        SkipLocalEntry(s, h, size);
+    s.SetPosition(0);
+    try {
+        while (size - s.Position() >= 4) {
+            const std::int64_t at = s.Position();
+            const std::uint32_t signature = ReadU32(s);
+            if (signature == ZipCentralHeaderSignature)
+                return at;
+            if (signature != ZipLocalHeaderSignature)
+                return std::nullopt;
+            std::uint8_t h[26];
+            s.ReadBuffer(h, 26);
+            if (!SkipLocalEntry(s, h, size))
+                return std::nullopt;
+        }
+    } catch (const EReadError&) {
+        // A header or descriptor cut off by the end: the end record has the last word.
     }
-    return signature;
+    return std::nullopt;
+}
+
+// What the end of central directory record (or the ZIP64 one it leads to) says.
+struct TEndRecord {
+    std::int64_t Position = 0; // of the record the directory lies right in front of
+    std::uint64_t Entries = 0;
+    std::uint64_t DirectorySize = 0;
+    std::uint64_t DirectoryOffset = 0;
+};
+
+// The ZIP64 end record through its locator right in front of the end record, if there
+// is one. A stub in front of the archive moves it from where the locator says; it then
+// lies right in front of the locator.
+void ReadZip64EndRecord(TStream& s, std::int64_t size, TEndRecord& end)
+{
+    const std::int64_t locator = end.Position - 20;
+    if (locator < 0)
+        return;
+    std::uint8_t b[56];
+    s.SetPosition(locator);
+    s.ReadBuffer(b, 20);
+    if (Le32(b) != Zip64EndLocatorSignature)
+        return;
+    const std::uint64_t recorded = Le64(b + 8);
+    for (const std::int64_t at :
+         {recorded < std::uint64_t(size) ? std::int64_t(recorded) : -1, locator - 56}) {
+        if (at < 0 || at + 56 > locator)
+            continue;
+        s.SetPosition(at);
+        s.ReadBuffer(b, 56);
+        if (Le32(b) != Zip64EndOfDirectorySignature)
+            continue;
+        end.Position = at;
+        end.Entries = Le64(b + 32);
+        end.DirectorySize = Le64(b + 40);
+        end.DirectoryOffset = Le64(b + 48);
+        return;
+    }
+}
+
+// The last end record in the stream's last 64 KiB whose comment fits in the stream.
+std::optional<TEndRecord> FindEndRecord(TStream& s, std::int64_t size)
+{
+    const std::int64_t tailStart = std::max<std::int64_t>(0, size - 22 - 65535);
+    std::vector<std::uint8_t> tail(std::size_t(size - tailStart));
+    s.SetPosition(tailStart);
+    s.ReadBuffer(tail.data(), std::int64_t(tail.size()));
+    for (std::size_t p = tail.size() - 22 + 1; p-- > 0;) {
+        const std::uint8_t* b = tail.data() + p;
+        if (Le32(b) != ZipEndOfDirectorySignature || p + 22 + Le16(b + 20) > tail.size())
+            continue;
+        TEndRecord end;
+        end.Position = tailStart + std::int64_t(p);
+        end.Entries = Le16(b + 10);
+        end.DirectorySize = Le32(b + 12);
+        end.DirectoryOffset = Le32(b + 16);
+        if (end.Entries == 0xFFFF || end.DirectorySize == Zip32Marker || end.DirectoryOffset == Zip32Marker)
+            ReadZip64EndRecord(s, size, end);
+        return end;
+    }
+    return std::nullopt;
+}
+
+// Where the central directory begins, and how much every recorded offset falls short of
+// the real one: bytes in front of the archive (a self-extractor's stub) that the offsets
+// do not count.
+struct TDirectoryPlace {
+    std::int64_t Position = 0;
+    std::int64_t Shift = 0;
+};
+
+bool IsCentralHeaderAt(TStream& s, std::int64_t size, std::int64_t at)
+{
+    if (at < 0 || size - at < 4)
+        return false;
+    s.SetPosition(at);
+    return ReadU32(s) == ZipCentralHeaderSignature;
+}
+
+// The directory as the end record places it: at its recorded offset, or else right in
+// front of the end record (the offsets then miss a stub's length).
+std::optional<TDirectoryPlace> PlaceFromEndRecord(TStream& s, std::int64_t size, const TEndRecord& end)
+{
+    if (end.DirectoryOffset < std::uint64_t(size) &&
+        IsCentralHeaderAt(s, size, std::int64_t(end.DirectoryOffset)))
+        return TDirectoryPlace{std::int64_t(end.DirectoryOffset), 0};
+    if (end.DirectorySize > std::uint64_t(end.Position))
+        return std::nullopt;
+    const std::int64_t front = end.Position - std::int64_t(end.DirectorySize);
+    if (end.DirectoryOffset > std::uint64_t(front))
+        return std::nullopt;
+    if (end.Entries == 0 || IsCentralHeaderAt(s, size, front))
+        return TDirectoryPlace{front, front - std::int64_t(end.DirectoryOffset)};
+    return std::nullopt;
 }
 
 // The fixed part of a central directory record.
@@ -226,6 +344,7 @@ struct TCentralHeader {
     std::uint16_t Flags = 0;
     std::uint16_t Time = 0;
     std::uint16_t Date = 0;
+    std::uint32_t Crc32 = 0;
     std::uint32_t Packed32 = 0;
     std::uint32_t Size32 = 0;
     std::uint16_t NameLength = 0;
@@ -242,6 +361,7 @@ TCentralHeader ParseCentralHeader(const std::uint8_t* h)
     c.Flags = Le16(h + 8);
     c.Time = Le16(h + 12);
     c.Date = Le16(h + 14);
+    c.Crc32 = Le32(h + 16);
     c.Packed32 = Le32(h + 20);
     c.Size32 = Le32(h + 24);
     c.NameLength = Le16(h + 28);
@@ -267,7 +387,7 @@ std::u16string EntryName(std::string_view rawName, std::uint16_t flags)
 // ending in "\" is a folder entry; its node is the folder itself.
 int AddEntryNode(tZipArchive& archive, TFolderResolver& folders, std::u16string_view name)
 {
-    const std::size_t split = name.find_last_of(u"\\:");
+    const std::size_t split = name.rfind(u'\\');
     const std::size_t fileStart = split == std::u16string_view::npos ? 0 : split + 1;
     const int folder = folders.Force(name.substr(0, fileStart));
     if (name.back() == u'\\')
@@ -282,6 +402,7 @@ void FillRecord(tFileRecord& r, const TCentralHeader& c)
     r.Size = c.Size32;
     r.PackedSize = c.Packed32;
     r.Offset = c.Offset32;
+    r.Crc32 = c.Crc32;
     const TDateTime t = DosDateTimeToDateTime(c.Date, c.Time);
     r.CreationTime = r.LastWriteTime = r.LastAccessTime = t;
     r.Attributes = std::int32_t(c.Attributes);
@@ -309,9 +430,10 @@ void ReadCentralZip64Extra(TStream& s, std::int64_t extraEnd, const TCentralHead
     }
 }
 
-// One central record after its fixed part: name, extra blocks and comment.
+// One central record after its fixed part: name, extra blocks and comment. shift is
+// added to the local header's offset.
 void ReadCentralEntry(tZipArchive& archive, TFolderResolver& folders, TStream& s, const TCentralHeader& c,
-                      std::string& rawName)
+                      std::int64_t shift, std::string& rawName)
 {
     rawName.resize(c.NameLength);
     s.ReadBuffer(rawName.data(), c.NameLength);
@@ -320,12 +442,16 @@ void ReadCentralEntry(tZipArchive& archive, TFolderResolver& folders, TStream& s
     FillRecord(r, c);
     const std::int64_t extraEnd = extraStart + c.ExtraLength;
     ReadCentralZip64Extra(s, extraEnd, c, r);
+    if (r.Offset >= 0 && r.Offset <= std::numeric_limits<std::int64_t>::max() - shift)
+        r.Offset += shift;
     s.SetPosition(extraEnd + c.CommentLength);
 }
 
-// The central records from the stream's position, up to the first other signature.
-void ReadCentralDirectory(tZipArchive& archive, TStream& s, std::int64_t size)
+// The central records from the stream's position, up to the first other signature;
+// returns how many there were.
+std::uint64_t ReadCentralDirectory(tZipArchive& archive, TStream& s, std::int64_t size, std::int64_t shift)
 {
+    std::uint64_t count = 0;
     TFolderResolver folders(archive);
     std::string rawName; // one buffer for every name
     std::uint8_t h[46];
@@ -334,8 +460,32 @@ void ReadCentralDirectory(tZipArchive& archive, TStream& s, std::int64_t size)
         if (Le32(h) != ZipCentralHeaderSignature)
             break;
         s.ReadBuffer(h + 4, 42);
-        ReadCentralEntry(archive, folders, s, ParseCentralHeader(h), rawName);
+        ReadCentralEntry(archive, folders, s, ParseCentralHeader(h), shift, rawName);
+        ++count;
     }
+    return count;
+}
+
+constexpr std::uint16_t ZipFlagMaskedHeaders = 0x2000;
+
+// The walk over the local entries finds the directory as it always has; where it cannot,
+// the end record places it. Raises, saying what was met, when neither finds it.
+TDirectoryPlace LocateCentralDirectory(TStream& s, std::int64_t size, std::uint32_t first,
+                                       const TEndRecord& end, const std::string& fileName)
+{
+    if (const std::optional<std::int64_t> walked = WalkToCentralDirectory(s, size))
+        return TDirectoryPlace{*walked, 0};
+    if (const std::optional<TDirectoryPlace> placed = PlaceFromEndRecord(s, size, end))
+        return *placed;
+    if (first == ZipLocalHeaderSignature) {
+        std::uint8_t h[8];
+        s.SetPosition(0);
+        s.ReadBuffer(h, 8);
+        if (Le16(h + 6) & ZipFlagMaskedHeaders)
+            throw EFileArchiveError(FormatMessage(SZipEncryptedDirectory, {fileName}));
+    }
+    throw EFileArchiveError(FormatMessage(
+        SZipDamaged, {fileName, "no central directory at offset " + std::to_string(end.DirectoryOffset)}));
 }
 
 } // namespace
@@ -427,10 +577,18 @@ bool tZipArchive::ReadDirectory(TStream* stream)
         Error(SZipSpanningNotSupported, {StrToUtf8(FileName())});
     if (first == ZipEndOfDirectorySignature)
         return true;
-    if (SkipLocalEntries(s, size) != ZipCentralHeaderSignature)
-        Error(SZipEncryptedDirectory, {StrToUtf8(FileName())});
-    s.Seek(-4, soCurrent);
-    ReadCentralDirectory(*this, s, size);
+    const std::string fileName = StrToUtf8(FileName());
+    // The end record says how many entries there are: without it nothing tells a whole
+    // directory from a cut one.
+    const std::optional<TEndRecord> end = FindEndRecord(s, size);
+    if (!end)
+        Error(SZipDamaged, {fileName, std::string("no end of central directory record")});
+    const TDirectoryPlace place = LocateCentralDirectory(s, size, first, *end, fileName);
+    s.SetPosition(place.Position);
+    const std::uint64_t count = ReadCentralDirectory(*this, s, size, place.Shift);
+    if (count < end->Entries)
+        Error(SZipDamaged, {fileName, "its directory holds " + std::to_string(count) + " of " +
+                                          std::to_string(end->Entries) + " entries"});
     return true;
 }
 
@@ -497,6 +655,13 @@ void tZipFileArchiveStream::OpenData()
     FContent = std::make_unique<TZipStream>(s, dataOffset, record.PackedSize,
                                             std::max<std::int64_t>(record.Size, 0), method);
     FContent->SetFlags(flags);
+    // Encrypted content is handed out as stored; its checksum is that of the plain text.
+    if (!(record.Flags & frfEncrypted)) {
+        std::u16string path = archive->PathOf(NodeIndex());
+        if (!path.empty() && path.front() == u'\\')
+            path.erase(0, 1); // an entry under the root
+        FContent->SetExpectedCrc(record.Crc32, path);
+    }
 }
 
 void tZipFileArchiveStream::CloseData()

@@ -22,6 +22,8 @@ inline constexpr const char* SZipSpanningNotSupported = "Spanning/Splitting .Zip
 inline constexpr const char* SZipEncryptedDirectory =
     "Encrypted central directory in .Zip (%s) is not supported.";
 inline constexpr const char* SZipMethodNotSupported = "Compression method (%d) is not supported.";
+// The archive's directory is cut short or missing; the second %s says what was met.
+inline constexpr const char* SZipDamaged = ".Zip file (%s) is damaged or incomplete: %s.";
 inline constexpr const char* SInvalidDateEncode = "Invalid argument to date encode";
 inline constexpr const char* SInvalidTimeEncode = "Invalid argument to time encode";
 
@@ -29,6 +31,8 @@ inline constexpr std::uint32_t ZipLocalHeaderSignature = 0x04034b50;
 inline constexpr std::uint32_t ZipCentralHeaderSignature = 0x02014b50;
 inline constexpr std::uint32_t ZipEndOfDirectorySignature = 0x06054b50;
 inline constexpr std::uint32_t ZipDataDescriptorSignature = 0x08074b50;
+inline constexpr std::uint32_t Zip64EndOfDirectorySignature = 0x06064b50;
+inline constexpr std::uint32_t Zip64EndLocatorSignature = 0x07064b50;
 
 // The name an entry without a name is listed under.
 inline constexpr const char16_t* ZipUnnamedEntry = u"#input#";

@@ -77,36 +77,43 @@ std::string ExtraBlock(std::uint16_t id, std::string_view data)
     return b;
 }
 
-std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
+std::string MakeZip(const std::vector<TZipFixtureEntry>& entries, const TZipLayout& layout)
 {
-    std::string out, central;
+    std::string out = layout.Stub, central;
+    const std::uint32_t base = layout.OffsetsCountStub ? 0 : std::uint32_t(layout.Stub.size());
+    using enum TZipLocalSizes;
     for (const TZipFixtureEntry& e : entries) {
         std::string stored = e.Stored ? *e.Stored : (e.Method == 8 ? DeflateRaw(e.Content) : e.Content);
-        std::uint32_t crc =
-            std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.Content.data()), uInt(e.Content.size())));
-        std::uint32_t offset = std::uint32_t(out.size());
-        std::uint16_t flags = std::uint16_t(e.Flags | (e.Zip64 ? 8 : 0));
+        std::uint32_t crc = e.Crc ? *e.Crc
+                                  : std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.Content.data()),
+                                                        uInt(e.Content.size())));
+        std::uint32_t offset = std::uint32_t(out.size()) - base;
+        const TZipLocalSizes sizes = e.Zip64 ? InHeader : e.LocalSizes;
+        const bool descriptor = e.Zip64 || sizes == InDescriptor || sizes == InDescriptorWithSize;
+        std::uint16_t flags = std::uint16_t(e.Flags | (descriptor ? 8 : 0));
         std::uint32_t size32 = e.Zip64 ? 0xFFFFFFFF : std::uint32_t(e.Content.size());
         std::uint32_t packed32 = e.Zip64 ? 0xFFFFFFFF : std::uint32_t(stored.size());
         std::string localExtra, centralExtra;
+        std::string z;
+        PutLe64(z, e.Content.size());
+        PutLe64(z, stored.size());
         if (e.Zip64) {
-            std::string z;
-            PutLe64(z, e.Content.size());
-            PutLe64(z, stored.size());
             localExtra = ExtraBlock(0x0001, z);
             centralExtra = ExtraBlock(0x0001, z);
+        } else if (sizes == InZip64Block) {
+            localExtra = ExtraBlock(0x0001, z);
         }
         centralExtra += e.CentralExtra;
 
         PutLe32(out, 0x04034b50);
-        PutLe16(out, e.Zip64 ? 45 : 20);
+        PutLe16(out, e.Zip64 || sizes == InZip64Block ? 45 : 20);
         PutLe16(out, flags);
         PutLe16(out, e.Method);
         PutLe16(out, e.Time);
         PutLe16(out, e.Date);
-        PutLe32(out, e.Zip64 ? 0 : crc);
-        PutLe32(out, packed32);
-        PutLe32(out, size32);
+        PutLe32(out, descriptor ? 0 : crc);
+        PutLe32(out, sizes == InZip64Block ? 0xFFFFFFFF : (descriptor && !e.Zip64) ? 0 : packed32);
+        PutLe32(out, sizes == InZip64Block ? 0xFFFFFFFF : (sizes == InDescriptor) ? 0 : size32);
         PutLe16(out, std::uint16_t(e.Name.size()));
         PutLe16(out, std::uint16_t(localExtra.size()));
         out += e.Name;
@@ -117,6 +124,11 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
             PutLe32(out, crc);
             PutLe64(out, stored.size());
             PutLe64(out, e.Content.size());
+        } else if (descriptor) {
+            PutLe32(out, 0x08074b50);
+            PutLe32(out, crc);
+            PutLe32(out, std::uint32_t(stored.size()));
+            PutLe32(out, std::uint32_t(e.Content.size()));
         }
 
         PutLe32(central, 0x02014b50);
@@ -139,15 +151,33 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries)
         central += e.Name;
         central += centralExtra;
     }
-    std::uint32_t directoryOffset = std::uint32_t(out.size());
+    std::uint32_t directoryOffset = std::uint32_t(out.size()) - base;
     out += central;
+    if (layout.Zip64End) {
+        const std::uint64_t recordOffset = out.size() - base;
+        PutLe32(out, 0x06064b50);
+        PutLe64(out, 44); // size of the rest of the record
+        PutLe16(out, 0x031E);
+        PutLe16(out, 45);
+        PutLe32(out, 0);
+        PutLe32(out, 0);
+        PutLe64(out, entries.size());
+        PutLe64(out, entries.size());
+        PutLe64(out, central.size());
+        PutLe64(out, directoryOffset);
+        PutLe32(out, 0x07064b50);
+        PutLe32(out, 0);
+        PutLe64(out, recordOffset);
+        PutLe32(out, 1);
+    }
+    const std::uint16_t count = layout.Zip64End ? 0xFFFF : std::uint16_t(entries.size());
     PutLe32(out, 0x06054b50);
     PutLe16(out, 0);
     PutLe16(out, 0);
-    PutLe16(out, std::uint16_t(entries.size()));
-    PutLe16(out, std::uint16_t(entries.size()));
-    PutLe32(out, std::uint32_t(central.size()));
-    PutLe32(out, directoryOffset);
+    PutLe16(out, count);
+    PutLe16(out, count);
+    PutLe32(out, layout.Zip64End ? 0xFFFFFFFF : std::uint32_t(central.size()));
+    PutLe32(out, layout.Zip64End ? 0xFFFFFFFF : directoryOffset);
     PutLe16(out, 0);
     return out;
 }

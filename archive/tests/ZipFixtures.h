@@ -15,6 +15,14 @@
 #include <string_view>
 #include <vector>
 
+// Where a local header leaves an entry's CRC-32 and sizes, as the tools write them.
+enum class TZipLocalSizes {
+    InHeader,             // the header holds them
+    InDescriptor,         // flag bit 3, zeros in the header, a signed descriptor after the data
+    InDescriptorWithSize, // the same, but the header keeps the uncompressed size (zip -fd)
+    InZip64Block,         // 0xFFFFFFFF in the header, a ZIP64 block, no descriptor
+};
+
 struct TZipFixtureEntry {
     std::string Name; // bytes as stored
     std::string Content;
@@ -26,6 +34,15 @@ struct TZipFixtureEntry {
     bool Zip64 = false;                // sizes in ZIP64 blocks, local sizes in a data descriptor
     std::string CentralExtra;          // further extra blocks of the central record
     std::optional<std::string> Stored; // the stored bytes in place of Content's
+    TZipLocalSizes LocalSizes = TZipLocalSizes::InHeader; // when not Zip64
+    std::optional<std::uint32_t> Crc;                     // in place of Content's CRC-32
+};
+
+// How the archive around the entries is laid out.
+struct TZipLayout {
+    std::string Stub;              // bytes in front of the first local header
+    bool OffsetsCountStub = false; // the offsets include the stub (zip -A)
+    bool Zip64End = false;         // a ZIP64 end record and locator; the end record's fields 0xFF..
 };
 
 // An entry of that name and content, deflated (method 8) or stored (any other method).
@@ -36,7 +53,7 @@ std::string DeflateRaw(std::string_view data, int level = 6);
 // An extra-field block.
 std::string ExtraBlock(std::uint16_t id, std::string_view data);
 // A whole archive: local headers, central directory, end record.
-std::string MakeZip(const std::vector<TZipFixtureEntry>& entries);
+std::string MakeZip(const std::vector<TZipFixtureEntry>& entries, const TZipLayout& layout = {});
 // An end record alone, all of its fields zero: the smallest archive there is.
 std::string MakeZipEndRecordOnly();
 // Central records only (for hostile directories), after one empty local entry.

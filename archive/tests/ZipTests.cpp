@@ -189,36 +189,25 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
     const std::string good = MakeZip({ZipEntry("a.txt", Text(2000)), ZipEntry("b.txt", "b")});
     std::string spanned = good;
     spanned.replace(0, 4, "\x50\x4b\x07\x08");
-    TZipFixtureEntry descriptorOnly = ZipEntry("d.txt", Text(500));
-    descriptorOnly.Flags = 8; // sizes left to a data descriptor, without ZIP64 markers
-    std::string noSizes = MakeZip({descriptorOnly});
-    noSizes.replace(18, 8, std::string(8, '\0'));
     TZipFixtureEntry badDate = ZipEntry("late.txt", "x");
     badDate.Date = (45 << 9) | (13 << 5) | 1;
     TZipFixtureEntry badTime = ZipEntry("late.txt", "x");
     badTime.Time = 25 << 11;
-    TZipFixtureEntry z64 = ZipEntry("z.txt", Text(500));
-    z64.Zip64 = true;
-    auto localPacked = [&](std::uint64_t packed) {
-        std::string bytes = MakeZip({z64});
-        SetLe64(bytes, 30 + z64.Name.size() + 4 + 8, packed);
-        return bytes;
-    };
-    const std::string encrypted = "Encrypted central directory in .Zip () is not supported.";
+    const std::string noEnd = ".Zip file () is damaged or incomplete: no end of central directory record.";
+    std::string masked = good;
+    masked[7] = char(0x20); // flag bit 13: the local headers are masked, the directory encrypted
+    masked.replace(masked.find("PK\x01\x02"), 4, "PK\x09\x09");
     struct {
         const char* what;
         std::string bytes;
         std::string message;
     } const cases[] = {
         {"spanned", spanned, "Spanning/Splitting .Zip file () is not supported."},
-        {"cut in stored bytes", good.substr(0, 300), encrypted},
-        {"cut in the directory", good.substr(0, good.size() - 40), "Stream read error"},
-        {"cut in a local header", good.substr(0, 20) + std::string(10, 'x'), encrypted},
-        {"descriptor without sizes", noSizes, encrypted},
-        // The walk stops at the end, where the data descriptor cannot be read.
-        {"local ZIP64 size beyond the end", localPacked(~std::uint64_t(0) >> 1), "Stream read error"},
-        {"local ZIP64 size that would step back", localPacked(~std::uint64_t(0) - 60), "Stream read error"},
-        {"not an archive", Text(300), encrypted},
+        {"cut in stored bytes", good.substr(0, 300), noEnd},
+        {"cut in the directory", good.substr(0, good.size() - 40), noEnd},
+        {"cut in a local header", good.substr(0, 20) + std::string(10, 'x'), noEnd},
+        {"encrypted directory", masked, "Encrypted central directory in .Zip () is not supported."},
+        {"not an archive", Text(300), noEnd},
         {"impossible date", MakeZip({ZipEntry("ok.txt", "1"), badDate}), "Invalid argument to date encode"},
         {"impossible time", MakeZip({badTime}), "Invalid argument to time encode"},
         {"file as folder", MakeZip({ZipEntry("a", "1"), ZipEntry("a/b", "2")}), "a is not a folder"},
@@ -242,6 +231,188 @@ TEST(ZipArchive, DamagedArchivesRaiseTheirErrors)
     EXPECT_GE(a.FindFile(u"ok.txt"), 0);
     EXPECT_TRUE(a.OpenStream(MemoryStreamOf(MakeZip({})).get()));
     EXPECT_EQ(a.Node(0).Total, 0) << "the next open starts empty";
+}
+
+// Layouts other readers read in full, each written as the named tool writes it; the
+// walk over the local headers cannot step over their entries (or never finds one), so
+// the end record places the directory.
+TEST(ZipArchive, ReadsEveryLayoutTheToolsWrite)
+{
+    using enum TZipLocalSizes;
+    const std::vector<TZipFixtureEntry> plain = {
+        ZipEntry("a.txt", Text(2000)), ZipEntry("b/c.txt", "stored", 0), ZipEntry("d.txt", Text(1500, 3))};
+    auto withSizes = [&](TZipLocalSizes sizes) {
+        std::vector<TZipFixtureEntry> entries = plain;
+        for (TZipFixtureEntry& e : entries)
+            e.LocalSizes = sizes;
+        return entries;
+    };
+    std::vector<TZipFixtureEntry> zip64 = plain;
+    for (TZipFixtureEntry& e : zip64)
+        e.Zip64 = true;
+    auto patched = [&](std::size_t at, std::string_view bytes) {
+        std::string archive = MakeZip(zip64);
+        archive.replace(at, bytes.size(), bytes);
+        return archive;
+    };
+    std::string huge, back;
+    PutLe64(huge, ~std::uint64_t(0) >> 1);
+    PutLe64(back, ~std::uint64_t(0) - 60);
+    const std::size_t localPacked = 30 + 5 + 4 + 8; // the first entry's packed size in its ZIP64 block
+    const std::string stub = "MZ\x90\0 a self-extractor's code " + std::string(300, '\xCC');
+    struct {
+        const char* what;
+        std::string bytes;
+    } const cases[] = {
+        {"descriptors, zeros in the headers (zipfile into a pipe)", MakeZip(withSizes(InDescriptor))},
+        {"descriptors, sizes kept (zip -fd)", MakeZip(withSizes(InDescriptorWithSize))},
+        {"ZIP64 local headers without descriptors (force_zip64)", MakeZip(withSizes(InZip64Block))},
+        {"the same with a ZIP64 end record (zip from standard input)",
+         MakeZip(withSizes(InZip64Block), {.Stub = {}, .OffsetsCountStub = false, .Zip64End = true})},
+        {"a self-extractor's stub, offsets without it",
+         MakeZip(plain, {.Stub = stub, .OffsetsCountStub = false, .Zip64End = false})},
+        {"a self-extractor's stub, offsets fixed (zip -A)",
+         MakeZip(plain, {.Stub = stub, .OffsetsCountStub = true, .Zip64End = false})},
+        {"a stub and a ZIP64 end record",
+         MakeZip(zip64, {.Stub = stub, .OffsetsCountStub = false, .Zip64End = true})},
+        {"a local ZIP64 size beyond the end", patched(localPacked, huge)},
+        {"a local ZIP64 size that would step back", patched(localPacked, back)},
+    };
+    for (const auto& c : cases) {
+        TOpenedZip zip(c.bytes);
+        ASSERT_TRUE(zip.Result) << c.what;
+        EXPECT_EQ(zip.Archive.Node(0).Total, 4) << c.what;
+        EXPECT_EQ(zip.ReadAll(u"a.txt"), plain[0].Content) << c.what;
+        EXPECT_EQ(zip.ReadAll(u"b\\c.txt"), "stored") << c.what;
+        EXPECT_EQ(zip.ReadAll(u"d.txt"), plain[2].Content) << c.what;
+    }
+}
+
+// The end record says how many entries there are; a directory with fewer is cut.
+TEST(ZipArchive, TruncatedArchivesAreRefused)
+{
+    const std::vector<TZipFixtureEntry> four = {ZipEntry("1.txt", "one"), ZipEntry("2.txt", "two"),
+                                                ZipEntry("3.txt", "three"), ZipEntry("4.txt", "four")};
+    const std::string whole = MakeZip(four);
+    const std::size_t lastCentral = whole.rfind("PK\x01\x02");
+    std::string dropped = whole;
+    dropped.erase(lastCentral, whole.size() - 22 - lastCentral);
+    std::string droppedZip64 = MakeZip(four, {.Stub = {}, .OffsetsCountStub = false, .Zip64End = true});
+    const std::size_t lastCentral64 = droppedZip64.rfind("PK\x01\x02");
+    droppedZip64.erase(lastCentral64, droppedZip64.find("PK\x06\x06") - lastCentral64);
+    const std::string damaged = ".Zip file () is damaged or incomplete: ";
+    // Behind a stub the walk finds nothing, and a wrong directory size hides the directory.
+    std::string lost = "stub" + whole;
+    SetLe32(lost, lost.size() - 22 + 12, 5);
+    const std::string recordedOffset = std::to_string(GetLe32(whole, whole.size() - 22 + 16));
+    struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } const cases[] = {
+        {"cut before its last central record", whole.substr(0, lastCentral),
+         damaged + "no end of central directory record."},
+        {"cut before its end record", whole.substr(0, whole.size() - 22),
+         damaged + "no end of central directory record."},
+        {"last central record missing", dropped, damaged + "its directory holds 3 of 4 entries."},
+        {"last central record missing, ZIP64 end record", droppedZip64,
+         damaged + "its directory holds 3 of 4 entries."},
+        {"end record pointing elsewhere", lost,
+         damaged + "no central directory at offset " + recordedOffset + "."},
+    };
+    for (const auto& c : cases) {
+        auto stream = MemoryStreamOf(c.bytes);
+        tZipArchive a;
+        EXPECT_EQ(MessageOf<EFileArchiveError>([&] { a.OpenStream(stream.get()); }), c.message) << c.what;
+        EXPECT_FALSE(a.Opened()) << c.what;
+    }
+}
+
+// Every entry read to its end is checked against its CRC-32, whichever way it is read.
+TEST(ZipArchive, DamagedContentIsCaughtByItsChecksum)
+{
+    const std::string small = Text(3000), large = Text(2200000, 5);
+    const std::string hugeStored = Text(std::size_t(std::max(4 * ZipBlockSize, ZipInMemoryCap)) + 1000, 6);
+    auto damaged = [](TZipFixtureEntry e) {
+        // Stored deflate blocks still decode when bytes inside them change.
+        std::string stored = DeflateRaw(e.Content, 0);
+        for (std::size_t i = 0; i < 64; ++i)
+            stored[stored.size() / 2 + i] ^= 0x20;
+        e.Stored = stored;
+        return e;
+    };
+    auto wrongCrc = [](TZipFixtureEntry e) {
+        e.Crc = 0x12345678;
+        return e;
+    };
+    enum TRead { Whole, TailFirst };
+    struct {
+        const char* what;
+        TZipFixtureEntry entry;
+        TRead read;
+    } const cases[] = {
+        {"deflated, in memory", damaged(ZipEntry("dir/x.txt", small)), Whole},
+        {"deflated, in blocks", damaged(ZipEntry("dir/x.txt", large)), Whole},
+        {"deflated, in blocks, tail first", damaged(ZipEntry("dir/x.txt", large)), TailFirst},
+        {"stored, in memory", wrongCrc(ZipEntry("dir/x.txt", small, 0)), Whole},
+        {"stored beyond the in-memory cap", wrongCrc(ZipEntry("dir/x.txt", hugeStored, 0)), Whole},
+    };
+    for (const auto& c : cases) {
+        TOpenedZip zip(MakeZip({c.entry}));
+        ASSERT_TRUE(zip.Result) << c.what;
+        auto s = zip.Archive.CreateEntryStream(u"dir\\x.txt");
+        std::string out(std::size_t(s->Size()), '\0');
+        const std::string message = MessageOf<EZipChecksumError>([&] {
+            if (c.read == TailFirst) {
+                s->SetPosition(s->Size() - 10);
+                s->ReadBuffer(out.data(), 10);
+            }
+            s->SetPosition(0);
+            s->ReadBuffer(out.data(), s->Size());
+        });
+        EXPECT_EQ(message, "File (dir\\x.txt) in the archive is damaged: its CRC-32 does not match.")
+            << c.what;
+    }
+}
+
+TEST(ZipArchive, StoredEntriesBeyondTheInMemoryCapAreReadWhole)
+{
+    const std::string content = Text(std::size_t(std::max(4 * ZipBlockSize, ZipInMemoryCap)) + 1000, 8);
+    TOpenedZip zip(MakeZip({ZipEntry("big.bin", content, 0), ZipEntry("after.txt", "after")}));
+    ASSERT_TRUE(zip.Result);
+    auto s = zip.Archive.CreateEntryStream(u"big.bin");
+    EXPECT_FALSE(dynamic_cast<tZipFileArchiveStream*>(s.get())->Content()->InMemory());
+    std::string tail(2000, '\0');
+    s->SetPosition(s->Size() - 2000);
+    s->ReadBuffer(tail.data(), 2000);
+    EXPECT_EQ(tail, content.substr(content.size() - 2000));
+    EXPECT_TRUE(zip.ReadAll(u"big.bin") == content);
+    EXPECT_EQ(zip.ReadAll(u"after.txt"), "after");
+}
+
+// Names split into folders at "/" and "\" only; the path the listing shows opens the entry.
+TEST(ZipArchive, EveryListedEntryOpensByItsPath)
+{
+    struct {
+        std::string name;
+        std::u16string path;
+    } const cases[] = {
+        {"a:b.txt", u"a:b.txt"},           {"C:", u"C:"},
+        {"x/y:z/w.txt", u"x\\y:z\\w.txt"}, {"d\\e.txt", u"d\\e.txt"},
+        {"f:/g.txt", u"f:\\g.txt"},
+    };
+    std::vector<TZipFixtureEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back(ZipEntry(c.name, "content of " + c.name));
+    TOpenedZip zip(MakeZip(entries));
+    ASSERT_TRUE(zip.Result);
+    for (const auto& c : cases) {
+        const int node = zip.Archive.FindFile(c.path);
+        ASSERT_GE(node, 0) << c.name;
+        EXPECT_FALSE(zip.Archive.IsFolder(node)) << c.name;
+        EXPECT_EQ(zip.Archive.FindFile(zip.Archive.PathOf(node)), node) << c.name;
+        EXPECT_EQ(zip.ReadAll(zip.Archive.PathOf(node)), "content of " + c.name);
+    }
 }
 
 TEST(ZipArchive, RefusesEntriesItCannotDecode)

@@ -55,6 +55,41 @@ std::string DataSetZip(std::string content, bool zip64 = false)
     return MakeZip({e});
 }
 
+// The data text in stored deflate blocks with 64 bytes changed in the middle of a record:
+// zlib still decodes it, only the checksum tells.
+std::string DamagedDataSetZip()
+{
+    TZipFixtureEntry e = ZipEntry("TavroDataSet.txt", ShippedText());
+    std::string stored = DeflateRaw(e.Content, 0);
+    for (std::size_t i = 0; i < 64; ++i)
+        stored[stored.size() / 2 + i] ^= 0x01;
+    e.Stored = stored;
+    return MakeZip({e});
+}
+
+// Copies of the data text as other tools write them load as the shipped archive does.
+TEST(DataSetLoader, LoadsTheDataTextAsOtherToolsZipIt)
+{
+    using enum TZipLocalSizes;
+    struct {
+        const char* what;
+        TZipLocalSizes sizes;
+    } const cases[] = {
+        {"zip -fd", InDescriptorWithSize},
+        {"zipfile with force_zip64", InZip64Block},
+        {"zipfile into a pipe", InDescriptor},
+    };
+    for (const auto& c : cases) {
+        TZipFixtureEntry e = ZipEntry("TavroDataSet.txt", ShippedText());
+        e.LocalSizes = c.sizes;
+        TResourceSwap swap(MakeZip({e}));
+        TDataSets dataSets;
+        LoadDataSets(dataSets);
+        ASSERT_EQ(dataSets.size(), 5028u) << c.what;
+        EXPECT_EQ(dataSets[0].ProteinLength, 130) << c.what;
+    }
+}
+
 TEST(DataSetLoader, LoadsTheEmbeddedDataSet)
 {
     ASSERT_NE(FindEmbeddedResource("Z", "dataset"), nullptr) << "names ignore case";
@@ -126,7 +161,10 @@ TEST(DataSetLoader, FailuresCarryTheirMessages)
         {"no entry", MakeZip({other}), "File (TavroDataSet.txt) not found in archive."},
         {"28 cells", DataSetZip(ShippedText().substr(0, ShippedText().find('\r') + 2) + cells28 + "\r\n"),
          cells28 + " is not a valid entry."},
-        {"damaged", DataSetZip("").substr(0, 40), "Encrypted central directory in .Zip () is not supported."},
+        {"damaged", DataSetZip("").substr(0, 40),
+         ".Zip file () is damaged or incomplete: no end of central directory record."},
+        {"damaged content", DamagedDataSetZip(),
+         "File (TavroDataSet.txt) in the archive is damaged: its CRC-32 does not match."},
         {"too large", zip64, "File (TavroDataSet.txt) is too large (1099511627776 bytes)."},
     };
     for (const auto& c : cases) {
