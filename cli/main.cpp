@@ -244,8 +244,10 @@ int main(int argc, char** argv)
         tInt32s itemIndexes;
         RunSearch(state, u"", TSearchMode::IfChanged, searchTexts, doNotSearchIDs, itemIndexes);
         int sortField = ListAllSortField;
+        // Forced: the window skips a query whose key equals the full list's (a box being
+        // typed into), but a one-shot query without keywords matches nothing.
         const TSearchOutcome outcome =
-            RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::IfChanged, searchTexts,
+            RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::Forced, searchTexts,
                       doNotSearchIDs, itemIndexes);
         if (outcome == TSearchOutcome::Matched)
             sortField = SearchSortField;

@@ -37,6 +37,12 @@ check(words-form-one-query 0 1 "^13\n$" "^$" ARGS --count GTPase rho)
 check(ids 0 1 "^1\n$" "^$" ARGS --ids --count P22752)
 check(no-ids 0 1 "^0\n$" "^$" ARGS --count P22752)
 check(all 0 1 "^5028\n$" "^$" ARGS --count)
+# A query without keywords matches nothing; only no query at all lists everything.
+check(no-keywords-bar 0 1 "^0\n$" "^$" ARGS --count "|")
+check(no-keywords-quote 0 1 "^0\n$" "^$" ARGS --count "\"")
+check(no-keywords-apostrophe 0 1 "^0\n$" "^$" ARGS --count "'")
+check(no-keywords-quotes 0 1 "^0\n$" "^$" ARGS --count "\"\"")
+check(no-keywords-listing 0 1 "^Index\tGene Names" "^$" ARGS "|")
 check(descending 0 5 "^Index\tSize \\(aa\\)\n1\t665\n2\t626\n3\t596\n4\t588\n$" "^$"
       ARGS --fields "index, Size (aa)" --sort=1 --descending @lamin)
 check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)

@@ -25,6 +25,22 @@ TDataSet Record(std::string name, std::uint16_t length, double weight)
     return record;
 }
 
+// A query run once, not typed: one without keywords matches nothing, even though its
+// key is the full list's.
+TEST(RunSearch, AOneShotQueryWithoutKeywordsMatchesNothing)
+{
+    const TDataSets records = {Record("alpha", 1, 1), Record("beta", 2, 2)};
+    const TSearchTexts texts(records);
+    for (const std::u16string text : {u"|", u"\"", u"'", u"\"\"", u" | \"\" | "}) {
+        TSearchState state;
+        tInt32s items;
+        EXPECT_EQ(RunSearch(state, u"", TSearchMode::IfChanged, texts, true, items),
+                  TSearchOutcome::ListedAll);
+        EXPECT_EQ(RunSearch(state, text, TSearchMode::Forced, texts, true, items), TSearchOutcome::Matched);
+        EXPECT_TRUE(items.empty()) << StrToUtf8(text);
+    }
+}
+
 TEST(RunSearch, SkipsRescansForTheSameTextOrKey)
 {
     const TDataSets records = {Record("alpha beta", 1, 1), Record("beta", 2, 2), Record("gamma", 3, 3)};
