@@ -1,5 +1,7 @@
 #include "data/ResultList.h"
 
+#include "data/KeywordMatcher.h"
+
 #include <string_view>
 
 namespace
@@ -23,38 +25,7 @@ std::u16string CountText(const char* before, int count, const char* after)
 
 tInt32s MatchRecords(const TSearchTexts& searchTexts, const TKeywordGroups& query, bool doNotSearchIDs)
 {
-    tInt32s matches;
-    if (query.empty())
-        return matches;
-
-    // A keyword can only be found in a record that holds it as a substring, so one scan
-    // over all records per keyword leaves FindWord only the records that hold it.
-    std::vector<std::vector<std::vector<char>>> present(query.size());
-    for (std::size_t g = 0; g < query.size(); ++g) {
-        present[g].resize(query[g].size());
-        for (std::size_t k = 0; k < query[g].size(); ++k)
-            searchTexts.MarkRecordsContaining(query[g][k].Text, doNotSearchIDs, present[g][k]);
-    }
-
-    for (std::size_t r = 0; r < searchTexts.Count(); ++r) {
-        for (std::size_t g = 0; g < query.size(); ++g) {
-            bool holds = true;
-            for (std::size_t k = 0; k < query[g].size() && holds; ++k) {
-                const TKeyword& keyword = query[g][k];
-                const std::vector<char>& marks = present[g][k];
-                bool found = false;
-                if (marks.empty() || marks[r])
-                    found = FindWord(keyword.Text, searchTexts.Text(r, doNotSearchIDs), keyword.WordStart,
-                                     keyword.WordEnd, 1) >= 1;
-                holds = found != keyword.Excluded;
-            }
-            if (holds) {
-                matches.push_back(std::int32_t(r));
-                break;
-            }
-        }
-    }
-    return matches;
+    return MatchKeywordGroups(searchTexts, query, doNotSearchIDs);
 }
 
 int CompareRecords(const TDataSet& a, const TDataSet& b, int field)

@@ -146,6 +146,13 @@ std::u16string_view TSearchTexts::Text(std::size_t record, bool doNotSearchIDs) 
     return std::u16string_view(scope.Decoded.get() + start, length);
 }
 
+std::string_view TSearchTexts::Bytes(std::size_t record, bool doNotSearchIDs) const
+{
+    const TScope& scope = Scope(doNotSearchIDs);
+    const std::size_t start = scope.Starts[record];
+    return std::string_view(scope.Bytes).substr(start, scope.Starts[record + 1] - start);
+}
+
 bool TSearchTexts::MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,
                                          std::vector<char>& present) const
 {

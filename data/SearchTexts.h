@@ -21,6 +21,8 @@ class TSearchTexts
     std::size_t Count() const { return FDataSets.size(); }
     // record must be below Count().
     std::u16string_view Text(std::size_t record, bool doNotSearchIDs) const;
+    // The same text as lower-cased Windows-1252 bytes, one per character.
+    std::string_view Bytes(std::size_t record, bool doNotSearchIDs) const;
 
     // Sets present[r] to 1 for every record whose search text contains keyword as a
     // plain substring, 0 for all others (a quick scan of all records at once). Returns
