@@ -39,6 +39,12 @@ check(no-ids 0 1 "^0\n$" "^$" ARGS --count P22752)
 check(all 0 1 "^5028\n$" "^$" ARGS --count)
 check(descending 0 5 "^Index\tSize \\(aa\\)\n1\t665\n2\t626\n3\t596\n4\t588\n$" "^$"
       ARGS --fields "index, Size (aa)" --sort=1 --descending @lamin)
+# The protein averages are the study's own: the default listing starts with its smallest
+# copy numbers, and Rab3d's half-life is the published 2,272.12 h.
+check(default-order 0 5029 "^Gene Names\tProtein Copy Number\nSynj1\t56\\.7\nAtr\t61\\.4\nVps41\t75\\.6\n" "^$"
+      ARGS --fields "Gene Names,Protein Copy Number")
+check(study-average 0 2 "^Gene Names\tProtein Half Life\nRab3d\t2272\\.1\n$" "^$"
+      ARGS --fields "Gene Names,Protein Half Life" Rab3d)
 check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
 check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
 check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)
