@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace
 {
 
@@ -64,22 +66,19 @@ void AddListNodes(TDetailNodes& nodes, const TDataSet& record, int recordIndex, 
     nodes.push_back(std::move(top));
 }
 
-void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField replicate1,
-                     TDataField replicate2, TDataField replicate3, const TNumberSeparators& separators)
+void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField experiment,
+                     TDataField replicate, const TNumberSeparators& separators)
 {
     const double value = record.Value(field);
     if (!(value > 0))
         return;
     TDetailNode top;
     top.Text = Title(field) + QStringLiteral(" = ") + FormatMeasure(value, separators);
-    std::vector<double> present;
-    for (TDataField replicate : {replicate1, replicate2, replicate3}) {
-        if (IsNumberField(replicate) && record.Value(replicate) > 0)
-            present.push_back(record.Value(replicate));
-    }
-    if (present.size() >= 2) {
-        for (double replicateValue : present)
-            top.Children.push_back({FormatMeasure(replicateValue, separators), 0, {}});
+    const std::pair<TDataField, QString> measurements[] = {{experiment, QStringLiteral("experiment = ")},
+                                                           {replicate, QStringLiteral("replicate = ")}};
+    for (const auto& [measurement, label] : measurements) {
+        if (record.Value(measurement) > 0)
+            top.Children.push_back({label + FormatMeasure(record.Value(measurement), separators), 0, {}});
     }
     nodes.push_back(std::move(top));
 }
@@ -101,15 +100,12 @@ TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const T
                              dfENSEMBL_IDs, dfMGI_IDs})
         AddListNodes(nodes, record, recordIndex, field, std::nullopt, fieldInfos);
     AddMeasureNodes(nodes, record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
-                    dfProteinCopyNumber3, separators);
-    AddMeasureNodes(nodes, record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2,
-                    dfProteinHalfLife3, separators);
-    AddMeasureNodes(nodes, record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2,
-                    dfTranslationRate3, separators);
-    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex,
                     separators);
-    AddMeasureNodes(nodes, record, dfmRNAHalfLifeA, dfmRNAHalfLife, dfmRNAHalfLifeR, dfIndex, separators);
-    AddMeasureNodes(nodes, record, dfTranscriptionRateA, dfTranscriptionRate, dfTranscriptionRateR, dfIndex,
+    AddMeasureNodes(nodes, record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, separators);
+    AddMeasureNodes(nodes, record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, separators);
+    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, separators);
+    AddMeasureNodes(nodes, record, dfmRNAHalfLifeA, dfmRNAHalfLife, dfmRNAHalfLifeR, separators);
+    AddMeasureNodes(nodes, record, dfTranscriptionRateA, dfTranscriptionRate, dfTranscriptionRateR,
                     separators);
     return nodes;
 }

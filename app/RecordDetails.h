@@ -33,10 +33,10 @@ TLinkTarget UnpackLinkCode(std::uint32_t linkCode);
 // the title. Entries of a field with a template are linked.
 void AddListNodes(TDetailNodes& nodes, const TDataSet& record, int recordIndex, TDataField field,
                   const std::optional<QString>& suffix, const TDataFiledInfos& fieldInfos);
-// Appends "Title = value" for a positive value; its positive replicates as children
-// when there are two or more. A replicate of dfIndex (0) stands for none.
-void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField replicate1,
-                     TDataField replicate2, TDataField replicate3, const TNumberSeparators& separators);
+// Appends "Title = value" (the study's average) for a positive value, with the positive
+// measurements below it, each named: "experiment = ...", "replicate = ...".
+void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField field, TDataField experiment,
+                     TDataField replicate, const TNumberSeparators& separators);
 
 // Every group of a record, in the panel's order.
 TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const TDataFiledInfos& fieldInfos,

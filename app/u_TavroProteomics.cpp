@@ -85,6 +85,7 @@ TForm1::~TForm1()
 void TForm1::CreateActions()
 {
     acShowAll = NewAction(this, "acShowAll", "&Show &all proteins", "Clear search and show all data");
+    acExport = NewAction(this, "acExport", "&Export...", "Write the listed rows to a file");
     acExit = NewAction(this, "acExit", "E&xit", "Quit this program");
     acExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     acCopyCell = NewAction(this, "acCopyCell", "Copy &cell", "Copy text of the selected cell");
@@ -106,12 +107,13 @@ void TForm1::CreateActions()
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
-    for (QAction* action :
-         {acShowAll, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable, acShowDataPanel, acDockDataPanel,
-          acAscending, acDescending, acAlternatingBg, acPickColor, acSetFont, acHelp, acAbout})
+    for (QAction* action : {acShowAll, acExport, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable,
+                            acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg,
+                            acPickColor, acSetFont, acHelp, acAbout})
         addAction(action); // shortcuts work while the menus are closed
 
     connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
+    connect(acExport, &QAction::triggered, this, [this] { acExportExecute(); });
     connect(acExit, &QAction::triggered, this, [this] { acExitExecute(); });
     connect(acCopyCell, &QAction::triggered, this, [this] { acCopyCellExecute(); });
     connect(acCopyCol, &QAction::triggered, this, [this] { acCopyColExecute(); });
@@ -245,6 +247,7 @@ void TForm1::FormCreate()
     BuildMenu(MainMenu1, {"&File",
                           "<",
                           acShowAll,
+                          acExport,
                           "-",
                           acExit,
                           ">",

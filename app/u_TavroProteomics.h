@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QToolButton;
 class TEdit;
+class TExportDialog;
 
 namespace platform
 {
@@ -96,8 +97,10 @@ class TForm1 : public QMainWindow
     QLabel* StatusBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    TExportDialog* FExportDialog = nullptr; // made on first use, kept for its choices
 
     QAction* acShowAll = nullptr;
+    QAction* acExport = nullptr;
     QAction* acExit = nullptr;
     QAction* acCopyCell = nullptr;
     QAction* acCopyCol = nullptr;
@@ -145,6 +148,8 @@ class TForm1 : public QMainWindow
     void SetAlternatingBgColor(platform::TColor value);
     void UpdateDefaultRowHeight();
     static QString AboutText();
+    // Writes the listed rows as the export dialog says.
+    void ExportListed();
 
     // --- Settings --------------------------------------------------------------------
     void LoadSettings();
@@ -167,6 +172,7 @@ class TForm1 : public QMainWindow
     void AppHint();
 
     void acShowAllExecute();
+    void acExportExecute();
     void acExitExecute();
     void acCopyCellExecute();
     void acCopyColExecute();

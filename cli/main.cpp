@@ -1,8 +1,10 @@
 // tavro-query: runs one search over the embedded data set and prints the matches as
-// the window's grid shows them, tab-separated, or only their number.
+// the window's grid shows them, tab-separated, or their raw values as TSV, CSV or JSON,
+// or only their number.
 
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
+#include "data/Export.h"
 #include "data/FieldText.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
@@ -10,6 +12,7 @@
 
 #include "text/kpBasic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #if defined(__GLIBC__)
@@ -42,6 +45,8 @@ struct TOptions {
     bool Descending = false;
     int SortField = -1; // -1: the window's default for the kind of listing
     TDataFields Fields{DefaultFields.begin(), DefaultFields.end()};
+    TExportFormat Format = TExportFormat::Tsv;
+    TExportValues Values = TExportValues::Shown;
     std::string Query;
 };
 
@@ -71,8 +76,11 @@ TDataField ParseField(std::string_view text)
 }
 
 // Comma-separated fields; a field named twice is shown once, as the window shows it.
+// "all" is every field.
 TDataFields ParseFieldList(std::string_view list)
 {
+    if (EqualsIgnoringAsciiCase(Trimmed(list), "all"))
+        return AllExportFields();
     TDataFields fields;
     std::size_t start = 0;
     for (;;) {
@@ -89,6 +97,18 @@ TDataFields ParseFieldList(std::string_view list)
         start = comma + 1;
     }
     return fields;
+}
+
+TExportFormat ParseFormat(std::string_view text)
+{
+    const std::string_view name = Trimmed(text);
+    if (EqualsIgnoringAsciiCase(name, "tsv"))
+        return TExportFormat::Tsv;
+    if (EqualsIgnoringAsciiCase(name, "csv"))
+        return TExportFormat::Csv;
+    if (EqualsIgnoringAsciiCase(name, "json"))
+        return TExportFormat::Json;
+    throw EUsageError("unknown format '" + std::string(text) + "' (give tsv, csv or json)");
 }
 
 TOptions ParseArguments(int argc, char** argv)
@@ -136,6 +156,11 @@ TOptions ParseArguments(int argc, char** argv)
             options.SortField = ParseField(value());
         } else if (name == "--fields") {
             options.Fields = ParseFieldList(value());
+        } else if (name == "--format") {
+            options.Format = ParseFormat(value());
+        } else if (name == "--raw") {
+            noValue();
+            options.Values = TExportValues::Raw;
         } else {
             throw EUsageError("unknown option '" + arg + "'");
         }
@@ -160,7 +185,14 @@ void PrintHelp(std::ostream& out)
         << "      --sort FIELD   sort by FIELD (default: Protein Names for a search,\n"
         << "                     Protein Copy Number when all records are listed)\n"
         << "      --descending   list in descending order (the Index column still counts up)\n"
-        << "      --fields LIST  the columns to print, comma-separated field numbers or titles\n"
+        << "      --fields LIST  the columns to print, comma-separated field numbers or titles,\n"
+        << "                     or \"all\" for every field\n"
+        << "      --format FMT   tsv (the default), csv (RFC 4180: CRLF, quoted where needed)\n"
+        << "                     or json (an array of objects keyed by field title, always\n"
+        << "                     with raw values); UTF-8\n"
+        << "      --raw          print the values themselves, not the grid's texts: numbers\n"
+        << "                     as the study gives them (\".\" as the point, no grouping),\n"
+        << "                     a missing value empty, lists whole, joined by \";\"\n"
         << "  -h, --help         show this help and exit\n"
         << "\n"
         << "Fields:\n";
@@ -172,31 +204,17 @@ void PrintHelp(std::ostream& out)
     out << "\nExit status: 0 on success, 1 if the data set cannot be loaded, 2 for a bad command line.\n";
 }
 
-void PrintList(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
-               const TOptions& options)
+// The result as the grid lists it: ascending, or reversed for --descending.
+void PrintList(std::ostream& out, const TDataSets& dataSets, tInt32s itemIndexes, const TOptions& options)
 {
-    const TNumberSeparators& separators = UserNumberSeparators();
-    std::string line;
-    for (std::size_t i = 0; i < options.Fields.size(); ++i) {
-        line += i > 0 ? "\t" : "";
-        line += DataFieldTitles[options.Fields[i]];
-    }
-    out << line << '\n';
-
-    const int count = int(itemIndexes.size());
-    for (int row = 0; row < count; ++row) {
-        // Descending reverses the rows, except the Index column, which counts from the top.
-        const int dataRow = options.Descending ? count - 1 - row : row;
-        std::u16string text;
-        for (std::size_t i = 0; i < options.Fields.size(); ++i) {
-            const TDataField field = options.Fields[i];
-            if (i > 0)
-                text += u'\t';
-            text += field == dfIndex ? DataCellText(dataSets, itemIndexes, field, row, false, separators)
-                                     : DataCellText(dataSets, itemIndexes, field, dataRow, false, separators);
-        }
-        out << StrToUtf8(text) << '\n';
-    }
+    if (options.Descending)
+        std::reverse(itemIndexes.begin(), itemIndexes.end());
+    TExportOptions exportOptions;
+    exportOptions.Format = options.Format;
+    exportOptions.Values = options.Values;
+    exportOptions.Fields = options.Fields;
+    exportOptions.Separators = UserNumberSeparators();
+    out << ExportText(dataSets, itemIndexes, exportOptions);
 }
 
 // The tool's run is one load and one search, and every page touched for the first time

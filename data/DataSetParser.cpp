@@ -100,6 +100,17 @@ void StoreList(std::string_view cell, tArrayOfAnsiString& list, std::vector<std:
         list.emplace_back(value);
 }
 
+// The study's own average (the geometric mean of experiment and replicate) where its
+// column has one; the arithmetic mean of what was measured where it is missing.
+void StoreStudyAverage(TDataSet& record, TDataField average, TDataField experiment, TDataField replicate,
+                       TDataField studyAverage)
+{
+    const double published = record.Value(studyAverage);
+    record.Value(average) =
+        published >= 0.0 ? published
+                         : MeanOfReplicates(record.Value(experiment), record.Value(replicate), published);
+}
+
 } // namespace
 
 double ConvertNumberCell(std::string_view cell)
@@ -167,14 +178,11 @@ void ParseDataSetText(std::string_view text, TDataSets& records)
             else
                 record.ProteinLength = static_cast<std::uint16_t>(ConvertIntegerCell(cell));
         }
-        record.Value(dfProteinCopyNumberA) =
-            MeanOfReplicates(record.Value(dfProteinCopyNumber1), record.Value(dfProteinCopyNumber2),
-                             record.Value(dfProteinCopyNumber3));
-        record.Value(dfProteinHalfLifeA) =
-            MeanOfReplicates(record.Value(dfProteinHalfLife1), record.Value(dfProteinHalfLife2),
-                             record.Value(dfProteinHalfLife3));
-        record.Value(dfTranslationRateA) =
-            MeanOfReplicates(record.Value(dfTranslationRate1), record.Value(dfTranslationRate2),
-                             record.Value(dfTranslationRate3));
+        StoreStudyAverage(record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
+                          dfProteinCopyNumber3);
+        StoreStudyAverage(record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2,
+                          dfProteinHalfLife3);
+        StoreStudyAverage(record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2,
+                          dfTranslationRate3);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -75,6 +76,16 @@ std::optional<QColor> TDialogs::PickColor(QWidget* parent, const QColor& initial
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+std::optional<QString> TDialogs::PickSaveFile(QWidget* parent, const QString& title,
+                                              const QString& initialPath, const QString& filters)
+{
+    // The chooser asks before it replaces a file.
+    const QString fileName = QFileDialog::getSaveFileName(parent, title, initialPath, filters);
+    if (fileName.isEmpty())
+        return std::nullopt;
+    return fileName;
 }
 
 TDialogs& Dialogs()

@@ -27,6 +27,10 @@ class TDialogs
                                           int maxPoints);
     // A colour choice with the custom colours open; none when cancelled.
     virtual std::optional<QColor> PickColor(QWidget* parent, const QColor& initial);
+    // The name of a file to write, starting at initialPath, offering the filters
+    // (";;"-separated); none when cancelled.
+    virtual std::optional<QString> PickSaveFile(QWidget* parent, const QString& title,
+                                                const QString& initialPath, const QString& filters);
 };
 
 // The dialogs in use; the built-in ones unless replaced.

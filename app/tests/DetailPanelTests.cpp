@@ -158,6 +158,25 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
     EXPECT_FALSE(StatusText(*Form).isEmpty());
 }
 
+TEST_F(DetailPanelTest, MeasuresShowTheStudysAverageOverTheNamedMeasurements)
+{
+    const int row = ShowFirst([](const TDataSet& record) {
+        return !record.TextList(dfGeneNames).empty() && record.TextList(dfGeneNames)[0] == "Rab3d";
+    });
+    ASSERT_GE(row, 0);
+    auto number = [](double value) {
+        return QString::fromStdU16String(FloatToStrGrouped(value, 2, UserNumberSeparators()));
+    };
+    QTreeWidgetItem* node = TopNode(QStringLiteral("Protein Half Life = "));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("Protein Half Life = ") + number(2272.12));
+    ASSERT_EQ(node->childCount(), 2);
+    EXPECT_EQ(node->child(0)->text(0), QStringLiteral("experiment = ") + number(34.88));
+    EXPECT_EQ(node->child(1)->text(0), QStringLiteral("replicate = ") + number(148000));
+    // No translation rate was measured for it.
+    EXPECT_EQ(TopNode(QStringLiteral("Translation Rate")), nullptr);
+}
+
 } // namespace
 
 #include "DetailPanelTests.moc"

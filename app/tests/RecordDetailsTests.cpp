@@ -69,40 +69,41 @@ TEST(RecordDetailsTest, SuffixMovesToDescriptionWithoutNames)
               QStringLiteral("Some description (1,234 aa, 1,234.6 kDa)"));
 }
 
-TEST(RecordDetailsTest, MeasurementsShowPositiveReplicates)
+TEST(RecordDetailsTest, MeasurementsShowTheStudysAverageAndNameTheirMeasurements)
 {
     struct Case {
         double Value;
-        double R1, R2, R3;
+        double Experiment, Replicate, Study;
         std::string Outline;
     };
     const Case cases[] = {
-        {6.0, 0.0, 5.0, 7.0, "Protein Copy Number = 6.00\n  5.00\n  7.00\n"},
-        {5.0, -1.0, 5.0, -1.0, "Protein Copy Number = 5.00\n"},
+        {6.0, 0.0, 5.0, 7.0, "Protein Copy Number = 6.00\n  replicate = 5.00\n"},
+        {5.0, -1.0, 5.0, -1.0, "Protein Copy Number = 5.00\n  replicate = 5.00\n"},
+        {5.0, 5.0, -1.0, 5.0, "Protein Copy Number = 5.00\n  experiment = 5.00\n"},
         {1234.5, 1000.0, 1469.0, 1234.5,
-         "Protein Copy Number = 1,234.50\n  1,000.00\n  1,469.00\n  1,234.50\n"},
+         "Protein Copy Number = 1,234.50\n  experiment = 1,000.00\n  replicate = 1,469.00\n"},
+        {5.0, -1.0, -1.0, 5.0, "Protein Copy Number = 5.00\n"},
         {0.0, 1.0, 2.0, 3.0, ""},
         {-1.0, 1.0, 2.0, 3.0, ""},
     };
     for (const Case& c : cases) {
         TDataSet record = MakeRecord();
         record.Value(dfProteinCopyNumberA) = c.Value;
-        record.Value(dfProteinCopyNumber1) = c.R1;
-        record.Value(dfProteinCopyNumber2) = c.R2;
-        record.Value(dfProteinCopyNumber3) = c.R3;
+        record.Value(dfProteinCopyNumber1) = c.Experiment;
+        record.Value(dfProteinCopyNumber2) = c.Replicate;
+        record.Value(dfProteinCopyNumber3) = c.Study;
         TDetailNodes nodes;
         AddMeasureNodes(nodes, record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
-                        dfProteinCopyNumber3, English);
+                        English);
         EXPECT_EQ(Outline(nodes), c.Outline);
     }
-    // Two-replicate groups pass no third one.
     TDataSet record = MakeRecord();
     record.Value(dfmRNACopyNumberA) = 3.0;
     record.Value(dfmRNACopyNumber) = 2.0;
     record.Value(dfmRNACopyNumberR) = 4.0;
     TDetailNodes nodes;
-    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, dfIndex, English);
-    EXPECT_EQ(Outline(nodes), "mRNA Copy Number = 3.00\n  2.00\n  4.00\n");
+    AddMeasureNodes(nodes, record, dfmRNACopyNumberA, dfmRNACopyNumber, dfmRNACopyNumberR, English);
+    EXPECT_EQ(Outline(nodes), "mRNA Copy Number = 3.00\n  experiment = 2.00\n  replicate = 4.00\n");
 }
 
 TEST(RecordDetailsTest, LinksFillTheTemplateWithoutFormatting)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Dialogs that answer at once and remember what they were asked.
 class TFakeDialogs : public platform::TDialogs
@@ -35,6 +37,13 @@ class TFakeDialogs : public platform::TDialogs
         return NextColor;
     }
 
+    std::optional<QString> PickSaveFile(QWidget*, const QString&, const QString& initialPath,
+                                        const QString& filters) override
+    {
+        SaveFileAsked = {initialPath, filters};
+        return NextSaveFile;
+    }
+
     QStringList Messages;
     QStringList Errors;
     QFont FontAsked;
@@ -42,6 +51,8 @@ class TFakeDialogs : public platform::TDialogs
     std::optional<QFont> NextFont;
     QColor ColorAsked;
     std::optional<QColor> NextColor;
+    std::pair<QString, QString> SaveFileAsked;
+    std::optional<QString> NextSaveFile;
 };
 
 // A private settings folder and fake dialogs for the lifetime of the object.

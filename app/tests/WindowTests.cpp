@@ -276,6 +276,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
     EXPECT_EQ(Outline(Named<QMenuBar>(*Form, "MainMenu1")),
               QStringLiteral("&File\n"
                              "  &Show &all proteins\n"
+                             "  &Export...\n"
                              "  -\n"
                              "  E&xit (Alt+X)\n"
                              "&Edit\n"

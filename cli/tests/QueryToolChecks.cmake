@@ -45,6 +45,36 @@ check(no-keywords-quotes 0 1 "^0\n$" "^$" ARGS --count "\"\"")
 check(no-keywords-listing 0 1 "^Index\tGene Names" "^$" ARGS "|")
 check(descending 0 5 "^Index\tSize \\(aa\\)\n1\t665\n2\t626\n3\t596\n4\t588\n$" "^$"
       ARGS --fields "index, Size (aa)" --sort=1 --descending @lamin)
+# The protein averages are the study's own: the default listing starts with its smallest
+# copy numbers, and Rab3d's half-life is the published 2,272.12 h.
+check(default-order 0 5029 "^Gene Names\tProtein Copy Number\nSynj1\t56\\.7\nAtr\t61\\.4\nVps41\t75\\.6\n" "^$"
+      ARGS --fields "Gene Names,Protein Copy Number")
+check(study-average 0 2 "^Gene Names\tProtein Half Life\nRab3d\t2272\\.1\n$" "^$"
+      ARGS --fields "Gene Names,Protein Half Life" Rab3d)
+# Formats and raw values.
+check(raw-tsv 0 2 "^Gene Names\tProtein Half Life\tTranslation Rate\nRab3d;Rab3a;Rab3c\t2272\\.12\t\n$" "^$"
+      ARGS --raw --fields "Gene Names,Protein Half Life,Translation Rate" Rab3d)
+# execute_process drops the CRs of CSV; csv-line-ends below reads the bytes.
+check(csv-shown 0 - "^Index,Size \\(aa\\),Gene Names\n1,\"35,213\",Ttn\n2,\"8,799\",Syne1\n" "^$"
+      ARGS --format csv --fields "Index,Size (aa),Gene Names" --sort 1 --descending)
+check(csv-raw 0 5029 "^Index,Size \\(aa\\),Gene Names\n1,35213,Ttn;RP23-82M15\\.1-018\n2,8799,Syne1\n" "^$"
+      ARGS --format=CSV --raw --fields "Index,Size (aa),Gene Names" --sort 1 --descending)
+check(json 0 3 "^\\[\n  {\"Gene Names\": \\[\"Rab3d\", \"Rab3a\", \"Rab3c\"\\], \"Protein Half Life\": 2272\\.12, \"Translation Rate\": null}\n\\]\n$" "^$"
+      ARGS --format json --fields "Gene Names,Protein Half Life,Translation Rate" Rab3d)
+check(all-fields 0 2 "^Index\tSize \\(aa\\)\tProtein IDs\t.*\tTranslation Rate\n1\t" "^$"
+      ARGS --ids --raw --fields all P22752)
+check(bad-format 2 0 "^$" "unknown format 'xml'" ARGS --format xml GTPase)
+check(raw-value 2 0 "^$" "'--raw' takes no value" ARGS --raw=1 GTPase)
+set(csv_file "${CMAKE_CURRENT_BINARY_DIR}/tavro-query-check.csv")
+execute_process(COMMAND "${TOOL}" --format csv --fields "Index,Size (aa)" --sort 1 --descending @lamin
+                OUTPUT_FILE "${csv_file}")
+file(READ "${csv_file}" csv_bytes HEX)
+file(REMOVE "${csv_file}")
+# "Index,Size (aa)" CR LF "1,665" CR LF ...
+if(NOT csv_bytes MATCHES "^496e6465782c53697a6520286161290d0a312c3636350d0a")
+  string(APPEND failures "\n  csv-line-ends: ${csv_bytes}")
+endif()
+
 check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
 check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
 check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -92,8 +93,7 @@ TEST_F(RealDataSet, HoldsAllRecordsWithTheirFirstValues)
     EXPECT_TRUE(records[0].TextList(dfRefSeqmRNAIDs).empty());
     EXPECT_EQ(records[0].Value(dfProteinCopyNumber2), 95579048.05);
     EXPECT_EQ(records[0].Value(dfmRNACopyNumber), -1.0);
-    EXPECT_EQ(records[0].Value(dfProteinCopyNumberA),
-              MeanOfReplicates(131700905.3, 95579048.05, 112195575.48));
+    EXPECT_EQ(records[0].Value(dfProteinCopyNumberA), 112195575.48); // the study's own average
 }
 
 TEST_F(RealDataSet, DerivedAveragesFollowTheReplicates)
@@ -112,6 +112,82 @@ TEST_F(RealDataSet, DerivedAveragesFollowTheReplicates)
             }
     }
     EXPECT_EQ(withoutTranslationRate, 781);
+}
+
+// The three protein averages, each with its experiment, replicate and the study's column.
+struct TAverageFields {
+    TDataField Average, Experiment, Replicate, Study;
+};
+constexpr TAverageFields ProteinAverages[] = {
+    {dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2, dfProteinCopyNumber3},
+    {dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3},
+    {dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, dfTranslationRate3},
+};
+
+TEST_F(RealDataSet, ProteinAveragesAreTheStudysOwn)
+{
+    // How many records the old mean of all three columns put more than 10 % off the
+    // published average.
+    const int farOff[] = {1033, 377, 655};
+    for (int i = 0; i < 3; ++i) {
+        const TAverageFields& f = ProteinAverages[i];
+        int studyPresent = 0;
+        int off = 0;
+        for (const TDataSet& record : records) {
+            const double study = record.Value(f.Study);
+            if (study < 0) {
+                ASSERT_EQ(record.Value(f.Average), -1.0) << DataFieldTitle(f.Average);
+                continue;
+            }
+            ++studyPresent;
+            ASSERT_EQ(record.Value(f.Average), study) << DataFieldTitle(f.Average);
+            const double meanOfAll =
+                MeanOfReplicates(record.Value(f.Experiment), record.Value(f.Replicate), study);
+            if (std::abs(meanOfAll - study) > 0.1 * study)
+                ++off;
+        }
+        EXPECT_EQ(studyPresent, i == 2 ? 5028 - 781 : 5028) << DataFieldTitle(f.Average);
+        EXPECT_EQ(off, farOff[i]) << DataFieldTitle(f.Average);
+    }
+
+    const auto rab3d = std::find_if(records.begin(), records.end(), [](const TDataSet& record) {
+        const tArrayOfAnsiString& genes = record.TextList(dfGeneNames);
+        return !genes.empty() && genes.front() == "Rab3d";
+    });
+    ASSERT_NE(rab3d, records.end());
+    EXPECT_EQ(rab3d->Value(dfProteinHalfLife1), 34.88);
+    EXPECT_EQ(rab3d->Value(dfProteinHalfLife2), 148000.0);
+    EXPECT_EQ(rab3d->Value(dfProteinHalfLifeA), 2272.12);
+}
+
+TEST(ParseDataSetText, AMissingStudyAverageFallsBackToTheMeasurements)
+{
+    // Experiment, replicate and average of copy number, half-life and translation rate.
+    const int firstColumns[] = {11, 17, 26};
+    const struct {
+        const char* experiment;
+        const char* replicate;
+        const char* average;
+        double expected;
+    } cases[] = {
+        {"10", "30", "17.32", 17.32}, {"10", "30", "NA", 20.0}, {"NA", "30", "NA", 30.0},
+        {"10", "NA", "NA", 10.0},     {"NA", "NA", "NA", -1.0}, {"NA", "NA", "5", 5.0},
+        {"10", "30", "", 0.0}, // an empty cell is a present 0
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            const int column = firstColumns[i];
+            if (column + 2 == DataSetColumnCount - 1 && *c.average == '\0')
+                continue; // an empty last cell would be trimmed off the line
+            TDataSets records;
+            ParseDataSetText(
+                MakeLine({{column, c.experiment}, {column + 1, c.replicate}, {column + 2, c.average}}),
+                records);
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].Value(ProteinAverages[i].Average), c.expected)
+                << c.experiment << " " << c.replicate << " " << c.average;
+        }
+    }
 }
 
 TEST(ParseDataSetText, LineEndsAndBlankLines)
@@ -158,7 +234,7 @@ TEST(ParseDataSetText, CellsOfEveryKind)
     EXPECT_TRUE(record.TextList(dfGeneNames).empty());
     EXPECT_EQ(record.ProteinLength, 70000 - 65536); // the low 16 bits
     EXPECT_EQ(record.Value(dfMolecularWeight), 1234.56);
-    EXPECT_EQ(record.Value(dfProteinCopyNumberA), 15.0);
+    EXPECT_EQ(record.Value(dfProteinCopyNumberA), 20.0);
     EXPECT_EQ(record.Value(dfProteinHalfLife1), 0.0);
     EXPECT_EQ(record.Value(dfProteinHalfLifeA), 3.0);
     EXPECT_EQ(record.Value(dfTranslationRateA), 1000.0);
@@ -212,7 +288,7 @@ TEST(ParseDataSetText, AnErrorKeepsTheRecordsReadSoFar)
     EXPECT_THROW(ParseDataSetText(text, records), EConvertError);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].TextList(dfProteinIDs), tArrayOfAnsiString{"first"});
-    EXPECT_EQ(records[0].Value(dfTranslationRateA), MeanOfReplicates(26.5, 27.5, 28.5));
+    EXPECT_EQ(records[0].Value(dfTranslationRateA), 28.5);
     // The failing record holds only the cells before the failing one.
     EXPECT_EQ(records[1].TextList(dfProteinIDs), tArrayOfAnsiString{"second"});
     EXPECT_EQ(records[1].ProteinLength, 7);

@@ -1,0 +1,236 @@
+#include "app/ExportDialog.h"
+
+#include "app/tests/WindowTestSupport.h"
+#include "data/Export.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+
+class ExportDialogTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        Environment = std::make_unique<TWindowEnvironment>();
+        Form = std::make_unique<TForm1>();
+        Form->resize(1200, 800);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        Form.reset();
+        Environment.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Environment->Dialogs.Errors.clear();
+        Form->SG->SetDescending(false);
+        Form->Edit1->clear();
+        QTest::keyClicks(Form->Edit1, QStringLiteral("@lamin"));
+    }
+
+    // File > Export... with the mouse, as a user opens it.
+    static TExportDialog* OpenExport()
+    {
+        QMenuBar* bar = Named<QMenuBar>(*Form, "MainMenu1");
+        QAction* file = bar->actions().at(0);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file).center());
+        QMenu* menu = file->menu();
+        if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
+            return nullptr;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(Action(*Form, "acExport")).center());
+        auto* dialog = Form->findChild<TExportDialog*>(QStringLiteral("ExportDialog"));
+        if (!dialog || !QTest::qWaitFor([&] { return dialog->isVisible(); }))
+            return nullptr;
+        return dialog;
+    }
+
+    static void Click(TExportDialog* dialog, const char* name)
+    {
+        // On the indicator: a radio button takes clicks on its indicator and label only.
+        QAbstractButton* button = Named<QAbstractButton>(*dialog, name);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+    }
+
+    static void TypeFileName(TExportDialog* dialog, const QString& fileName)
+    {
+        QLineEdit* edit = Named<QLineEdit>(*dialog, "edFileName");
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, fileName);
+    }
+
+    static void PressButton(TExportDialog* dialog, QDialogButtonBox::StandardButton which)
+    {
+        QTest::mouseClick(Named<QDialogButtonBox>(*dialog, "Buttons")->button(which), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+    }
+
+    static std::string ReadFile(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(none)");
+    }
+
+    static tInt32s ShownRows()
+    {
+        tInt32s rows = Form->ItemIndexes();
+        if (Form->SG->Descending())
+            std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    static inline std::unique_ptr<TWindowEnvironment> Environment;
+    static inline std::unique_ptr<TForm1> Form;
+    QTemporaryDir Folder;
+};
+
+TEST_F(ExportDialogTest, WritesTheListedRowsInTheOrderShown)
+{
+    Action(*Form, "acDescending")->trigger();
+    ASSERT_TRUE(Form->SG->Descending());
+    const int rowCount = static_cast<int>(Form->ItemIndexes().size());
+    ASSERT_GT(rowCount, 1);
+
+    TExportDialog* dialog = OpenExport();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Named<QLabel>(*dialog, "LabelRows")->text(),
+              QStringLiteral("Export the %1 listed rows, in the order shown.").arg(rowCount));
+    Click(dialog, "rbCsv");
+    Click(dialog, "rbAllFields");
+    const QString fileName = Folder.filePath(QStringLiteral("lamins.csv"));
+    Environment->Dialogs.NextSaveFile = fileName;
+    Click(dialog, "btBrowse");
+    EXPECT_TRUE(Environment->Dialogs.SaveFileAsked.second.startsWith(QStringLiteral("Comma-separated")));
+    EXPECT_EQ(Named<QLineEdit>(*dialog, "edFileName")->text(), fileName);
+    // The extension follows the format.
+    Click(dialog, "rbTsv");
+    EXPECT_EQ(Named<QLineEdit>(*dialog, "edFileName")->text(), Folder.filePath(QStringLiteral("lamins.tsv")));
+    Click(dialog, "rbCsv");
+    EXPECT_EQ(Named<QLineEdit>(*dialog, "edFileName")->text(), fileName);
+    PressButton(dialog, QDialogButtonBox::Ok);
+
+    TExportOptions options;
+    options.Format = TExportFormat::Csv;
+    options.Fields = AllExportFields();
+    const std::string written = ReadFile(fileName);
+    EXPECT_EQ(written, ExportText(Form->DataSets(), ShownRows(), options));
+    // The first line after the header is the grid's first row.
+    const std::size_t second = written.find("\r\n") + 2;
+    const std::string firstRow = written.substr(second, written.find("\r\n", second) - second);
+    EXPECT_EQ(firstRow.substr(0, 2), "1,");
+    const std::string gene = Form->DataSets()[ShownRows()[0]].TextList(dfGeneNames)[0];
+    EXPECT_NE(firstRow.find("," + gene), std::string::npos) << firstRow;
+    EXPECT_EQ(CellText(*Form, Form->SG->ColumnOfField(dfGeneNames), 1).toStdString(), gene);
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("%1 rows exported to %2.").arg(rowCount).arg(fileName));
+    EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
+}
+
+TEST_F(ExportDialogTest, ShownColumnsAsTsvAndCancelWritesNothing)
+{
+    const QString fileName = Folder.filePath(QStringLiteral("shown.tsv"));
+    TExportDialog* dialog = OpenExport();
+    ASSERT_NE(dialog, nullptr);
+    TypeFileName(dialog, fileName);
+    PressButton(dialog, QDialogButtonBox::Cancel);
+    EXPECT_FALSE(QFile::exists(fileName));
+
+    dialog = OpenExport();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, "rbTsv");
+    Click(dialog, "rbShownColumns");
+    TypeFileName(dialog, fileName);
+    PressButton(dialog, QDialogButtonBox::Ok);
+
+    const std::string written = ReadFile(fileName);
+    QStringList header;
+    for (int col = 0; col < Form->SG->ColCount(); ++col)
+        header.append(CellText(*Form, col, 0));
+    EXPECT_EQ(written.substr(0, written.find('\n')), header.join(QLatin1Char('\t')).toStdString());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')),
+              Form->ItemIndexes().size() + 1);
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+}
+
+TEST_F(ExportDialogTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    const QString existing = Folder.filePath(QStringLiteral("old.tsv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old content\n");
+    }
+    auto exportTo = [&](const QString& fileName) {
+        TExportDialog* dialog = OpenExport();
+        ASSERT_NE(dialog, nullptr);
+        TypeFileName(dialog, fileName);
+        PressButton(dialog, QDialogButtonBox::Ok);
+    };
+    auto expectUnchanged = [&](const char* reason) {
+        EXPECT_EQ(ReadFile(existing), "old content\n") << reason;
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tsv"})
+            << reason;
+        ASSERT_EQ(Environment->Dialogs.Errors.size(), 1) << reason;
+        EXPECT_TRUE(Environment->Dialogs.Errors[0].startsWith(QStringLiteral("Could not write ")))
+            << Environment->Dialogs.Errors[0].toStdString();
+        Environment->Dialogs.Errors.clear();
+    };
+
+    // The disk fills up while the new file is written (a file size limit works as one).
+    {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 16; // less than the header line
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        exportTo(existing);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_FALSE(Environment->Dialogs.Errors.isEmpty());
+        EXPECT_TRUE(Environment->Dialogs.Errors[0].contains(QStringLiteral("File too large")))
+            << Environment->Dialogs.Errors[0].toStdString();
+        expectUnchanged("file too large");
+    }
+
+    // A folder that cannot be written: one the user may not write to, and a file in the
+    // place of a folder (which fails even for root, who may write anywhere).
+    QFile::setPermissions(Folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (access(Folder.path().toLocal8Bit().constData(), W_OK) != 0) {
+        exportTo(existing);
+        expectUnchanged("read-only folder");
+    }
+    QFile::setPermissions(Folder.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    exportTo(existing + QStringLiteral("/new.tsv"));
+    expectUnchanged("a file for a folder");
+}
+
+} // namespace

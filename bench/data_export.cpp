@@ -1,0 +1,42 @@
+// Exporting every record with every field, as File > Export and tavro-query --raw do.
+#include "bench/BenchData.h"
+#include "data/Export.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+
+void BM_ExportAllRecords(benchmark::State& state)
+{
+    const TDataSets& records = DataSetRecords();
+    TExportOptions options;
+    options.Format = static_cast<TExportFormat>(state.range(0));
+    options.Values = static_cast<TExportValues>(state.range(1));
+    options.Fields = AllExportFields();
+    state.SetLabel(std::string(options.Format == TExportFormat::Tsv   ? "tsv"
+                               : options.Format == TExportFormat::Csv ? "csv"
+                                                                      : "json") +
+                   (options.Values == TExportValues::Raw ? " raw" : " shown"));
+    tInt32s rows;
+    SetSequence(rows, int(records.size()));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = ExportText(records, rows, options);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ExportAllRecords)
+    ->Args({int(TExportFormat::Tsv), int(TExportValues::Raw)})
+    ->Args({int(TExportFormat::Csv), int(TExportValues::Raw)})
+    ->Args({int(TExportFormat::Json), int(TExportValues::Raw)})
+    ->Args({int(TExportFormat::Csv), int(TExportValues::Shown)})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

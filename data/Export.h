@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include "text/kpBasic.h"
+
+#include <cstdint>
+#include <string>
+
+enum class TExportFormat : std::uint8_t {
+    Tsv,  // tab-separated, LF line ends; a tab or line break inside a value becomes a blank
+    Csv,  // RFC 4180: CRLF line ends, a value with "," '"' or a line break quoted
+    Json, // an array of objects keyed by field title; always raw values
+};
+
+enum class TExportValues : std::uint8_t {
+    Raw,   // numbers as the study writes them, missing values empty, lists joined by ";"
+    Shown, // the texts the grid shows
+};
+
+struct TExportOptions {
+    TExportFormat Format = TExportFormat::Tsv;
+    TExportValues Values = TExportValues::Raw;
+    TDataFields Fields;
+    // Only for TExportValues::Shown: the grid's list option and number separators.
+    bool ShowAllNames = false;
+    TNumberSeparators Separators{u",", u"."};
+};
+
+// The shortest plain decimal ("." as the point, no grouping, no exponent) that reads back
+// as exactly this double; empty for a missing (negative) value.
+std::string RawNumberText(double value);
+
+// A field's raw value: the index is row + 1, the length an integer, numbers as
+// RawNumberText, lists joined by ";". Texts stay in the record's code page.
+std::string RawFieldText(const TDataSet& record, TDataField field, int row);
+
+// Appends the export of the records named by rows (indexes into dataSets, in the order
+// they are written; the Index column counts them from 1) to out, UTF-8: a header line of
+// field titles, then one line (one object for JSON) per row.
+void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& rows,
+                  const TExportOptions& options);
+std::string ExportText(const TDataSets& dataSets, const tInt32s& rows, const TExportOptions& options);
+
+// Every field of the catalogue, in number order.
+TDataFields AllExportFields();

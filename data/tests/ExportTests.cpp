@@ -1,0 +1,308 @@
+#include "data/Export.h"
+
+#include "data/FieldText.h"
+
+#include "data/tests/RealDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+using TTable = std::vector<std::vector<std::string>>;
+
+// A reader of RFC 4180 text, independent of the writer: CRLF between records, a quoted
+// field may hold commas, line breaks and doubled quotes.
+TTable ReadCsv(std::string_view text)
+{
+    TTable table;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            record.push_back(std::move(field));
+            field.clear();
+            table.push_back(std::move(record));
+            record.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "an open quote at the end";
+    EXPECT_TRUE(field.empty() && record.empty()) << "the last record has no CRLF";
+    return table;
+}
+
+TTable ReadTsv(std::string_view text)
+{
+    TTable table;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        EXPECT_NE(end, text.npos) << "the last line has no LF";
+        const std::string_view line = text.substr(start, end - start);
+        std::vector<std::string> record;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', from);
+            record.emplace_back(line.substr(from, tab == line.npos ? line.npos : tab - from));
+            if (tab == line.npos)
+                break;
+            from = tab + 1;
+        }
+        table.push_back(std::move(record));
+        start = end + 1;
+    }
+    return table;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char delimiter)
+{
+    std::vector<std::string> parts;
+    if (text.empty())
+        return parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(delimiter, from);
+        parts.push_back(text.substr(from, at == text.npos ? text.npos : at - from));
+        if (at == text.npos)
+            return parts;
+        from = at + 1;
+    }
+}
+
+// Every row read back holds the record's values: numbers exactly, missing ones empty.
+void ExpectRecordsReadBack(const TTable& table, const TDataSets& records, const tInt32s& rows)
+{
+    const TDataFields fields = AllExportFields();
+    ASSERT_EQ(table.size(), rows.size() + 1);
+    for (int field = 0; field < DataFieldCount; ++field)
+        EXPECT_EQ(table[0][field], DataFieldTitles[field]);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::vector<std::string>& cells = table[row + 1];
+        const TDataSet& record = records[rows[row]];
+        ASSERT_EQ(cells.size(), fields.size()) << row;
+        EXPECT_EQ(cells[dfIndex], std::to_string(row + 1));
+        EXPECT_EQ(cells[dfProteinLength], std::to_string(record.ProteinLength));
+        for (int field = FirstTextField; field <= LastTextField; ++field)
+            ASSERT_EQ(SplitAt(cells[field], ';'), record.TextList(TDataField(field))) << row << " " << field;
+        for (int field = FirstNumberField; field <= LastNumberField; ++field) {
+            const std::string& cell = cells[field];
+            const double value = record.Value(TDataField(field));
+            if (value < 0) {
+                ASSERT_EQ(cell, "") << row << " " << field;
+                continue;
+            }
+            double read = -1;
+            const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), read);
+            ASSERT_TRUE(ec == std::errc() && end == cell.data() + cell.size()) << cell;
+            ASSERT_EQ(read, value) << row << " " << field;
+        }
+    }
+}
+
+tInt32s EveryRecordBackwards(const TDataSets& records)
+{
+    tInt32s rows;
+    for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i)
+        rows.push_back(i);
+    return rows;
+}
+
+TDataSet SmallRecord()
+{
+    TDataSet record;
+    record.Values.fill(-1.0);
+    record.ProteinLength = 1234;
+    record.TextList(dfGeneNames) = {"Abc1", "Abc2"};
+    record.Value(dfMolecularWeight) = 14.16;
+    record.Value(dfProteinCopyNumberA) = 112195575.48;
+    return record;
+}
+
+TEST(RawNumberText, IsTheShortestPlainDecimalThatReadsBack)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {14.16, "14.16"},
+        {148000.0, "148000"},
+        {112195575.48, "112195575.48"},
+        {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-1.0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RawNumberText(c.value), c.text) << c.text;
+    EXPECT_EQ(RawNumberText(5e-324).size(), 2u + 324u);
+}
+
+TEST(ExportText, QuotesAsEachFormatNeeds)
+{
+    const struct {
+        std::string value;
+        std::string csv;
+        std::string tsv;
+    } cases[] = {
+        {"plain", "plain", "plain"},
+        {"a,b", "\"a,b\"", "a,b"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"two\nlines", "\"two\nlines\"", "two lines"},
+        {"cr\rlf\r\n", "\"cr\rlf\r\n\"", "cr lf  "},
+        {"tab\there", "tab\there", "tab here"},
+        {" blanks ", " blanks ", " blanks "},
+        {"caf\xe9", "caf\xc3\xa9", "caf\xc3\xa9"}, // the code page's e acute, as UTF-8
+    };
+    for (const auto& c : cases) {
+        TDataSet record = SmallRecord();
+        record.TextList(dfProteinNames) = {c.value};
+        TExportOptions options;
+        options.Fields = {dfProteinNames, dfProteinLength};
+        options.Format = TExportFormat::Csv;
+        EXPECT_EQ(ExportText({record}, {0}, options), "Protein Names,Size (aa)\r\n" + c.csv + ",1234\r\n")
+            << c.value;
+        options.Format = TExportFormat::Tsv;
+        EXPECT_EQ(ExportText({record}, {0}, options), "Protein Names\tSize (aa)\n" + c.tsv + "\t1234\n")
+            << c.value;
+    }
+}
+
+TEST(ExportText, RawValuesOrTheGridsTexts)
+{
+    const TDataSets records = {SmallRecord()};
+    TExportOptions options;
+    options.Format = TExportFormat::Csv;
+    options.Fields = {dfIndex,           dfGeneNames,          dfProteinLength,
+                      dfMolecularWeight, dfProteinCopyNumberA, dfProteinHalfLifeA};
+    EXPECT_EQ(ExportText(records, {0, 0}, options),
+              "Index,Gene Names,Size (aa),Mol Weight (kDa),Protein Copy Number,Protein Half Life\r\n"
+              "1,Abc1;Abc2,1234,14.16,112195575.48,\r\n"
+              "2,Abc1;Abc2,1234,14.16,112195575.48,\r\n");
+    options.Values = TExportValues::Shown;
+    EXPECT_EQ(ExportText(records, {0}, options),
+              "Index,Gene Names,Size (aa),Mol Weight (kDa),Protein Copy Number,Protein Half Life\r\n"
+              "1,Abc1,\"1,234\",14.2,\"112,195,575.5\",\r\n");
+    options.ShowAllNames = true;
+    options.Separators = {u".", u","};
+    EXPECT_EQ(ExportText(records, {0}, options),
+              "Index,Gene Names,Size (aa),Mol Weight (kDa),Protein Copy Number,Protein Half Life\r\n"
+              "1,Abc1; Abc2,\"1,234\",\"14,2\",\"112.195.575,5\",\r\n");
+}
+
+TEST(ExportText, JsonIsAnArrayOfObjectsKeyedByTitle)
+{
+    TDataSet second = SmallRecord();
+    second.TextList(dfGeneNames) = {"q\"uo\\te", "ctl\x01"};
+    second.Value(dfMolecularWeight) = 0.0;
+    const TDataSets records = {SmallRecord(), second};
+    TExportOptions options;
+    options.Format = TExportFormat::Json;
+    options.Values = TExportValues::Shown; // JSON carries raw values all the same
+    options.Fields = {dfIndex,         dfGeneNames,       dfProteinIDs,
+                      dfProteinLength, dfMolecularWeight, dfProteinHalfLifeA};
+    EXPECT_EQ(ExportText(records, {1, 0}, options),
+              "[\n"
+              "  {\"Index\": 1, \"Gene Names\": [\"q\\\"uo\\\\te\", \"ctl\\u0001\"], \"Protein IDs\": [], "
+              "\"Size (aa)\": 1234, \"Mol Weight (kDa)\": 0, \"Protein Half Life\": null},\n"
+              "  {\"Index\": 2, \"Gene Names\": [\"Abc1\", \"Abc2\"], \"Protein IDs\": [], "
+              "\"Size (aa)\": 1234, \"Mol Weight (kDa)\": 14.16, \"Protein Half Life\": null}\n"
+              "]\n");
+    EXPECT_EQ(ExportText(records, {}, options), "[]\n");
+}
+
+TEST(ExportText, AnEmptyListStillHasItsHeader)
+{
+    TExportOptions options;
+    options.Fields = {dfGeneNames, dfIndex};
+    EXPECT_EQ(ExportText({}, {}, options), "Gene Names\tIndex\n");
+}
+
+class RealDataExport : public testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { RealDataSets(); }
+    const TDataSets& records = RealDataSets();
+};
+
+TEST_F(RealDataExport, CsvAndTsvReadBackAsTheRecords)
+{
+    const tInt32s rows = EveryRecordBackwards(records);
+    TExportOptions options;
+    options.Fields = AllExportFields();
+    options.Format = TExportFormat::Csv;
+    ExpectRecordsReadBack(ReadCsv(ExportText(records, rows, options)), records, rows);
+    options.Format = TExportFormat::Tsv;
+    ExpectRecordsReadBack(ReadTsv(ExportText(records, rows, options)), records, rows);
+}
+
+TEST_F(RealDataExport, NumbersAreWrittenAsTheStudyWroteThem)
+{
+    // The study's cells, line by line, against the export in record order.
+    TExportOptions options;
+    options.Fields = AllExportFields();
+    tInt32s rows;
+    for (int i = 0; i < static_cast<int>(records.size()); ++i)
+        rows.push_back(i);
+    const TTable table = ReadTsv(ExportText(records, rows, options));
+    std::size_t line = 0;
+    std::size_t start = 0;
+    const std::string& text = RealDataSetText();
+    int compared = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        const std::vector<std::string> cells = SplitAt(text.substr(start, end - start), '\t');
+        start = end + 2;
+        ASSERT_EQ(cells.size(), 29u);
+        ++line;
+        for (int column = 9; column < DataSetColumnCount; ++column) {
+            const std::string& study = cells[column];
+            ASSERT_EQ(table[line][DataSetColumnFields[column]], study == "NA" ? "" : study)
+                << "line " << line << " column " << column;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(line, records.size());
+    EXPECT_EQ(compared, 5028 * 20);
+}
+
+TEST_F(RealDataExport, ShownTextsAreTheGridsCells)
+{
+    tInt32s rows = {0, 1, 2, 3, 4};
+    TExportOptions options;
+    options.Values = TExportValues::Shown;
+    options.Fields = {DefaultFields.begin(), DefaultFields.end()};
+    const TTable table = ReadTsv(ExportText(records, rows, options));
+    ASSERT_EQ(table.size(), 6u);
+    for (int row = 0; row < 5; ++row)
+        for (std::size_t i = 0; i < options.Fields.size(); ++i)
+            EXPECT_EQ(table[row + 1][i], StrToUtf8(DataCellText(records, rows, options.Fields[i], row, false,
+                                                                options.Separators)));
+}
+
+} // namespace
