@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QToolButton;
 class TEdit;
+class TPlotPanel;
 
 namespace platform
 {
@@ -128,6 +129,11 @@ class TForm1 : public QMainWindow
     void SetStatusText(const QString& text);
     void ShowException(const std::exception& error);
 
+    // --- Plot panel (FormPlot.cpp) ------------------------------------------------------
+    void CreatePlotPanel();
+    // Selects the record's row if it is listed, and shows the record in the data panel.
+    void SelectRecord(int record);
+
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
     void ShowAll();
@@ -205,8 +211,9 @@ class TForm1 : public QMainWindow
     bool FGridReady = false;
     bool FShownOnce = false;
 
-    // The window's two parts of their own. Declared last: they read the records, the
+    // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
+    std::unique_ptr<TPlotPanel> FPlotPanel;
 };

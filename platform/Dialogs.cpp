@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -75,6 +76,15 @@ std::optional<QColor> TDialogs::PickColor(QWidget* parent, const QColor& initial
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+std::optional<QString> TDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                              const QString& filters)
+{
+    const QString fileName = QFileDialog::getSaveFileName(parent, title, suggested, filters);
+    if (fileName.isEmpty())
+        return std::nullopt;
+    return fileName;
 }
 
 TDialogs& Dialogs()

@@ -27,6 +27,9 @@ class TDialogs
                                           int maxPoints);
     // A colour choice with the custom colours open; none when cancelled.
     virtual std::optional<QColor> PickColor(QWidget* parent, const QColor& initial);
+    // A file to save to, offered with the filters ("PNG image (*.png);;..."); none when cancelled.
+    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& title,
+                                                const QString& suggested, const QString& filters);
 };
 
 // The dialogs in use; the built-in ones unless replaced.

@@ -35,6 +35,11 @@ class TFakeDialogs : public platform::TDialogs
         return NextColor;
     }
 
+    std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return NextFileName;
+    }
+
     QStringList Messages;
     QStringList Errors;
     QFont FontAsked;
@@ -42,6 +47,7 @@ class TFakeDialogs : public platform::TDialogs
     std::optional<QFont> NextFont;
     QColor ColorAsked;
     std::optional<QColor> NextColor;
+    std::optional<QString> NextFileName;
 };
 
 // A private settings folder and fake dialogs for the lifetime of the object.
