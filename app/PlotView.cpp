@@ -206,6 +206,11 @@ void TPlotView::SetMarkedRecord(int record)
 
 QRectF TPlotView::PlotRect() const
 {
+    return FArea;
+}
+
+QRectF TPlotView::MeasurePlotRect() const
+{
     const QFontMetrics metrics = fontMetrics();
     const int line = metrics.height();
     const double left = line * 1.5 + metrics.horizontalAdvance(QStringLiteral("100,000")) + 6;
@@ -235,6 +240,7 @@ double TPlotView::ShownX(double screenX) const
 
 void TPlotView::UpdateGeometry()
 {
+    FArea = MeasurePlotRect();
     FScreen.resize(FRecords.size());
     for (size_t i = 0; i < FRecords.size(); ++i)
         FScreen[i] = QPointF(ScreenX(FShownX[i]), ScreenY(FShownY[i]));

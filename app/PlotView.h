@@ -75,7 +75,9 @@ class TPlotView : public QWidget
     void RebuildPoints();
     void UpdateGeometry();
     void CountListedBins();
+    // The frame of the plot inside the axes' labels, measured when the size or font changes.
     QRectF PlotRect() const;
+    QRectF MeasurePlotRect() const;
     double ScreenX(double shown) const;
     double ScreenY(double shown) const;
     double ShownX(double screenX) const;
@@ -99,6 +101,7 @@ class TPlotView : public QWidget
     std::vector<QPointF> FScreen;
     std::vector<int> FIndexOfRecord; // record -> index into FRecords, -1 for not drawn
     double FMinX = 0, FMaxX = 1, FMinY = 0, FMaxY = 1;
+    QRectF FArea;
 
     std::vector<std::uint8_t> FIsListed; // per record
     std::vector<int> FStrong;            // indexes into FRecords of the listed ones
