@@ -225,7 +225,8 @@ TEST_F(PlotPanelTest, DataPanelShowsWhereEachMeasureRanks)
         std::count_if(Form->DataSets().begin(), Form->DataSets().end(),
                       [&](const TDataSet& other) { return other.Value(dfProteinCopyNumberA) > value; });
     EXPECT_TRUE(group->child(0)->text(0).startsWith(
-        QStringLiteral("Protein Copy Number: rank %1 of 5,028, top ").arg(QString::fromStdU16String(IntToStrGrouped(greater + 1)))))
+        QStringLiteral("Protein Copy Number: rank %1 of 5,028, top ")
+            .arg(QString::fromStdU16String(IntToStrGrouped(greater + 1)))))
         << group->child(0)->text(0).toStdString();
 }
 
