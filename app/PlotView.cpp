@@ -40,7 +40,8 @@ QString Title(TDataField field)
 QString DecadeLabel(int exponent)
 {
     if (exponent >= -2 && exponent <= 4)
-        return Number(std::pow(10.0, exponent));
+        return QString::fromStdU16String(
+            FloatToStrGrouped(std::pow(10.0, exponent), std::max(0, -exponent), UserNumberSeparators()));
     static const char16_t* const superscripts = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
     QString digits;
     for (QChar c : QString::number(std::abs(exponent)))
@@ -501,7 +502,10 @@ void TPlotView::DrawAxes(QPainter& painter) const
     painter.drawRect(area);
 
     const QString xTitle = Title(FAxes.X);
-    const QString yTitle = FAxes.Kind == TPlotKind::Histogram ? QStringLiteral("Records") : Title(FAxes.Y);
+    // A short plot shows as much of the title as fits.
+    const QString yTitle =
+        metrics.elidedText(FAxes.Kind == TPlotKind::Histogram ? QStringLiteral("Records") : Title(FAxes.Y),
+                           Qt::ElideRight, static_cast<int>(area.height()));
     painter.drawText(QRectF(area.left(), area.bottom() + line + 8, area.width(), line), Qt::AlignCenter,
                      xTitle);
     painter.save();
