@@ -153,6 +153,7 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
                            dockedMinWidth, dockedMaxWidth);
     values.DataPanelVisible = store.ReadBool(Key::DataPanelVisible, values.DataPanelVisible);
     values.DataPanelDocked = store.ReadBool(Key::DataPanelDocked, values.DataPanelDocked);
+    ReadPlotSettings(store, values.Plot);
 
     QRect& bounds = values.WindowBounds;
     const int windowWidth = store.ReadInteger(Key::Width, bounds.width());
@@ -192,6 +193,7 @@ void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& value
     store.WriteInteger(Key::DataPanelDockedWidth, values.DataPanelDockedWidth);
     store.WriteBool(Key::DataPanelVisible, values.DataPanelVisible);
     store.WriteBool(Key::DataPanelDocked, values.DataPanelDocked);
+    WritePlotSettings(store, values.Plot);
     store.WriteBool(Key::Maximized, values.Maximized);
 
     store.WriteInteger(Key::Left, values.WindowBounds.left());

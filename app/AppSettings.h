@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PlotSettings.h"
 #include "data/DataSet.h"
 #include "platform/SettingsStore.h"
 
@@ -23,6 +24,8 @@ struct TAppSettings {
     int DataPanelDockedWidth = DefaultDataPanelDockedWidth;
     bool DataPanelVisible = true;
     bool DataPanelDocked = true;
+    // The plot panel, under keys of its own.
+    TPlotSettings Plot;
 
     QRect WindowBounds;
     bool Maximized = false;

@@ -120,20 +120,33 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TDataPanel::ShowRecordDetails(int dataRow)
 {
-    if (dataRow < 0 || dataRow >= static_cast<int>(FItemIndexes.size())) {
+    const bool listed = dataRow >= 0 && dataRow < static_cast<int>(FItemIndexes.size());
+    ShowRecord(listed ? FItemIndexes[dataRow] : -1);
+}
+
+void TDataPanel::ShowRecord(int record)
+{
+    if (record < 0 || record >= static_cast<int>(FDataSets.size())) {
         TreeView1->clear();
-        FTreeViewTag = -1;
+        if (FTreeViewTag != -1) {
+            FTreeViewTag = -1;
+            emit RecordShown(-1);
+        }
         return;
     }
-    const int record = FItemIndexes[dataRow];
     if (record == FTreeViewTag)
         return;
     FTreeViewTag = record;
+    if (!FRanks)
+        FRanks = std::make_unique<TFieldRanks>(FDataSets);
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
-    AddItems(TreeView1, BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators()));
+    TDetailNodes nodes = BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators());
+    AddRankNodes(nodes, FDataSets[record], *FRanks, UserNumberSeparators());
+    AddItems(TreeView1, nodes);
     TreeView1->expandAll();
     TreeView1->setUpdatesEnabled(true);
+    emit RecordShown(record);
 }
 
 std::uint32_t TDataPanel::LinkCodeOf(const QTreeWidgetItem* node)

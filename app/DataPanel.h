@@ -2,12 +2,14 @@
 
 #include "app/AppSettings.h"
 #include "data/DataSet.h"
+#include "data/Statistics.h"
 
 #include <QObject>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QDockWidget;
 class QEvent;
@@ -33,6 +35,8 @@ class TDataPanel : public QObject
     // --- Record details -------------------------------------------------------------
     // The record of that data row (an index into the result list); none for a row outside it.
     void ShowRecordDetails(int dataRow);
+    // The record of that number, listed or not; none for a number outside the records.
+    void ShowRecord(int record);
     QString NodeLinkUrl(const QTreeWidgetItem* node) const;
     static std::uint32_t LinkCodeOf(const QTreeWidgetItem* node);
     // The record the tree shows, -1 for none.
@@ -75,6 +79,8 @@ class TDataPanel : public QObject
     void StatusTextChanged(const QString& text);
     // The margin the grid keeps at its right, beside the panel.
     void GridMarginChanged(int right);
+    // The tree now shows this record (-1: none).
+    void RecordShown(int record);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +107,8 @@ class TDataPanel : public QObject
     bool FDataPanelDocked = true;
     int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
     QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
+    // Where each measure of a record ranks; built with the first record shown.
+    std::unique_ptr<TFieldRanks> FRanks;
     QMetaObject::Connection FVisibleChanged;
     // Set while the panel itself docks, floats or lays out: no drag of the user's.
     bool FChangingDock = false;

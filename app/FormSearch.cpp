@@ -3,6 +3,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
 
@@ -69,6 +70,7 @@ void TForm1::RefreshList()
     for (QAction* action : {acCopyCell, acCopyCol, acCopyRow, acCopyTable})
         action->setEnabled(count > 0);
     FDataPanel->ShowRecordDetails(SG->SelectedDataRow());
+    FPlotPanel->ResultChanged();
     SG->Invalidate();
 }
 

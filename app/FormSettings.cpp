@@ -2,6 +2,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/PlotPanel.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@ void TForm1::LoadSettings()
 void TForm1::ApplySettings(const TAppSettings& values)
 {
     FDataPanel->LoadState(values);
+    FPlotPanel->LoadState(values.Plot);
 
     setGeometry(values.WindowBounds);
     if (values.Maximized)
@@ -67,6 +69,7 @@ TAppSettings TForm1::CollectSettings()
 {
     TAppSettings values;
     FDataPanel->SaveState(values);
+    FPlotPanel->SaveState(values.Plot);
     values.Maximized = isMaximized();
 
     // The bounds the window has when it is neither maximised nor minimised.

@@ -110,6 +110,22 @@ TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const T
     return nodes;
 }
 
+void AddRankNodes(TDetailNodes& nodes, const TDataSet& record, const TFieldRanks& ranks,
+                  const TNumberSeparators& separators)
+{
+    TDetailNode top;
+    top.Text = QStringLiteral("Rank in the data set");
+    for (TDataField field : {dfProteinCopyNumberA, dfProteinHalfLifeA, dfTranslationRateA, dfmRNACopyNumberA,
+                             dfmRNAHalfLifeA, dfTranscriptionRateA}) {
+        const std::u16string text = RankText(ranks.RankOf(record, field), separators);
+        if (!text.empty())
+            top.Children.push_back(
+                {Title(field) + QStringLiteral(": ") + QString::fromStdU16String(text), 0, {}});
+    }
+    if (!top.Children.empty())
+        nodes.push_back(std::move(top));
+}
+
 QString LinkUrl(const QString& urlTemplate, const QString& identifier)
 {
     QString url = urlTemplate;

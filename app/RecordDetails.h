@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataSet.h"
+#include "data/Statistics.h"
 #include "text/kpBasic.h"
 
 #include <QString>
@@ -41,6 +42,11 @@ void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField fie
 // Every group of a record, in the panel's order.
 TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const TDataFiledInfos& fieldInfos,
                                 const TNumberSeparators& separators);
+
+// Appends "Rank in the data set" with one entry per average measure the record has:
+// "Protein Copy Number: rank 12 of 5,028, top 0.2 %".
+void AddRankNodes(TDetailNodes& nodes, const TDataSet& record, const TFieldRanks& ranks,
+                  const TNumberSeparators& separators);
 
 // The template with its "%s" replaced by the percent-encoded identifier. The template is
 // never interpreted as a format: other "%" sequences stay as they are.

@@ -3,6 +3,7 @@
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/MenuBuilder.h"
+#include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
 #include "controls/kpHintWindow.h"
 #include "data/DataSetLoader.h"
@@ -221,6 +222,7 @@ void TForm1::CreateComponents()
     connect(FDataPanel.get(), &TDataPanel::StatusTextChanged, this, &TForm1::SetStatusText);
     connect(FDataPanel.get(), &TDataPanel::GridMarginChanged, this,
             [this](int right) { PanelGrid->layout()->setContentsMargins(8, 8, right, 8); });
+    CreatePlotPanel();
 
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -263,6 +265,7 @@ void TForm1::FormCreate()
                           "<",
                           acShowDataPanel,
                           acDockDataPanel,
+                          FPlotPanel->ShowAction(),
                           "-",
                           "&Sort by",
                           acAscending,
@@ -313,6 +316,7 @@ void TForm1::FormCreate()
 
     FDataPanel->ApplyState();
     FDataPanel->AttachVisibleChanged();
+    FPlotPanel->ApplyState();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -328,6 +332,7 @@ void TForm1::FormDestroy()
 void TForm1::FormClose()
 {
     FDataPanel->StoreFloatingRect();
+    FPlotPanel->StoreFloatingRect();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

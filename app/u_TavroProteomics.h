@@ -23,6 +23,7 @@ class QMenuBar;
 class QToolButton;
 class TEdit;
 class TExportDialog;
+class TPlotPanel;
 
 namespace platform
 {
@@ -131,6 +132,11 @@ class TForm1 : public QMainWindow
     void SetStatusText(const QString& text);
     void ShowException(const std::exception& error);
 
+    // --- Plot panel (FormPlot.cpp) ------------------------------------------------------
+    void CreatePlotPanel();
+    // Selects the record's row if it is listed, and shows the record in the data panel.
+    void SelectRecord(int record);
+
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
     void ShowAll();
@@ -211,8 +217,9 @@ class TForm1 : public QMainWindow
     bool FGridReady = false;
     bool FShownOnce = false;
 
-    // The window's two parts of their own. Declared last: they read the records, the
+    // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
+    std::unique_ptr<TPlotPanel> FPlotPanel;
 };

@@ -9,6 +9,7 @@
 #include "data/Query.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
+#include "data/Statistics.h"
 
 #include "text/kpBasic.h"
 
@@ -47,6 +48,8 @@ struct TOptions {
     TDataFields Fields{DefaultFields.begin(), DefaultFields.end()};
     TExportFormat Format = TExportFormat::Tsv;
     TExportValues Values = TExportValues::Shown;
+    TDataFields StatsFields; // --stats: print these fields' statistics instead of the list
+    TDataFields CorrFields;  // --corr: two fields
     std::string Query;
 };
 
@@ -73,6 +76,15 @@ TDataField ParseField(std::string_view text)
             return TDataField(field);
     throw EUsageError("unknown field '" + std::string(text) +
                       "' (give a number from 0 to 32 or a title; see --help)");
+}
+
+// A field that has one number per record, for the statistics.
+TDataField ParseMeasureField(std::string_view text)
+{
+    const TDataField field = ParseField(text);
+    if (!IsMeasureField(field))
+        throw EUsageError("field '" + std::string(Trimmed(text)) + "' holds no numbers");
+    return field;
 }
 
 // Comma-separated fields; a field named twice is shown once, as the window shows it.
@@ -161,6 +173,19 @@ TOptions ParseArguments(int argc, char** argv)
         } else if (name == "--raw") {
             noValue();
             options.Values = TExportValues::Raw;
+        } else if (name == "--stats") {
+            options.StatsFields = ParseFieldList(value());
+            for (TDataField field : options.StatsFields) {
+                if (!IsMeasureField(field))
+                    throw EUsageError("field '" + std::string(DataFieldTitles[field]) + "' holds no numbers");
+            }
+        } else if (name == "--corr") {
+            const std::string list = value();
+            const std::size_t comma = list.find(',');
+            if (comma == list.npos || list.find(',', comma + 1) != list.npos)
+                throw EUsageError("option '--corr' needs two fields, X,Y");
+            options.CorrFields = {ParseMeasureField(std::string_view(list).substr(0, comma)),
+                                  ParseMeasureField(std::string_view(list).substr(comma + 1))};
         } else {
             throw EUsageError("unknown option '" + arg + "'");
         }
@@ -193,6 +218,10 @@ void PrintHelp(std::ostream& out)
         << "      --raw          print the values themselves, not the grid's texts: numbers\n"
         << "                     as the study gives them (\".\" as the point, no grouping),\n"
         << "                     a missing value empty, lists whole, joined by \";\"\n"
+        << "      --stats LIST   print, for each listed number field, over the matches that\n"
+        << "                     have a value: n, median, geometric mean, min, max\n"
+        << "      --corr X,Y     print over the matches with positive values for both fields:\n"
+        << "                     n, Pearson's r of the base-10 logarithms, Spearman's rho\n"
         << "  -h, --help         show this help and exit\n"
         << "\n"
         << "Fields:\n";
@@ -215,6 +244,29 @@ void PrintList(std::ostream& out, const TDataSets& dataSets, tInt32s itemIndexes
     exportOptions.Fields = options.Fields;
     exportOptions.Separators = UserNumberSeparators();
     out << ExportText(dataSets, itemIndexes, exportOptions);
+}
+
+void PrintStats(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
+                const TDataFields& fields)
+{
+    out << "field\tn\tmedian\tgeometric mean\tmin\tmax\n";
+    for (TDataField field : fields) {
+        const TFieldValues values = CollectValues(dataSets, itemIndexes, field, TAxisScale::Linear);
+        const TSummary summary = Summarize(values.Values);
+        out << DataFieldTitles[field] << '\t' << summary.N << '\t' << StatisticText(summary.Median) << '\t'
+            << StatisticText(summary.GeometricMean) << '\t' << StatisticText(summary.Min) << '\t'
+            << StatisticText(summary.Max) << '\n';
+    }
+}
+
+void PrintCorrelation(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes, TDataField x,
+                      TDataField y)
+{
+    const TPairedValues pairs = CollectPairs(dataSets, itemIndexes, x, TAxisScale::Log, y, TAxisScale::Log);
+    const TCorrelation correlation = Correlate(pairs, TAxisScale::Log, TAxisScale::Log);
+    out << "n\tpearson log10\tspearman\n"
+        << correlation.N << '\t' << StatisticText(correlation.Pearson) << '\t'
+        << StatisticText(correlation.Spearman) << '\n';
 }
 
 // The tool's run is one load and one search, and every page touched for the first time
@@ -274,8 +326,16 @@ int main(int argc, char** argv)
             std::cout << itemIndexes.size() << '\n';
             return 0;
         }
-        SortItemIndexes(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
-        PrintList(std::cout, dataSets, itemIndexes, options);
+        if (!options.StatsFields.empty() || !options.CorrFields.empty()) {
+            if (!options.StatsFields.empty())
+                PrintStats(std::cout, dataSets, itemIndexes, options.StatsFields);
+            if (!options.CorrFields.empty())
+                PrintCorrelation(std::cout, dataSets, itemIndexes, options.CorrFields[0],
+                                 options.CorrFields[1]);
+        } else {
+            SortItemIndexes(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
+            PrintList(std::cout, dataSets, itemIndexes, options);
+        }
         std::cout.flush();
         if (!std::cout) {
             std::cerr << ToolName << ": cannot write the output\n";

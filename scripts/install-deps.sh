@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev clang-format
   qt6-base-dev libgl-dev
+  qt6-svg-dev # saving plots as SVG drawings
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the package: its validators, the manual-page check, dpkg-shlibdeps for its dependencies

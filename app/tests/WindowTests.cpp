@@ -305,6 +305,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "&View\n"
                              "  [x]Show data &panel\n"
                              "  [x]&Dock data panel\n"
+                             "  &Plot\n"
                              "  -\n"
                              "  &Sort by\n"
                              "    Gene Names\n"

@@ -79,6 +79,14 @@ check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
 check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
 check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)
 check(bad-sort 2 0 "^$" "unknown field '33'" ARGS --sort 33 GTPase)
+check(stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\nmRNA Copy Number\t4309\t17.39\t[0-9.]+\t1.03\t3229.54\nSize \\(aa\\)\t5028\t432\t" "^$"
+      ARGS --stats "mRNA Copy Number,1")
+check(stats-of-a-search 0 2 "\nmRNA Copy Number\t244\t14.31\t" "^$" ARGS --stats "mRNA Copy Number" kinase)
+check(stats-of-nothing 0 2 "\nmRNA Copy Number\t0\tNA\tNA\tNA\tNA\n$" "^$" ARGS --stats "mRNA Copy Number" zzzzqqq)
+check(corr 0 2 "^n\tpearson log10\tspearman\n4309\t0.62[0-9]*\t0.60[0-9]*\n$" "^$"
+      ARGS --corr "Protein Copy Number,mRNA Copy Number")
+check(corr-needs-two 2 0 "^$" "'--corr' needs two fields" ARGS --corr "Protein Copy Number")
+check(stats-of-text 2 0 "^$" "'Gene Names' holds no numbers" ARGS --stats "Gene Names")
 check(missing-value 2 0 "^$" "'--sort' needs a value" ARGS --sort)
 
 if(failures)

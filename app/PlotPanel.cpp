@@ -1,0 +1,364 @@
+// The plot panel: a scatter or a histogram of the measurements, linked to the result list.
+
+#include "app/PlotPanel.h"
+
+#include "app/PlotView.h"
+#include "data/IdListQuery.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace
+{
+
+QString Number(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("–");
+    const double size = std::fabs(value);
+    const int digits = size >= 100 ? 0 : size >= 1 ? 2 : 3;
+    return QString::fromStdU16String(FloatToStrGrouped(value, digits, UserNumberSeparators()));
+}
+
+QString Count(std::size_t count)
+{
+    return QString::fromStdU16String(IntToStrGrouped(static_cast<std::int64_t>(count)));
+}
+
+QString Title(TDataField field)
+{
+    return QString::fromStdString(DataFieldTitle(field));
+}
+
+QString SummaryLine(TDataField field, const TSummary& summary)
+{
+    return QStringLiteral("%1: n %2 · median %3 · geometric mean %4 · min %5 · max %6")
+        .arg(Title(field), Count(summary.N), Number(summary.Median), Number(summary.GeometricMean),
+             Number(summary.Min), Number(summary.Max));
+}
+
+// "312 records without mRNA Copy Number", "3 records with zero or less Protein Half Life".
+void AddLeftOut(QStringList& lines, int without, int notPositive, TDataField field)
+{
+    if (without > 0)
+        lines.append(QStringLiteral("%1 records without %2")
+                         .arg(Count(static_cast<std::size_t>(without)), Title(field)));
+    if (notPositive > 0)
+        lines.append(QStringLiteral("%1 records with zero or less %2 left out of the log axis")
+                         .arg(Count(static_cast<std::size_t>(notPositive)), Title(field)));
+}
+
+} // namespace
+
+TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes)
+    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes)
+{
+    PlotDock = new QDockWidget(QStringLiteral("Plot"), &FHost);
+    PlotDock->setObjectName(QStringLiteral("PlotDock"));
+    PlotDock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    PlotDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+    auto* content = new QWidget(PlotDock);
+    content->setObjectName(QStringLiteral("PlotContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(8, 4, 8, 8);
+
+    auto* row = new QHBoxLayout;
+    PlotKind = new QComboBox(content);
+    PlotKind->setObjectName(QStringLiteral("PlotKind"));
+    PlotKind->addItems({QStringLiteral("Scatter"), QStringLiteral("Histogram")});
+    PlotKind->setToolTip(QStringLiteral("Two fields against each other, or the distribution of one"));
+    PlotX = new QComboBox(content);
+    PlotX->setObjectName(QStringLiteral("PlotX"));
+    PlotLogX = new QCheckBox(QStringLiteral("log"), content);
+    PlotLogX->setObjectName(QStringLiteral("PlotLogX"));
+    PlotAgainst = new QLabel(QStringLiteral("against"), content);
+    PlotY = new QComboBox(content);
+    PlotY->setObjectName(QStringLiteral("PlotY"));
+    PlotLogY = new QCheckBox(QStringLiteral("log"), content);
+    PlotLogY->setObjectName(QStringLiteral("PlotLogY"));
+    FillFieldBox(PlotX);
+    FillFieldBox(PlotY);
+    PlotExport = new QToolButton(content);
+    PlotExport->setObjectName(QStringLiteral("PlotExport"));
+    PlotExport->setText(QStringLiteral("Export..."));
+    PlotExport->setToolTip(QStringLiteral("Save the plot as a PNG image or an SVG drawing"));
+    row->addWidget(PlotKind);
+    row->addWidget(PlotX, 1);
+    row->addWidget(PlotLogX);
+    row->addWidget(PlotAgainst);
+    row->addWidget(PlotY, 1);
+    row->addWidget(PlotLogY);
+    row->addWidget(PlotExport);
+    layout->addLayout(row);
+
+    PlotView = new TPlotView(FDataSets, content);
+    PlotView->setObjectName(QStringLiteral("PlotView"));
+    layout->addWidget(PlotView, 1);
+    PlotStats = new QLabel(content);
+    PlotStats->setObjectName(QStringLiteral("PlotStats"));
+    PlotStats->setWordWrap(true);
+    PlotStats->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(PlotStats);
+    PlotDock->setWidget(content);
+    FHost.addDockWidget(Qt::RightDockWidgetArea, PlotDock, Qt::Horizontal);
+    PlotDock->hide();
+
+    QAction* show = PlotDock->toggleViewAction();
+    show->setObjectName(QStringLiteral("acShowPlotPanel"));
+    show->setText(QStringLiteral("&Plot"));
+    show->setToolTip(QStringLiteral("Show or hide the plot of the measurements"));
+
+    connect(PlotKind, &QComboBox::currentIndexChanged, this, [this] { ControlsChanged(); });
+    connect(PlotX, &QComboBox::currentIndexChanged, this, [this] { FieldChosen(PlotX, PlotLogX); });
+    connect(PlotY, &QComboBox::currentIndexChanged, this, [this] { FieldChosen(PlotY, PlotLogY); });
+    connect(PlotLogX, &QCheckBox::toggled, this, [this] { ControlsChanged(); });
+    connect(PlotLogY, &QCheckBox::toggled, this, [this] { ControlsChanged(); });
+    connect(PlotExport, &QToolButton::clicked, this, [this] { ExportClicked(); });
+    connect(PlotDock, &QDockWidget::visibilityChanged, this,
+            [this](bool visible) { DockVisibilityChanged(visible); });
+    connect(PlotDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        if (area != Qt::NoDockWidgetArea)
+            FSettings.AtBottom = area == Qt::BottomDockWidgetArea;
+    });
+    connect(PlotView, &TPlotView::RecordHovered, this,
+            [this](int, const QString& text) { emit StatusTextChanged(text); });
+    connect(PlotView, &TPlotView::RecordClicked, this, &TPlotPanel::RecordClicked);
+    connect(PlotView, &TPlotView::RecordsDragged, this, [this](const std::vector<int>& records) {
+        if (!records.empty())
+            emit ListRequested(QString::fromStdU16String(IdListQuery(FDataSets, records)));
+    });
+
+    ShowSettingsInControls();
+}
+
+QAction* TPlotPanel::ShowAction() const
+{
+    return PlotDock->toggleViewAction();
+}
+
+void TPlotPanel::FillFieldBox(QComboBox* box)
+{
+    for (TDataField field : MeasureFields)
+        box->addItem(Title(field), static_cast<int>(field));
+}
+
+// --- What is plotted ----------------------------------------------------------------------
+
+void TPlotPanel::ShowSettingsInControls()
+{
+    FFilling = true;
+    const bool scatter = FSettings.Kind == TPlotKind::Scatter;
+    PlotKind->setCurrentIndex(scatter ? 0 : 1);
+    PlotX->setCurrentIndex(
+        PlotX->findData(static_cast<int>(scatter ? FSettings.X : FSettings.HistogramField)));
+    PlotLogX->setChecked((scatter ? FSettings.XScale : FSettings.HistogramScale) == TAxisScale::Log);
+    PlotY->setCurrentIndex(PlotY->findData(static_cast<int>(FSettings.Y)));
+    PlotLogY->setChecked(FSettings.YScale == TAxisScale::Log);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(PlotAgainst), static_cast<QWidget*>(PlotY), static_cast<QWidget*>(PlotLogY)})
+        widget->setVisible(scatter);
+    FFilling = false;
+    ApplyAxes();
+}
+
+void TPlotPanel::FieldChosen(QComboBox* box, QCheckBox* logBox)
+{
+    if (FFilling)
+        return;
+    // A new field starts on its own kind of axis.
+    {
+        FFilling = true;
+        logBox->setChecked(DefaultScale(static_cast<TDataField>(box->currentData().toInt())) ==
+                           TAxisScale::Log);
+        FFilling = false;
+    }
+    ControlsChanged();
+}
+
+void TPlotPanel::ControlsChanged()
+{
+    if (FFilling)
+        return;
+    const TPlotKind kind = PlotKind->currentIndex() == 1 ? TPlotKind::Histogram : TPlotKind::Scatter;
+    if (kind != FSettings.Kind) {
+        // The other kind shows its own fields.
+        FSettings.Kind = kind;
+        ShowSettingsInControls();
+        return;
+    }
+    const auto x = static_cast<TDataField>(PlotX->currentData().toInt());
+    const TAxisScale xScale = PlotLogX->isChecked() ? TAxisScale::Log : TAxisScale::Linear;
+    if (kind == TPlotKind::Scatter) {
+        FSettings.X = x;
+        FSettings.XScale = xScale;
+        FSettings.Y = static_cast<TDataField>(PlotY->currentData().toInt());
+        FSettings.YScale = PlotLogY->isChecked() ? TAxisScale::Log : TAxisScale::Linear;
+    } else {
+        FSettings.HistogramField = x;
+        FSettings.HistogramScale = xScale;
+    }
+    ApplyAxes();
+}
+
+void TPlotPanel::ApplyAxes()
+{
+    TPlotAxes axes;
+    axes.Kind = FSettings.Kind;
+    if (axes.Kind == TPlotKind::Scatter) {
+        axes.X = FSettings.X;
+        axes.XScale = FSettings.XScale;
+        axes.Y = FSettings.Y;
+        axes.YScale = FSettings.YScale;
+    } else {
+        axes.X = FSettings.HistogramField;
+        axes.XScale = FSettings.HistogramScale;
+    }
+    PlotView->SetAxes(axes);
+    FStale = true;
+    ResultChanged();
+}
+
+void TPlotPanel::ResultChanged()
+{
+    // A hidden panel catches up when it shows.
+    if (PlotDock->isHidden()) {
+        FStale = true;
+        return;
+    }
+    FStale = false;
+    PlotView->SetListed(FItemIndexes);
+    UpdateStatistics();
+}
+
+void TPlotPanel::SetMarkedRecord(int record)
+{
+    PlotView->SetMarkedRecord(record);
+}
+
+void TPlotPanel::DockVisibilityChanged(bool visible)
+{
+    if (visible && FStale)
+        ResultChanged();
+}
+
+QString TPlotPanel::StatisticsText() const
+{
+    return PlotStats->text();
+}
+
+void TPlotPanel::UpdateStatistics()
+{
+    const TPlotAxes& axes = PlotView->Axes();
+    QStringList lines;
+    const TFieldValues x = CollectValues(FDataSets, FItemIndexes, axes.X, axes.XScale);
+    lines.append(SummaryLine(axes.X, Summarize(x.Values)));
+    if (axes.Kind == TPlotKind::Scatter) {
+        const TFieldValues y = CollectValues(FDataSets, FItemIndexes, axes.Y, axes.YScale);
+        lines.append(SummaryLine(axes.Y, Summarize(y.Values)));
+        const TPairedValues pairs =
+            CollectPairs(FDataSets, FItemIndexes, axes.X, axes.XScale, axes.Y, axes.YScale);
+        const TCorrelation correlation = Correlate(pairs, axes.XScale, axes.YScale);
+        const bool logX = axes.XScale == TAxisScale::Log;
+        const bool logY = axes.YScale == TAxisScale::Log;
+        const QString of = logX && logY   ? QStringLiteral("of the logs")
+                           : logX || logY ? QStringLiteral("of the values as plotted")
+                                          : QStringLiteral("of the values");
+        lines.append(
+            QStringLiteral("Pearson r %1 %2 · Spearman ρ %3 · n %4")
+                .arg(of, Number(correlation.Pearson), Number(correlation.Spearman), Count(correlation.N)));
+        AddLeftOut(lines, x.WithoutValue, x.NotPositive, axes.X);
+        AddLeftOut(lines, y.WithoutValue, y.NotPositive, axes.Y);
+    } else {
+        AddLeftOut(lines, x.WithoutValue, x.NotPositive, axes.X);
+    }
+    PlotStats->setText(lines.join(QLatin1Char('\n')));
+}
+
+// --- Export -------------------------------------------------------------------------------
+
+void TPlotPanel::ExportClicked()
+{
+    const std::optional<QString> fileName = platform::Dialogs().PickSaveFile(
+        &FHost, QStringLiteral("Export the plot"), QStringLiteral("plot.png"),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (!fileName)
+        return;
+    if (!ExportPlot(*fileName))
+        platform::Dialogs().ShowError(&FHost, QStringLiteral("Export the plot"),
+                                      QStringLiteral("The plot could not be written to %1.").arg(*fileName));
+}
+
+bool TPlotPanel::ExportPlot(const QString& fileName) const
+{
+    const QSize size = PlotView->size();
+    if (QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator generator;
+        generator.setFileName(fileName);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(QStringLiteral("Plot"));
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return false;
+        PlotView->Render(painter, TPlotDrawing::Vector);
+        return painter.end();
+    }
+    // Twice the pixels of the screen's plot, so that it stays sharp in print.
+    constexpr int Scale = 2;
+    QImage image(size * Scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(Scale);
+    {
+        QPainter painter(&image);
+        PlotView->Render(painter, TPlotDrawing::Screen);
+    }
+    return image.save(fileName, "PNG");
+}
+
+// --- Docking ------------------------------------------------------------------------------
+
+void TPlotPanel::LoadState(const TPlotSettings& values)
+{
+    FSettings = values;
+    ShowSettingsInControls();
+}
+
+void TPlotPanel::SaveState(TPlotSettings& values) const
+{
+    values = FSettings;
+    values.Visible = !PlotDock->isHidden();
+    values.Floating = PlotDock->isFloating();
+    if (PlotDock->isFloating())
+        values.FloatRect = PlotDock->geometry();
+}
+
+void TPlotPanel::ApplyState()
+{
+    if (FSettings.AtBottom)
+        FHost.addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
+    if (FSettings.Floating) {
+        PlotDock->setFloating(true);
+        PlotDock->setGeometry(FSettings.FloatRect);
+    }
+    PlotDock->setVisible(FSettings.Visible);
+}
+
+void TPlotPanel::StoreFloatingRect()
+{
+    if (PlotDock->isFloating())
+        FSettings.FloatRect = PlotDock->geometry();
+}

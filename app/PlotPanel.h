@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/PlotSettings.h"
+#include "data/DataSet.h"
+#include "data/Statistics.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMainWindow;
+class QToolButton;
+class TPlotView;
+
+// The plot panel: a scatter of two measure fields or a histogram of one, with the
+// statistics of the listed records below it, in a dock widget at the right or the bottom of
+// its host window, or floating. It reads the owner's records and result list, which outlive
+// it; it tells the owner through its signals which record was picked and what to list.
+class TPlotPanel : public QObject
+{
+    Q_OBJECT
+
+  public:
+    TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes);
+
+    // View -> Plot: shows or hides the panel, checked while it is shown.
+    QAction* ShowAction() const;
+    TPlotView& View() const { return *PlotView; }
+
+    // The result list changed: the strong points and the statistics follow it.
+    void ResultChanged();
+    // The record the data panel shows (-1: none) is marked.
+    void SetMarkedRecord(int record);
+
+    // The stored values: read before the panel is placed, written at the end.
+    void LoadState(const TPlotSettings& values);
+    void SaveState(TPlotSettings& values) const;
+    void ApplyState();
+    void StoreFloatingRect();
+
+    // Writes the plot as an SVG file (by its suffix) or a PNG image; false when it cannot.
+    bool ExportPlot(const QString& fileName) const;
+    // The statistics under the plot.
+    QString StatisticsText() const;
+
+  signals:
+    void RecordClicked(int record);
+    // A query that lists the records dragged over.
+    void ListRequested(const QString& query);
+    void StatusTextChanged(const QString& text);
+
+  private:
+    void FillFieldBox(QComboBox* box);
+    void ShowSettingsInControls();
+    void ControlsChanged();
+    void FieldChosen(QComboBox* box, QCheckBox* logBox);
+    void ApplyAxes();
+    void UpdateStatistics();
+    void ExportClicked();
+    void DockVisibilityChanged(bool visible);
+
+    QMainWindow& FHost;
+    const TDataSets& FDataSets;
+    const tInt32s& FItemIndexes;
+
+    QDockWidget* PlotDock = nullptr;
+    QComboBox* PlotKind = nullptr;
+    QComboBox* PlotX = nullptr;
+    QCheckBox* PlotLogX = nullptr;
+    QLabel* PlotAgainst = nullptr;
+    QComboBox* PlotY = nullptr;
+    QCheckBox* PlotLogY = nullptr;
+    QToolButton* PlotExport = nullptr;
+    TPlotView* PlotView = nullptr;
+    QLabel* PlotStats = nullptr;
+
+    TPlotSettings FSettings;
+    // Set while the controls are filled from the settings: no change of the user's.
+    bool FFilling = false;
+    // The result changed while the panel was hidden: redone when it shows.
+    bool FStale = true;
+};

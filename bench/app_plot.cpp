@@ -1,0 +1,125 @@
+// The plot panel: redrawing the scatter of every record with a highlighted result, finding
+// the point under the mouse, and a keystroke in the search box to the repainted grid and plot.
+
+#include "app/PlotView.h"
+#include "app/u_TavroProteomics.h"
+#include "controls/kpEdit.h"
+#include "controls/kpHintWindow.h"
+#include "platform/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace
+{
+
+std::unique_ptr<TForm1> Form;
+TPlotView* View = nullptr;
+
+// The window with the plot panel shown and "kinase" listed.
+bool OpenForm()
+{
+    if (Form)
+        return View != nullptr;
+    const QString fileName = TForm1::OpenSettingsStore()->FileName();
+    QDir().mkpath(QFileInfo(fileName).path());
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("[Main]\nPlotPanel-Visible=1\n");
+    file.close();
+    Form = std::make_unique<TForm1>();
+    Form->resize(1400, 900);
+    Form->show();
+    if (!QTest::qWaitForWindowExposed(Form.get()))
+        return false;
+    View = Form->findChild<TPlotView*>(QStringLiteral("PlotView"));
+    if (!View || !View->isVisible())
+        return false;
+    Form->Edit1->setText(QStringLiteral("kinase"));
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// arg 0: the faint layer is kept; arg 1: every point is placed and drawn again.
+void BM_ScatterRedraw(benchmark::State& state)
+{
+    if (!OpenForm())
+        return state.SkipWithError("the plot panel was not shown");
+    const bool whole = state.range(0) != 0;
+    state.SetLabel(whole ? "everything" : "kept faint layer");
+    for (auto _ : state) {
+        if (whole)
+            View->SetAxes(View->Axes());
+        View->repaint();
+    }
+    state.counters["points"] = View->DrawnCount();
+    state.counters["strong"] = View->StrongCount();
+}
+BENCHMARK(BM_ScatterRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_HoverLookup(benchmark::State& state)
+{
+    if (!OpenForm())
+        return state.SkipWithError("the plot panel was not shown");
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> x(0, View->width());
+    std::uniform_real_distribution<double> y(0, View->height());
+    int hits = 0;
+    for (auto _ : state) {
+        const int record = View->RecordAt(QPointF(x(random), y(random)));
+        hits += record >= 0;
+        benchmark::DoNotOptimize(record);
+    }
+    state.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HoverLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeToRepaintedGridAndPlot(benchmark::State& state)
+{
+    if (!OpenForm())
+        return state.SkipWithError("the plot panel was not shown");
+    Form->Edit1->setText(QStringLiteral("kinas"));
+    Form->Edit1->setFocus();
+    size_t found = 0;
+    for (auto _ : state) {
+        QTest::keyClick(Form->Edit1, Qt::Key_E);
+        Form->SG->viewport()->repaint();
+        View->repaint();
+        state.PauseTiming();
+        found = Form->ItemIndexes().size();
+        QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
+        Form->SG->viewport()->repaint();
+        View->repaint();
+        state.ResumeTiming();
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_KeystrokeToRepaintedGridAndPlot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    InstallHintWindow();
+    QTemporaryDir configDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Form.reset();
+    return 0;
+}

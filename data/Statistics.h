@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include "text/kpBasic.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+// What the plots and the statistics work on: one number per record for the measurements
+// (fields 11 to 32) and the protein length.
+
+inline constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+enum class TAxisScale : std::uint8_t {
+    Linear,
+    Log, // base 10; zero and negative values cannot be shown
+};
+
+// The protein length and the number fields.
+bool IsMeasureField(int field);
+// The measure fields in the order the plot offers them: the averages first.
+extern const std::array<TDataField, 23> MeasureFields;
+// A record's value of a measure field; negative when it has none (a length of 0 is none).
+double MeasureValue(const TDataSet& record, TDataField field);
+// "copies per cell", "h", "aa", "kDa", ...; empty for a field without a unit.
+const char* MeasureUnit(TDataField field);
+// The field's title with its unit, "Protein Half Life (h)"; titles that name their unit stay.
+std::string MeasureTitle(TDataField field);
+// Logarithmic for copy numbers, rates and half-lives, which span orders of magnitude.
+TAxisScale DefaultScale(TDataField field);
+
+// The values of one field over some records, as an axis can show them.
+struct TFieldValues {
+    std::vector<double> Values; // untransformed
+    std::vector<int> Records;   // the record of each value
+    int WithoutValue = 0;       // left out: no value
+    int NotPositive = 0;        // left out: zero or negative on a log axis
+};
+TFieldValues CollectValues(const TDataSets& dataSets, std::span<const int> records, TDataField field,
+                           TAxisScale scale);
+
+// The pairs of two fields over some records: a record is left out when either value is
+// missing (or not positive on a log axis), and counted once, under the first reason.
+struct TPairedValues {
+    std::vector<double> X, Y;
+    std::vector<int> Records;
+    int WithoutX = 0;
+    int WithoutY = 0;
+    int NotPositiveX = 0;
+    int NotPositiveY = 0;
+};
+TPairedValues CollectPairs(const TDataSets& dataSets, std::span<const int> records, TDataField x,
+                           TAxisScale xScale, TDataField y, TAxisScale yScale);
+
+// n, median (the mean of the middle two for an even n), geometric mean (0 when a value is
+// 0, NoValue when one is negative), minimum and maximum; NoValue for n = 0.
+struct TSummary {
+    std::size_t N = 0;
+    double Median = NoValue;
+    double GeometricMean = NoValue;
+    double Min = NoValue;
+    double Max = NoValue;
+};
+TSummary Summarize(std::span<const double> values);
+
+// Ranks from 1 for the smallest value; tied values share the mean of their ranks.
+std::vector<double> AverageRanks(std::span<const double> values);
+// Pearson's r; NoValue for fewer than two pairs or when either side has no spread.
+double PearsonR(std::span<const double> x, std::span<const double> y);
+// Spearman's rho: Pearson's r of the average ranks.
+double SpearmanRho(std::span<const double> x, std::span<const double> y);
+
+// Over the pairs: Pearson's r of the values as the axes show them (base-10 logarithms on
+// a log axis) and Spearman's rho, which no such transformation changes.
+struct TCorrelation {
+    std::size_t N = 0;
+    double Pearson = NoValue;
+    double Spearman = NoValue;
+};
+TCorrelation Correlate(const TPairedValues& pairs, TAxisScale xScale, TAxisScale yScale);
+
+// Where a record's value stands among all records that have one: rank 1 is the largest,
+// tied values share the best rank. Built once over the whole data set.
+struct TRank {
+    int Rank = 0; // 0: the record has no value
+    int Of = 0;
+};
+class TFieldRanks
+{
+  public:
+    explicit TFieldRanks(const TDataSets& dataSets);
+    TRank RankOf(const TDataSet& record, TDataField field) const;
+
+  private:
+    std::array<std::vector<double>, DataFieldCount> FDescending;
+};
+
+// "rank 12 of 5,028, top 0.2 %"; empty for no rank.
+std::u16string RankText(const TRank& rank, const TNumberSeparators& separators);
+
+// A statistic as the command line prints it: the shortest plain decimal that reads back
+// the same (a sign where negative, no exponent), "NA" for none.
+std::string StatisticText(double value);
