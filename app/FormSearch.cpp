@@ -39,6 +39,11 @@ void TForm1::Search(const QString& text, TSearchMode mode)
         RefreshList();
         SetStatusText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
         return;
+    case TSearchOutcome::Rejected:
+        SG->SetSortedField(FSearchSortingField);
+        RefreshList();
+        SetStatusText(FromU16(RejectedQueryText(FSearchState.Error)));
+        return;
     case TSearchOutcome::Matched:
         ++FScanCount;
         SG->SetSortedField(FSearchSortingField);
