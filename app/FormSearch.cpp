@@ -3,11 +3,14 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/IdListBox.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
+#include "data/IdList.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -51,6 +54,30 @@ void TForm1::Search(const QString& text, TSearchMode mode)
         RefreshList();
         return;
     }
+}
+
+void TForm1::acFindListExecute()
+{
+    FIdListBox->show();
+    FIdListBox->raise();
+    FIdListBox->activateWindow();
+}
+
+void TForm1::FindList(const QString& text)
+{
+    // The search box would otherwise still show a query the list has replaced.
+    Edit1->clear();
+    const TIdListResult result =
+        RunIdListSearch(FSearchState, ReadIdList(ToU16(text)), FSearchTexts, FItemIndexes);
+    ++FScanCount;
+    SG->SetSortedField(FSearchSortingField);
+    const QString status = FromU16(IdListStatusText(result));
+    SetStatusText(status);
+    RefreshList();
+    QStringList unmatched;
+    for (const std::u16string& entry : result.Unmatched)
+        unmatched.append(FromU16(entry));
+    FIdListBox->ShowResult(status, unmatched);
 }
 
 void TForm1::ShowAll()

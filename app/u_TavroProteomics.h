@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class TIdListBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -111,6 +112,8 @@ class TForm1 : public QMainWindow
     QAction* acPickColor = nullptr;
     QAction* acSetFont = nullptr;
     QAction* acHelp = nullptr;
+    QAction* acHelpFilters = nullptr;
+    QAction* acFindList = nullptr;
     QAction* acAbout = nullptr;
 
     // The items "&Columns" and "&Sort by".
@@ -180,6 +183,9 @@ class TForm1 : public QMainWindow
     void acPickColorExecute();
     void acSetFontExecute();
     void acHelpExecute();
+    void acHelpFiltersExecute();
+    void acFindListExecute();
+    void FindList(const QString& text);
     void acAboutExecute();
 
     // --- State -----------------------------------------------------------------------
@@ -209,4 +215,6 @@ class TForm1 : public QMainWindow
     // result list and the link templates above until they go.
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
+    // The "Find list" box, a child window the form owns through Qt.
+    TIdListBox* FIdListBox = nullptr;
 };

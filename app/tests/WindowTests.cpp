@@ -283,6 +283,8 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  Copy colum&n\n"
                              "  Copy &row\n"
                              "  Copy &table\n"
+                             "  -\n"
+                             "  Find &list...\n"
                              "&Columns\n"
                              "  [x]Gene Names\n"
                              "  [x]Protein Names\n"
@@ -331,6 +333,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  Set &font\n"
                              "&Help\n"
                              "  &Help...\n"
+                             "  &Filters and lists...\n"
                              "  -\n"
                              "  &About...\n"));
     EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu2")),
