@@ -154,32 +154,61 @@ bool NumberHolds(const TFieldTerm& term, double value)
     return false;
 }
 
-bool HasMissingValue(const TFieldTerm& term)
+constexpr std::size_t ShapeBits = 1u << 16;
+
+std::size_t Shape(std::string_view text)
 {
-    return std::any_of(term.Values.begin(), term.Values.end(), [](const TTermValue& v) { return v.Missing; });
+    const auto lower = [](char c) { return std::size_t(std::uint8_t(LowerAscii(c))); };
+    return ((text.size() & 63) | lower(text.front()) << 6 | lower(text.back()) << 11) % ShapeBits;
+}
+
+bool MayHold(const TFieldTerm& term, std::string_view entry)
+{
+    if (term.TextShapes.empty())
+        return true; // not indexed
+    const std::size_t shape = Shape(entry);
+    return (term.TextShapes[shape / 64] >> (shape % 64)) & 1;
+}
+
+// Calls found(text) for each of the term's texts the record carries, until it returns true.
+template <typename TFound> bool FindCarriedTexts(const TFieldTerm& term, const TDataSet& record, TFound found)
+{
+    // Reused: no allocation per entry once it has grown.
+    thread_local std::string lowered;
+    for (TDataField field : term.Alias->Fields) {
+        for (const std::string& entry : record.TextList(field)) {
+            if (entry.empty())
+                continue;
+            const std::size_t bare = field == dfGeneNames ? 0 : WithoutVersion(entry).size();
+            const bool whole = MayHold(term, entry);
+            if (!whole && (bare == 0 || !MayHold(term, std::string_view(entry).substr(0, bare))))
+                continue;
+            lowered.assign(entry);
+            LowerAsciiInPlace(lowered);
+            if (whole)
+                if (auto at = term.Texts.find(lowered); at != term.Texts.end() && found(*at))
+                    return true;
+            // Gene names such as "H3.2" carry no version.
+            if (bare == 0)
+                continue;
+            lowered.resize(bare);
+            if (auto at = term.Texts.find(lowered); at != term.Texts.end() && found(*at))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool EntriesHold(const TFieldTerm& term, const TDataSet& record)
 {
-    bool empty = true;
-    // Reused: no allocation per entry once it has grown.
-    thread_local std::string lowered;
-    for (TDataField field : term.Alias->Fields) {
-        const tArrayOfAnsiString& entries = record.TextList(field);
-        empty = empty && entries.empty();
-        for (const std::string& entry : entries) {
-            lowered.assign(entry);
-            LowerAsciiInPlace(lowered);
-            if (std::binary_search(term.SortedTexts.begin(), term.SortedTexts.end(), lowered))
-                return true;
-            if (field == dfGeneNames)
-                continue; // gene names such as "H3.2" carry no version
-            const std::string_view bare = WithoutVersion(lowered);
-            if (!bare.empty() && std::binary_search(term.SortedTexts.begin(), term.SortedTexts.end(), bare))
-                return true;
-        }
-    }
-    return empty && HasMissingValue(term);
+    if (FindCarriedTexts(term, record, [](const std::string&) { return true; }))
+        return true;
+    if (!term.AnyMissing)
+        return false;
+    for (TDataField field : term.Alias->Fields)
+        if (!record.TextList(field).empty())
+            return false;
+    return true;
 }
 
 // The field's part of the names-only search text: the texts of the fields are led by code 2.
@@ -294,40 +323,38 @@ TTermParse ParseFieldTerm(std::u16string_view token, TFieldTerm& term, std::stri
             return TTermParse::Bad;
         }
         if (!value.Text.empty() && value.Encodable)
-            term.SortedTexts.push_back(value.Text);
+            term.Texts.insert(value.Text);
+        term.AnyMissing = term.AnyMissing || value.Missing;
         term.Values.push_back(std::move(value));
     }
     if (term.Values.empty()) {
         error = std::string(alias->Name) + ": needs a value";
         return TTermParse::Bad;
     }
-    std::sort(term.SortedTexts.begin(), term.SortedTexts.end());
-    term.SortedTexts.erase(std::unique(term.SortedTexts.begin(), term.SortedTexts.end()),
-                           term.SortedTexts.end());
+    IndexTermTexts(term);
     return TTermParse::Term;
 }
 
-bool MarkCarriedTexts(const TFieldTerm& term, const TDataSet& record, std::vector<char>& carried)
+void IndexTermTexts(TFieldTerm& term)
+{
+    term.TextShapes.assign(ShapeBits / 64, 0);
+    for (const std::string& text : term.Texts) {
+        if (text.empty())
+            continue;
+        const std::size_t shape = Shape(text);
+        term.TextShapes[shape / 64] |= std::uint64_t(1) << (shape % 64);
+    }
+}
+
+bool MarkCarriedTexts(const TFieldTerm& term, const TDataSet& record,
+                      std::unordered_set<std::string>& carried)
 {
     bool any = false;
-    auto mark = [&](std::string_view text) {
-        const auto at = std::lower_bound(term.SortedTexts.begin(), term.SortedTexts.end(), text);
-        if (at == term.SortedTexts.end() || *at != text)
-            return;
-        carried[std::size_t(at - term.SortedTexts.begin())] = 1;
+    FindCarriedTexts(term, record, [&](const std::string& text) {
+        carried.insert(text);
         any = true;
-    };
-    std::string lowered;
-    for (TDataField field : term.Alias->Fields) {
-        for (const std::string& entry : record.TextList(field)) {
-            lowered.assign(entry);
-            LowerAsciiInPlace(lowered);
-            mark(lowered);
-            if (field != dfGeneNames)
-                if (const std::string_view bare = WithoutVersion(lowered); !bare.empty())
-                    mark(bare);
-        }
-    }
+        return false; // on to the next entry
+    });
     return any;
 }
 

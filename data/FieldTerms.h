@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class TSearchTexts;
@@ -51,8 +52,11 @@ struct TFieldTerm {
     TTermOperator Operator = TTermOperator::AnyOf;
     double Number = 0;              // the operand of a comparison
     std::vector<TTermValue> Values; // AnyOf
-    // The texts of Values, sorted, for the entry look-up.
-    std::vector<std::string> SortedTexts;
+    bool AnyMissing = false;        // one of Values is "NA"
+    // The texts of Values, for the entry look-up, and a bit per (length, first and last
+    // character) of them, which rules out most entries before they are looked up.
+    std::unordered_set<std::string> Texts;
+    std::vector<std::uint64_t> TextShapes;
     friend bool operator==(const TFieldTerm&, const TFieldTerm&) = default;
 };
 
@@ -67,13 +71,16 @@ TTermParse ParseFieldTerm(std::u16string_view token, TFieldTerm& term, std::stri
 // the next token, as in "name: @lamin").
 bool IsBareTermAlias(std::u16string_view token);
 
+// Fills TextShapes from Texts; Texts must not change afterwards.
+void IndexTermTexts(TFieldTerm& term);
+
 // Whether the term holds for a record of the search texts.
 bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size_t record);
 
-// Whether the record carries one of the term's SortedTexts as an entry (as "id:" and the
-// other entry aliases match); every one it carries gets carried[i] = 1 (carried has one
-// element per SortedTexts).
-bool MarkCarriedTexts(const TFieldTerm& term, const TDataSet& record, std::vector<char>& carried);
+// Whether the record carries one of the term's Texts as an entry (as "id:" and the other
+// entry aliases match); every one it carries is added to carried.
+bool MarkCarriedTexts(const TFieldTerm& term, const TDataSet& record,
+                      std::unordered_set<std::string>& carried);
 
 // The description of the field terms and identifier lists, one entry per line.
 extern const std::array<const char*, 30> FilterHelpLines;

@@ -24,11 +24,9 @@ TFieldTerm IdTerm(const std::vector<std::u16string>& entries)
         std::string text = StrToAnsi(lowered);
         // A character no record can hold would otherwise turn into "?".
         if (AnsiToStr(text) == lowered)
-            term.SortedTexts.push_back(std::move(text));
+            term.Texts.insert(std::move(text));
     }
-    std::sort(term.SortedTexts.begin(), term.SortedTexts.end());
-    term.SortedTexts.erase(std::unique(term.SortedTexts.begin(), term.SortedTexts.end()),
-                           term.SortedTexts.end());
+    IndexTermTexts(term);
     return term;
 }
 
@@ -63,7 +61,7 @@ TIdListResult FindIdList(const TSearchTexts& searchTexts, const std::vector<std:
     TIdListResult result;
     result.Listed = entries.size();
     const TFieldTerm term = IdTerm(entries);
-    std::vector<char> carried(term.SortedTexts.size(), 0);
+    std::unordered_set<std::string> carried;
     for (std::size_t r = 0; r < searchTexts.Count(); ++r) {
         if (MarkCarriedTexts(term, searchTexts.Record(r), carried))
             result.Matches.push_back(std::int32_t(r));
@@ -72,9 +70,7 @@ TIdListResult FindIdList(const TSearchTexts& searchTexts, const std::vector<std:
         std::u16string lowered = entry;
         LowerAsciiInPlace(lowered);
         const std::string text = StrToAnsi(lowered);
-        const auto at = std::lower_bound(term.SortedTexts.begin(), term.SortedTexts.end(), text);
-        const bool found = at != term.SortedTexts.end() && *at == text && AnsiToStr(text) == lowered &&
-                           carried[std::size_t(at - term.SortedTexts.begin())];
+        const bool found = AnsiToStr(text) == lowered && carried.contains(text);
         if (!found)
             result.Unmatched.push_back(entry);
     }

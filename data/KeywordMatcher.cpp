@@ -144,10 +144,16 @@ TWord ChunkRecords(std::size_t chunk, std::size_t count)
 void FillFieldTerms(const TCompiledQuery& c, const TSearchTexts& texts, std::size_t first, std::size_t last,
                     std::size_t firstChunk, TTermBits& bits)
 {
+    std::vector<char> present;
     for (const int term : c.FieldTerms) {
         const TFieldTerm& field = *c.Terms[std::size_t(term)].Field;
+        // Over all records, the one keyword of a "name:" or "desc:" term is first looked for in
+        // the names-only texts, which hold it wherever the term can hold.
+        const bool scanned = last - first == texts.Count() && field.Alias->Kind == TTermKind::Keyword &&
+                             field.Values.size() == 1 && !field.Values.front().Missing &&
+                             texts.MarkRecordsContaining(field.Values.front().Word, true, present);
         for (std::size_t r = first; r < last; ++r)
-            if (FieldTermHolds(field, texts, r))
+            if ((!scanned || present[r]) && FieldTermHolds(field, texts, r))
                 bits.At(term, r / WordBits - firstChunk) |= TWord(1) << (r % WordBits);
     }
 }
