@@ -3,6 +3,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "data/FieldTerms.h"
 #include "data/Query.h"
 #include "platform/Dialogs.h"
 
@@ -140,6 +141,12 @@ void TForm1::acHelpExecute()
 {
     platform::Dialogs().ShowMessage(this, QString::fromUtf8(MainWindowCaption),
                                     QString::fromStdString(SearchHelpText()));
+}
+
+void TForm1::acHelpFiltersExecute()
+{
+    platform::Dialogs().ShowMessage(this, QString::fromUtf8(MainWindowCaption),
+                                    QString::fromStdString(FilterHelpText()));
 }
 
 QString TForm1::AboutText()

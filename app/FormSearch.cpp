@@ -3,12 +3,15 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/IdListBox.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
+#include "data/IdList.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -40,6 +43,11 @@ void TForm1::Search(const QString& text, TSearchMode mode)
         RefreshList();
         SetStatusText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
         return;
+    case TSearchOutcome::Rejected:
+        SG->SetSortedField(FSearchSortingField);
+        RefreshList();
+        SetStatusText(FromU16(RejectedQueryText(FSearchState.Error)));
+        return;
     case TSearchOutcome::Matched:
         ++FScanCount;
         SG->SetSortedField(FSearchSortingField);
@@ -47,6 +55,30 @@ void TForm1::Search(const QString& text, TSearchMode mode)
         RefreshList();
         return;
     }
+}
+
+void TForm1::acFindListExecute()
+{
+    FIdListBox->show();
+    FIdListBox->raise();
+    FIdListBox->activateWindow();
+}
+
+void TForm1::FindList(const QString& text)
+{
+    // The search box would otherwise still show a query the list has replaced.
+    Edit1->clear();
+    const TIdListResult result =
+        RunIdListSearch(FSearchState, ReadIdList(ToU16(text)), FSearchTexts, FItemIndexes);
+    ++FScanCount;
+    SG->SetSortedField(FSearchSortingField);
+    const QString status = FromU16(IdListStatusText(result));
+    SetStatusText(status);
+    RefreshList();
+    QStringList unmatched;
+    for (const std::u16string& entry : result.Unmatched)
+        unmatched.append(FromU16(entry));
+    FIdListBox->ShowResult(status, unmatched);
 }
 
 void TForm1::ShowAll()

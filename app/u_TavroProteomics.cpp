@@ -2,6 +2,7 @@
 
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
+#include "app/IdListBox.h"
 #include "app/MenuBuilder.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
@@ -105,12 +106,15 @@ void TForm1::CreateActions()
     acSetFont = NewAction(this, "acSetFont", "Set &font", "Set the font of the table");
     acHelp = NewAction(this, "acHelp", "&Help...", "Show a simple help");
     acAbout = NewAction(this, "acAbout", "&About...", "About this program");
+    acHelpFilters = NewAction(this, "acHelpFilters", "&Filters and lists...",
+                              "Show the field terms, numeric filters and identifier lists");
+    acFindList = NewAction(this, "acFindList", "Find &list...", "Find the proteins of a list of identifiers");
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
     for (QAction* action : {acShowAll, acExport, acExit, acCopyCell, acCopyCol, acCopyRow, acCopyTable,
                             acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg,
-                            acPickColor, acSetFont, acHelp, acAbout})
+                            acPickColor, acSetFont, acHelp, acAbout, acHelpFilters, acFindList})
         addAction(action); // shortcuts work while the menus are closed
 
     connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
@@ -129,6 +133,8 @@ void TForm1::CreateActions()
     connect(acSetFont, &QAction::triggered, this, [this] { acSetFontExecute(); });
     connect(acHelp, &QAction::triggered, this, [this] { acHelpExecute(); });
     connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
+    connect(acHelpFilters, &QAction::triggered, this, [this] { acHelpFiltersExecute(); });
+    connect(acFindList, &QAction::triggered, this, [this] { acFindListExecute(); });
 }
 
 void TForm1::CreateComponents()
@@ -236,6 +242,9 @@ void TForm1::CreateComponents()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
 
     FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
+
+    FIdListBox = new TIdListBox(this);
+    connect(FIdListBox, &TIdListBox::ListSubmitted, this, &TForm1::FindList);
 }
 
 void TForm1::FormCreate()
@@ -259,6 +268,8 @@ void TForm1::FormCreate()
                           acCopyCol,
                           acCopyRow,
                           acCopyTable,
+                          "-",
+                          acFindList,
                           ">",
                           "&Columns",
                           "&View",
@@ -278,6 +289,7 @@ void TForm1::FormCreate()
                           "&Help",
                           "<",
                           acHelp,
+                          acHelpFilters,
                           "-",
                           acAbout,
                           ">"});

@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class TIdListBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -115,6 +116,8 @@ class TForm1 : public QMainWindow
     QAction* acPickColor = nullptr;
     QAction* acSetFont = nullptr;
     QAction* acHelp = nullptr;
+    QAction* acHelpFilters = nullptr;
+    QAction* acFindList = nullptr;
     QAction* acAbout = nullptr;
 
     // The items "&Columns" and "&Sort by".
@@ -192,6 +195,9 @@ class TForm1 : public QMainWindow
     void acPickColorExecute();
     void acSetFontExecute();
     void acHelpExecute();
+    void acHelpFiltersExecute();
+    void acFindListExecute();
+    void FindList(const QString& text);
     void acAboutExecute();
 
     // --- State -----------------------------------------------------------------------
@@ -222,4 +228,6 @@ class TForm1 : public QMainWindow
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
     std::unique_ptr<TPlotPanel> FPlotPanel;
+    // The "Find list" box, a child window the form owns through Qt.
+    TIdListBox* FIdListBox = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
 #include "data/Export.h"
+#include "data/FieldTerms.h"
 #include "data/FieldText.h"
+#include "data/IdList.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -51,6 +55,7 @@ struct TOptions {
     TDataFields StatsFields; // --stats: print these fields' statistics instead of the list
     TDataFields CorrFields;  // --corr: two fields
     std::string Query;
+    std::string IdListFile; // empty: no list; "-": standard input
 };
 
 std::string_view Trimmed(std::string_view text)
@@ -166,6 +171,10 @@ TOptions ParseArguments(int argc, char** argv)
             options.Descending = true;
         } else if (name == "--sort") {
             options.SortField = ParseField(value());
+        } else if (name == "--id-list") {
+            options.IdListFile = value();
+            if (options.IdListFile.empty())
+                throw EUsageError("option '--id-list' needs a file name (or '-')");
         } else if (name == "--fields") {
             options.Fields = ParseFieldList(value());
         } else if (name == "--format") {
@@ -222,6 +231,10 @@ void PrintHelp(std::ostream& out)
         << "                     have a value: n, median, geometric mean, min, max\n"
         << "      --corr X,Y     print over the matches with positive values for both fields:\n"
         << "                     n, Pearson's r of the base-10 logarithms, Spearman's rho\n"
+        << "      --id-list FILE list the records carrying one of the identifiers or gene\n"
+        << "                     names of FILE (\"-\": standard input; one a line, or separated\n"
+        << "                     by tabs, commas, semicolons or blanks); a query narrows the\n"
+        << "                     list further; the entries no record carries go to standard error\n"
         << "  -h, --help         show this help and exit\n"
         << "\n"
         << "Fields:\n";
@@ -230,7 +243,11 @@ void PrintHelp(std::ostream& out)
     out << "\nThe query language:\n";
     for (const char* line : SearchHelpLines)
         out << (*line ? "  " : "") << line << '\n';
-    out << "\nExit status: 0 on success, 1 if the data set cannot be loaded, 2 for a bad command line.\n";
+    out << "\nField terms and numeric filters:\n";
+    for (const char* line : FilterHelpLines)
+        out << (*line ? "  " : "") << line << '\n';
+    out << "\nExit status: 0 on success, 1 if the data set cannot be loaded or a list cannot be read,\n"
+        << "2 for a bad command line or a field term that cannot be read.\n";
 }
 
 // The result as the grid lists it: ascending, or reversed for --descending.
@@ -282,6 +299,25 @@ void TuneAllocator()
 #endif
 }
 
+// The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped).
+std::u16string ReadListFile(const std::string& path)
+{
+    std::string bytes;
+    if (path == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            throw std::runtime_error("cannot open the list '" + path + "'");
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad())
+            throw std::runtime_error("cannot read the list '" + path + "'");
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    return BytesToStr(bytes, cpUtf8);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -319,8 +355,27 @@ int main(int argc, char** argv)
         const TSearchOutcome outcome =
             RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::Forced, searchTexts,
                       doNotSearchIDs, itemIndexes);
+        if (outcome == TSearchOutcome::Rejected) {
+            std::cerr << ToolName << ": " << state.Error << '\n';
+            return 2;
+        }
         if (outcome == TSearchOutcome::Matched)
             sortField = SearchSortField;
+
+        if (!options.IdListFile.empty()) {
+            const tInt32s queryMatches = itemIndexes;
+            TSearchState listState;
+            const TIdListResult found = RunIdListSearch(
+                listState, ReadIdList(ReadListFile(options.IdListFile)), searchTexts, itemIndexes);
+            // Both lists are in record order.
+            tInt32s both;
+            std::set_intersection(itemIndexes.begin(), itemIndexes.end(), queryMatches.begin(),
+                                  queryMatches.end(), std::back_inserter(both));
+            itemIndexes = std::move(both);
+            sortField = SearchSortField;
+            for (const std::u16string& entry : found.Unmatched)
+                std::cerr << StrToUtf8(entry) << '\n';
+        }
 
         if (options.CountOnly) {
             std::cout << itemIndexes.size() << '\n';

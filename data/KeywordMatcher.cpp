@@ -18,11 +18,12 @@ namespace
 using TWord = std::uint64_t;
 constexpr std::size_t WordBits = 64;
 
-// A keyword's text with its word conditions: what a record is tested for.
+// A keyword's text with its word conditions, or a field term: what a record is tested for.
 struct TTerm {
-    int Text = 0;
+    int Text = 0; // -1 for a field term
     bool WordStart = false;
     bool WordEnd = false;
+    const TFieldTerm* Field = nullptr;
 };
 
 struct TGroupKeyword {
@@ -38,6 +39,7 @@ struct TCompiledQuery {
     std::vector<std::u16string_view> Texts;
     std::vector<TTerm> Terms;
     std::vector<std::vector<int>> TermsOfText;
+    std::vector<int> FieldTerms; // the terms with a Field
     // The groups back to back: group g is Keywords[GroupStarts[g] .. GroupStarts[g + 1]).
     std::vector<TGroupKeyword> Keywords;
     std::vector<std::size_t> GroupStarts;
@@ -49,11 +51,22 @@ TCompiledQuery Compile(const TKeywordGroups& query)
     TCompiledQuery c;
     std::unordered_map<std::u16string_view, int> textIds;
     std::unordered_map<int, int> termIds; // text * 4 + word conditions
+    std::unordered_map<std::u16string_view, int> fieldTermIds;
     std::vector<std::vector<TGroupKeyword>> groups;
     for (const TKeywords& group : query) {
         std::vector<TGroupKeyword> keywords;
         keywords.reserve(group.size());
         for (const TKeyword& k : group) {
+            if (k.Term) {
+                // The same token always reads as the same term.
+                const auto [term, newTerm] = fieldTermIds.emplace(k.Text, int(c.Terms.size()));
+                if (newTerm) {
+                    c.Terms.push_back({-1, false, false, &*k.Term});
+                    c.FieldTerms.push_back(term->second);
+                }
+                keywords.push_back({term->second, k.Excluded});
+                continue;
+            }
             const auto [text, newText] = textIds.emplace(k.Text, int(c.Texts.size()));
             if (newText) {
                 c.Texts.push_back(k.Text);
@@ -125,6 +138,24 @@ TWord ChunkRecords(std::size_t chunk, std::size_t count)
 {
     const std::size_t n = std::min(WordBits, count - chunk * WordBits);
     return n == WordBits ? ~TWord(0) : (TWord(1) << n) - 1;
+}
+
+// The field terms of the records first .. last - 1, whose chunks count from firstChunk.
+void FillFieldTerms(const TCompiledQuery& c, const TSearchTexts& texts, std::size_t first, std::size_t last,
+                    std::size_t firstChunk, TTermBits& bits)
+{
+    std::vector<char> present;
+    for (const int term : c.FieldTerms) {
+        const TFieldTerm& field = *c.Terms[std::size_t(term)].Field;
+        // Over all records, the one keyword of a "name:" or "desc:" term is first looked for in
+        // the names-only texts, which hold it wherever the term can hold.
+        const bool scanned = last - first == texts.Count() && field.Alias->Kind == TTermKind::Keyword &&
+                             field.Values.size() == 1 && !field.Values.front().Missing &&
+                             texts.MarkRecordsContaining(field.Values.front().Word, true, present);
+        for (std::size_t r = first; r < last; ++r)
+            if ((!scanned || present[r]) && FieldTermHolds(field, texts, r))
+                bits.At(term, r / WordBits - firstChunk) |= TWord(1) << (r % WordBits);
+    }
 }
 
 // Few texts: one fast scan of all records per text, then the word conditions checked in
@@ -424,6 +455,7 @@ tInt32s MatchKeywordGroups(const TSearchTexts& searchTexts, const TKeywordGroups
     if (c.Texts.size() <= KeywordScanLimit) {
         TTermBits bits(c.Terms.size(), chunks);
         FillByScans(c, searchTexts, doNotSearchIDs, bits);
+        FillFieldTerms(c, searchTexts, 0, count, 0, bits);
         for (std::size_t chunk = 0; chunk < chunks; ++chunk)
             collect(chunk, MatchChunk(c, bits, chunk, ChunkRecords(chunk, count)));
         return matches;
@@ -437,6 +469,8 @@ tInt32s MatchKeywordGroups(const TSearchTexts& searchTexts, const TKeywordGroups
         const TWord records = ChunkRecords(chunk, count);
         for (std::size_t r = chunk * WordBits; r < count && r < (chunk + 1) * WordBits; ++r)
             automaton.Scan(searchTexts.Bytes(r, doNotSearchIDs), bits, 0, TWord(1) << (r % WordBits));
+        FillFieldTerms(c, searchTexts, chunk * WordBits, std::min(count, (chunk + 1) * WordBits), chunk,
+                       bits);
         collect(chunk, MatchChunk(c, bits, 0, records));
     }
     return matches;

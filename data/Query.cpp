@@ -35,6 +35,37 @@ bool MakeKeyword(std::u16string_view token, TKeyword& keyword)
     return true;
 }
 
+// A field term, when the token is one; the value of "alias:" alone is the next token
+// ("name: @lamin", since "@" cuts a token). False on error.
+bool MakeFieldTerm(tArrayOfUnicodeString& tokens, std::size_t i, TKeyword& keyword, std::string& error)
+{
+    std::u16string_view token = tokens[i];
+    const bool excluded = token.front() == u'/';
+    if (excluded)
+        token.remove_prefix(1);
+    std::u16string joined;
+    if (IsBareTermAlias(token) && i + 1 < tokens.size() && !tokens[i + 1].empty() &&
+        tokens[i + 1].front() != u'/') {
+        joined = std::u16string(token) + tokens[i + 1];
+        tokens[i + 1].clear();
+        token = joined;
+    }
+    TFieldTerm term;
+    switch (ParseFieldTerm(token, term, error)) {
+    case TTermParse::NotATerm:
+        return true;
+    case TTermParse::Bad:
+        return false;
+    case TTermParse::Term:
+        break;
+    }
+    keyword = TKeyword{};
+    keyword.Text = token;
+    keyword.Excluded = excluded;
+    keyword.Term = std::move(term);
+    return true;
+}
+
 // "/ word" means the same as "/word": walking back from the next-to-last token, a lone
 // "/" takes the following token and leaves it empty. A run of lone slashes thus ends
 // up as all its slashes in front of the token after the run (or of the last token);
@@ -83,6 +114,7 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
     RemoveEmpty(groups);
 
     tArrayOfUnicodeString tokens;
+    bool errorSeen = false;
     for (const std::u16string& group : groups) {
         SplitStrKeepDelims(group, u" /^@", tokens, true);
         TrimItems(tokens);
@@ -97,12 +129,23 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
         result.Key += JoinStr(tokens, u" ");
         result.Key += u'|';
 
+        if (errorSeen)
+            continue; // only the key is still built
         TKeywords keywords;
         TKeyword keyword;
-        for (const std::u16string& token : tokens)
-            if (MakeKeyword(token, keyword))
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            if (tokens[i].empty())
+                continue; // the value of the "alias:" before it
+            if (!MakeFieldTerm(tokens, i, keyword, result.Error)) {
+                result.Groups.clear();
+                errorSeen = true;
+                break;
+            }
+            if (keyword.Term || MakeKeyword(tokens[i], keyword))
                 keywords.push_back(std::move(keyword));
-        if (!keywords.empty())
+            keyword = TKeyword{};
+        }
+        if (!keywords.empty() && !errorSeen)
             result.Groups.push_back(std::move(keywords));
     }
     if (!result.Key.empty())
@@ -133,8 +176,9 @@ bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)
     for (const TKeywords& group : query) {
         bool holds = true;
         for (const TKeyword& keyword : group) {
-            const int p = FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1);
-            if ((p >= 1) == keyword.Excluded) {
+            const bool found = !keyword.Term &&
+                               FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1) >= 1;
+            if (found == keyword.Excluded) {
                 holds = false;
                 break;
             }

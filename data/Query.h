@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/DataSet.h"
+#include "data/FieldTerms.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@ struct TKeyword {
     bool Excluded = false;  // the record must not contain it
     bool WordStart = false; // the occurrence must begin a word
     bool WordEnd = false;   // the occurrence must end a word
+    // Set for a field term ("gene:actb", "length>100"): the term decides, not Text,
+    // which keeps the token.
+    std::optional<TFieldTerm> Term;
     friend bool operator==(const TKeyword&, const TKeyword&) = default;
 };
 
@@ -26,6 +31,8 @@ struct TParsedQuery {
     TKeywordGroups Groups;
     // Compared with the last key to skip a rescan; quotes are already removed.
     std::u16string Key;
+    // Not empty when a field term could not be read ("length>abc"); Groups is then empty.
+    std::string Error;
 };
 
 // Blanks (codes 0 to 32) trimmed from both ends, ASCII capitals lowered.
@@ -52,6 +59,8 @@ constexpr std::span<const TDataField> SearchedFields(bool doNotSearchIDs)
 // A search over all records reads these texts from TSearchTexts.
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
 
+// For keywords without field terms; a field term never holds here (see the overload of
+// ResultList.h, which has the record).
 bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query);
 
 // The description of the query language shown by the help command, one entry per line.

@@ -23,6 +23,28 @@ std::u16string CountText(const char* before, int count, const char* after)
 
 } // namespace
 
+bool KeywordFound(const TKeyword& keyword, const TSearchTexts& searchTexts, std::size_t record,
+                  bool doNotSearchIDs)
+{
+    if (keyword.Term)
+        return FieldTermHolds(*keyword.Term, searchTexts, record);
+    return FindWord(keyword.Text, searchTexts.Text(record, doNotSearchIDs), keyword.WordStart,
+                    keyword.WordEnd, 1) >= 1;
+}
+
+bool RecordMatches(const TSearchTexts& searchTexts, std::size_t record, const TKeywordGroups& query,
+                   bool doNotSearchIDs)
+{
+    for (const TKeywords& group : query) {
+        bool holds = true;
+        for (std::size_t k = 0; k < group.size() && holds; ++k)
+            holds = KeywordFound(group[k], searchTexts, record, doNotSearchIDs) != group[k].Excluded;
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
 tInt32s MatchRecords(const TSearchTexts& searchTexts, const TKeywordGroups& query, bool doNotSearchIDs)
 {
     return MatchKeywordGroups(searchTexts, query, doNotSearchIDs);
@@ -63,6 +85,7 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
 
     if (state.QueryText.empty()) {
         state.QueryKey.clear();
+        state.Error.clear();
         SetSequence(itemIndexes, int(searchTexts.Count()));
         return TSearchOutcome::ListedAll;
     }
@@ -71,6 +94,11 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
     if (mode == TSearchMode::IfChanged && parsed.Key == state.QueryKey)
         return TSearchOutcome::KeyUnchanged;
     state.QueryKey = std::move(parsed.Key);
+    state.Error = std::move(parsed.Error);
+    if (!state.Error.empty()) {
+        itemIndexes.clear();
+        return TSearchOutcome::Rejected;
+    }
     itemIndexes = MatchRecords(searchTexts, parsed.Groups, doNotSearchIDs);
     return TSearchOutcome::Matched;
 }
@@ -87,4 +115,9 @@ std::u16string FoundItemsText(int count)
     if (count == 1)
         return u"1 items has been found.";
     return CountText("", count, " items have been found.");
+}
+
+std::u16string RejectedQueryText(std::string_view error)
+{
+    return u"Nothing listed: " + BytesToStr(error, cpUtf8) + u".";
 }

@@ -9,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+// Whether a keyword or field term is found in a record (before Excluded is applied).
+bool KeywordFound(const TKeyword& keyword, const TSearchTexts& searchTexts, std::size_t record,
+                  bool doNotSearchIDs);
+// Whether one record matches the query, field terms included.
+bool RecordMatches(const TSearchTexts& searchTexts, std::size_t record, const TKeywordGroups& query,
+                   bool doNotSearchIDs);
+
 // The indexes of all records that match the query, in record order.
 tInt32s MatchRecords(const TSearchTexts& searchTexts, const TKeywordGroups& query, bool doNotSearchIDs);
 
@@ -27,6 +34,7 @@ enum class TSearchOutcome {
     KeyUnchanged, // only the query text was stored; the result list stays
     ListedAll,    // empty query: itemIndexes holds every record
     Matched,      // itemIndexes holds the matches of a new query
+    Rejected,     // a field term could not be read: itemIndexes is empty, state.Error says why
 };
 
 enum class TSearchMode {
@@ -39,6 +47,8 @@ enum class TSearchMode {
 struct TSearchState {
     std::u16string QueryText = u" ";
     std::u16string QueryKey;
+    // Why the last query was rejected; empty when it ran.
+    std::string Error;
     bool SearchActive() const { return !QueryText.empty(); }
 };
 
@@ -51,3 +61,5 @@ TSearchOutcome RunSearch(TSearchState& state, std::u16string_view text, TSearchM
 // Status texts: "Showing all %d items." and the count of a search.
 std::u16string ShowingAllText(int count);
 std::u16string FoundItemsText(int count);
+// The status of a rejected query: what could not be read.
+std::u16string RejectedQueryText(std::string_view error);

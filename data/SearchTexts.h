@@ -20,6 +20,8 @@ class TSearchTexts
 
     std::size_t Count() const { return FDataSets.size(); }
     // record must be below Count().
+    const TDataSet& Record(std::size_t record) const { return FDataSets[record]; }
+    // record must be below Count().
     std::u16string_view Text(std::size_t record, bool doNotSearchIDs) const;
     // The same text as lower-cased Windows-1252 bytes, one per character.
     std::string_view Bytes(std::size_t record, bool doNotSearchIDs) const;

@@ -1,6 +1,7 @@
 // Any query (UTF-16 code units from the input's little-endian byte pairs) over the real
-// records. The parsed query never holds an empty group or keyword, and the quick search
-// selects exactly the records that testing each record on its own selects.
+// records. The parsed query never holds an empty group or keyword, a rejected one holds
+// no group, and the quick search selects exactly the records that testing each record on
+// its own (field terms included) selects.
 #include "data/DataSetParser.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (normal.empty())
         return 0;
     const TParsedQuery parsed = ParseQuery(normal);
+    if (!parsed.Error.empty() && !parsed.Groups.empty())
+        Fail("rejected query with groups");
     for (const TKeywords& group : parsed.Groups) {
         if (group.empty())
             Fail("empty group");
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!matches.empty() && (matches.front() < 0 || std::size_t(matches.back()) >= texts.Count()))
             Fail("match outside the records", matches.back());
         for (std::size_t r = first; r < texts.Count(); r += stride) {
-            const bool expected = RecordMatches(texts.Text(r, ids), parsed.Groups);
+            const bool expected = RecordMatches(texts, r, parsed.Groups, ids);
             const bool got = std::binary_search(matches.begin(), matches.end(), std::int32_t(r));
             if (expected != got)
                 Fail("quick search and record test disagree", (long long)r);

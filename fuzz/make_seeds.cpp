@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets: small ZIP archives of every shape the
 // reader knows (and the real data-set archive), slices of the data-set text, queries
-// encoded as the query target decodes them, and settings files.
+// encoded as the query and list targets decode them, and settings files.
 // Usage: fuzz_make_seeds <output folder>; one subfolder per target.
 #include "archive/tests/ZipFixtures.h"
 
@@ -201,12 +201,34 @@ void QuerySeeds(const fs::path& folder)
         u"\u30bf\u30f3\u30d1\u30af",
         u"'a|b' \"c|d\"",
         u"/\"x y\" @\"z\"",
+        u"gene:Actb,Tubb5",
+        u"kinase copies>100000 /translation:NA",
+        u"halflife:10..20 | length<=300 weight>=1e2",
+        u"name: @lamin | desc:kinase$",
+        u"id:P22752,IPI00282848,MGI:2448319",
+        u"length>abc",
+        u"\"desc:protein kinase c\" mrna:NA,1..5",
     };
     int n = 0;
     for (const std::u16string& query : queries) {
         std::string bytes;
         PutUtf16(bytes, query);
         WriteSeed(folder, "q" + std::to_string(++n) + ".bin", bytes);
+    }
+}
+
+void IdListSeeds(const fs::path& folder)
+{
+    const std::u16string lists[] = {
+        u"P22752\r\nActb\nTubb5\n",
+        u"IPI00282848.1\tMGI:2448319, ENSMUST00000075558;NP_835734 nosuch",
+        u"\"Q61668\"\n\"\"\nactb\nACTB\n\u0394bc",
+    };
+    int n = 0;
+    for (const std::u16string& list : lists) {
+        std::string bytes;
+        PutUtf16(bytes, list);
+        WriteSeed(folder, "l" + std::to_string(++n) + ".bin", bytes);
     }
 }
 
@@ -270,11 +292,12 @@ int main(int argc, char** argv)
     }
     const fs::path out = argv[1];
     const fs::path dataDir = TAVRO_DATA_DIR;
-    for (const char* target : {"text", "zip", "parse", "query", "settings"})
+    for (const char* target : {"text", "zip", "parse", "query", "idlist", "settings"})
         fs::create_directories(out / target);
     ZipSeeds(out / "zip", ReadFile(dataDir / "TavroDataSet.zip"));
     ParseSeeds(out / "parse", ReadFile(dataDir / "TavroDataSet.txt"));
     QuerySeeds(out / "query");
+    IdListSeeds(out / "idlist");
     TextSeeds(out / "text");
     SettingsSeeds(out / "settings");
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (ASan + UBSan, libFuzzer), writes their seed corpora and runs
 # them, all given targets in parallel.
-#   Usage: scripts/fuzz.sh [replay] [all|text|zip|parse|query|settings ...] [seconds per target, default 600]
+#   Usage: scripts/fuzz.sh [replay] [all|text|zip|parse|query|idlist|settings ...] [seconds per target, default 600]
 #   e.g.   scripts/fuzz.sh all 600      scripts/fuzz.sh zip query 120
 #          scripts/fuzz.sh replay       (each input of the seeds and corpora once, no fuzzing)
 # Corpora grow in build-fuzz/fuzz/corpus/<target>, crashes land in
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(text zip parse query settings)
+all_targets=(text zip parse query idlist settings)
 targets=()
 seconds=600
 replay=0
@@ -18,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     replay) replay=1 ;;
     all) targets+=("${all_targets[@]}") ;;
-    text|zip|parse|query|settings) targets+=("$arg") ;;
+    text|zip|parse|query|idlist|settings) targets+=("$arg") ;;
     ''|*[!0-9]*) echo "unknown target: $arg (one of: all ${all_targets[*]})" >&2; exit 2 ;;
     *) seconds=$arg ;;
   esac

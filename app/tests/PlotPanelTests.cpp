@@ -202,7 +202,6 @@ TEST_F(PlotPanelTest, DraggedRectanglePutsTheIdListOfThePointsInsideInTheSearchB
 
 TEST_F(PlotPanelTest, DraggedRectangleListsExactlyTheRecordsInside)
 {
-    GTEST_SKIP() << "needs the id: term of the query language, which is not on this branch yet";
     const QRect area(View()->width() / 3, View()->height() / 3, View()->width() / 6, View()->height() / 8);
     const std::set<int> inside = RecordsInside(*View(), static_cast<int>(Form->DataSets().size()), area);
     ASSERT_FALSE(inside.empty());

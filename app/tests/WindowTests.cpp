@@ -284,6 +284,8 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  Copy colum&n\n"
                              "  Copy &row\n"
                              "  Copy &table\n"
+                             "  -\n"
+                             "  Find &list...\n"
                              "&Columns\n"
                              "  [x]Gene Names\n"
                              "  [x]Protein Names\n"
@@ -333,6 +335,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  Set &font\n"
                              "&Help\n"
                              "  &Help...\n"
+                             "  &Filters and lists...\n"
                              "  -\n"
                              "  &About...\n"));
     EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu2")),

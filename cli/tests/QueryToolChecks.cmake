@@ -89,6 +89,26 @@ check(corr-needs-two 2 0 "^$" "'--corr' needs two fields" ARGS --corr "Protein C
 check(stats-of-text 2 0 "^$" "'Gene Names' holds no numbers" ARGS --stats "Gene Names")
 check(missing-value 2 0 "^$" "'--sort' needs a value" ARGS --sort)
 
+# Field terms and identifier lists.
+check(field-term 0 1 "^1\n$" "^$" ARGS --count uniprot:P22752)
+check(numeric-terms 0 3 "^Index\tGene Names\n1\tActb\n2\tTubb5\n$" "^$"
+      ARGS --fields "Index,Gene Names" "gene:ACTB,tubb5 length>300 /copies:NA")
+check(bad-term 2 0 "^$" "^tavro-query: cannot read \"abc\" as a number in \"length>abc\"\n$" ARGS --count "length>abc")
+check(help-terms 0 - "Field terms and numeric filters:.*kinase copies>100000" "^$" ARGS --help)
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/id-list.txt" "P22752\r\nActb, nosuch;Tubb5\tIPI00282848\nalso-missing\n")
+check(id-list 0 5 "^Index\tGene Names\n1\tActb\n2\tHist1h2af\n3\tHist1h3b\n4\tTubb5\n$" "^nosuch\nalso-missing\n$"
+      ARGS --fields "Index,Gene Names" --id-list "${CMAKE_CURRENT_BINARY_DIR}/id-list.txt")
+check(id-list-and-query 0 1 "^1\n$" "^nosuch\nalso-missing\n$"
+      ARGS --count --id-list "${CMAKE_CURRENT_BINARY_DIR}/id-list.txt" "gene:tubb5")
+check(id-list-missing 1 0 "^$" "cannot open the list" ARGS --id-list "${CMAKE_CURRENT_BINARY_DIR}/no-such-list.txt")
+check(id-list-no-value 2 0 "^$" "'--id-list' needs a value" ARGS --id-list)
+execute_process(COMMAND "${TOOL}" --count --id-list -
+                INPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/id-list.txt"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "4\n" OR NOT err STREQUAL "nosuch\nalso-missing\n")
+  string(APPEND failures "\n  id-list-stdin: status ${rc}, stdout '${out}', stderr '${err}'")
+endif()
+
 if(failures)
   message(FATAL_ERROR "tavro-query checks failed:${failures}")
 endif()

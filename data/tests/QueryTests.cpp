@@ -18,7 +18,12 @@ std::string Utf8(std::u16string_view text)
 
 TKeyword K(std::u16string text, bool excluded = false, bool wordStart = false, bool wordEnd = false)
 {
-    return TKeyword{std::move(text), excluded, wordStart, wordEnd};
+    TKeyword keyword;
+    keyword.Text = std::move(text);
+    keyword.Excluded = excluded;
+    keyword.WordStart = wordStart;
+    keyword.WordEnd = wordEnd;
+    return keyword;
 }
 
 // Groups as text: "-" marks Excluded, "<" WordStart and ">" WordEnd.

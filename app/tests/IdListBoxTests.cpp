@@ -1,0 +1,162 @@
+// The window's side of field terms and identifier lists: the "Find list" box driven with
+// real events, a term the window cannot read, and the second help command.
+
+#include "app/tests/WindowTestSupport.h"
+
+#include "app/IdListBox.h"
+#include "data/FieldTerms.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+class IdListBoxTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        Environment = std::make_unique<TWindowEnvironment>();
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        Form.reset();
+        Environment.reset();
+    }
+
+    void SetUp() override { QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton); }
+
+    // The box as Edit > Find list... opens it: shown, not modal.
+    static TIdListBox* OpenBox()
+    {
+        Action(*Form, "acFindList")->trigger();
+        auto* box = Named<TIdListBox>(*Form, "IdListBox");
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(box->isModal());
+        return box;
+    }
+
+    // Pastes text into the box's list as a user does (Ctrl+V) and clicks Find.
+    static void PasteAndFind(TIdListBox* box, const QString& text)
+    {
+        auto* list = Named<QPlainTextEdit>(*box, "ListEdit");
+        list->clear();
+        QGuiApplication::clipboard()->setText(text);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(list->toPlainText(), text);
+        QTest::mouseClick(Named<QPushButton>(*box, "FindButton"), Qt::LeftButton);
+    }
+
+    static inline std::unique_ptr<TWindowEnvironment> Environment;
+    static inline std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(IdListBoxTest, PastedListShowsEveryCarrierOnceAndTheEntriesNotFound)
+{
+    // 28 entries that the records carry, of every kind the list reads, and two that none does.
+    const TDataSets& records = Form->DataSets();
+    QStringList entries;
+    std::set<std::int32_t> carriers;
+    for (std::int32_t r = 0; entries.size() < 28; r += 97) {
+        const TDataSet& record = records[std::size_t(r)];
+        static const TDataField kinds[] = {dfGeneNames, dfUniprot_IDs, dfProteinIDs, dfENSEMBL_IDs};
+        const TDataField field = kinds[entries.size() % 4];
+        if (record.TextList(field).empty())
+            continue;
+        QString entry = QString::fromStdString(record.TextList(field).front());
+        if (field == dfProteinIDs)
+            entry = entry.section(QLatin1Char('.'), 0, 0); // without its version
+        entries.append(entries.size() % 3 == 0 ? entry.toLower() : entry);
+    }
+    // Independently of the search: every record that carries one of them exactly.
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (TDataField field : {dfGeneNames, dfUniprot_IDs, dfProteinIDs, dfENSEMBL_IDs})
+            for (const std::string& value : records[r].TextList(field)) {
+                QString v = QString::fromStdString(value);
+                if (field == dfProteinIDs)
+                    v = v.section(QLatin1Char('.'), 0, 0);
+                if (entries.contains(v, Qt::CaseInsensitive))
+                    carriers.insert(std::int32_t(r));
+            }
+    const QString pasted = entries.mid(0, 10).join(QLatin1Char('\n')) + QStringLiteral("\nNOSUCH1\t") +
+                           entries.mid(10, 10).join(QStringLiteral(", ")) + QStringLiteral(";Nosuch-2 ") +
+                           entries.mid(20).join(QLatin1Char(' ')) + QStringLiteral("\n") + entries[0];
+
+    TIdListBox* box = OpenBox();
+    PasteAndFind(box, pasted);
+
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("28 of 30 listed entries found"));
+    EXPECT_EQ(Named<QLabel>(*box, "ListStatus")->text(), QStringLiteral("28 of 30 listed entries found"));
+    EXPECT_EQ(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText(),
+              QStringLiteral("NOSUCH1\nNosuch-2"));
+    const tInt32s& shown = Form->ItemIndexes();
+    EXPECT_EQ(std::set<std::int32_t>(shown.begin(), shown.end()), carriers);
+    EXPECT_EQ(shown.size(), carriers.size()); // each record once
+    EXPECT_EQ(Form->SG->RowCount(), 1 + static_cast<int>(carriers.size()));
+    EXPECT_TRUE(Action(*Form, "acShowAll")->isEnabled());
+    EXPECT_TRUE(Form->Edit1->text().isEmpty());
+
+    // Typing a query afterwards searches as usual; the box stays open for the next list.
+    QTest::keyClicks(Form->Edit1, QStringLiteral("GTPase"));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("51 items have been found."));
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseClick(Named<QPushButton>(*box, "CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(IdListBoxTest, AnEmptyListFindsNothing)
+{
+    TIdListBox* box = OpenBox();
+    PasteAndFind(box, QStringLiteral(" ,;\n"));
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("0 of 0 listed entries found"));
+    EXPECT_TRUE(Form->ItemIndexes().empty());
+    EXPECT_TRUE(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText().isEmpty());
+    box->close();
+}
+
+TEST_F(IdListBoxTest, UnreadableTermSaysWhatAndListsNothing)
+{
+    Form->Edit1->clear();
+    QTest::keyClicks(Form->Edit1, QStringLiteral("kinase length>abc"));
+    EXPECT_EQ(StatusText(*Form),
+              QStringLiteral("Nothing listed: cannot read \"abc\" as a number in \"length>abc\"."));
+    EXPECT_TRUE(Form->ItemIndexes().empty());
+    EXPECT_FALSE(Action(*Form, "acCopyCell")->isEnabled());
+    // Finishing the number runs the search.
+    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
+    QTest::keyClicks(Form->Edit1, QStringLiteral("500"));
+    EXPECT_FALSE(Form->ItemIndexes().empty());
+    for (std::int32_t r : Form->ItemIndexes())
+        EXPECT_GT(Form->DataSets()[std::size_t(r)].ProteinLength, 500);
+}
+
+TEST_F(IdListBoxTest, SecondHelpDescribesTheTermsAndTheFirstStaysAsItWas)
+{
+    Environment->Dialogs.Messages.clear();
+    Action(*Form, "acHelpFilters")->trigger();
+    Action(*Form, "acHelp")->trigger();
+    ASSERT_EQ(Environment->Dialogs.Messages.size(), 2);
+    EXPECT_EQ(Environment->Dialogs.Messages[0], QStringLiteral("Tavro Mouse Fibroblast Proteomics: ") +
+                                                    QString::fromStdString(FilterHelpText()));
+    EXPECT_TRUE(Environment->Dialogs.Messages[0].contains(QStringLiteral("copies>100000")));
+    EXPECT_EQ(Environment->Dialogs.Messages[1].count(QStringLiteral("\r\n")), 20);
+}
+
+} // namespace

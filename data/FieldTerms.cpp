@@ -1,0 +1,416 @@
+#include "data/FieldTerms.h"
+
+#include "data/Query.h"
+#include "data/SearchTexts.h"
+
+#include "text/kpBasic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+const std::array<TTermAlias, 16> TermAliases = {{
+    {"gene", TTermKind::Entries, {dfGeneNames}},
+    {"uniprot", TTermKind::Entries, {dfUniprot_IDs}},
+    {"ipi", TTermKind::Entries, {dfProteinIDs}},
+    {"refseq", TTermKind::Entries, {dfRefSeqPro_IDs, dfRefSeqmRNAIDs}},
+    {"ensembl", TTermKind::Entries, {dfENSEMBL_IDs}},
+    {"id",
+     TTermKind::Entries,
+     {dfGeneNames, dfProteinIDs, dfUniprot_IDs, dfRefSeqPro_IDs, dfRefSeqmRNAIDs, dfENSEMBL_IDs, dfMGI_IDs}},
+    {"name", TTermKind::Keyword, {dfProteinNames}},
+    {"desc", TTermKind::Keyword, {dfProteinDescs}},
+    {"length", TTermKind::Number, {dfProteinLength}},
+    {"weight", TTermKind::Number, {dfMolecularWeight}},
+    {"copies", TTermKind::Number, {dfProteinCopyNumberA}},
+    {"mrna", TTermKind::Number, {dfmRNACopyNumberA}},
+    {"halflife", TTermKind::Number, {dfProteinHalfLifeA}},
+    {"mrnahalflife", TTermKind::Number, {dfmRNAHalfLifeA}},
+    {"transcription", TTermKind::Number, {dfTranscriptionRateA}},
+    {"translation", TTermKind::Number, {dfTranslationRateA}},
+}};
+
+namespace
+{
+
+constexpr bool IsAliasChar(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
+
+std::string Quoted(std::u16string_view text)
+{
+    return "\"" + StrToUtf8(text) + "\"";
+}
+
+// A plain decimal number ("12", "-0.5", "1e5"); no "inf", "nan" or hexadecimal.
+bool ReadNumber(std::u16string_view text, double& value)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    std::string ascii;
+    for (char16_t c : text) {
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e'))
+            return false;
+        ascii += char(c);
+    }
+    std::string_view digits = ascii;
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value);
+}
+
+std::u16string_view WithoutEnclosingQuotes(std::u16string_view text)
+{
+    if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool ReadValue(const TTermAlias& alias, std::u16string_view item, TTermValue& value, std::string& error)
+{
+    value = TTermValue{};
+    if (item == u"na") {
+        value.Missing = true;
+        return true;
+    }
+    switch (alias.Kind) {
+    case TTermKind::Entries:
+        value.Text = StrToAnsi(item);
+        value.Encodable = AnsiToStr(value.Text) == item;
+        return true;
+    case TTermKind::Keyword: {
+        const std::u16string_view written = item;
+        value.WordStart = item.front() == u'@' || item.front() == u'^';
+        value.WordEnd = item.front() == u'@' || item.back() == u'$';
+        if (value.WordStart)
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == u'$')
+            item.remove_suffix(1);
+        if (item.empty()) {
+            error = std::string(alias.Name) + ": no keyword in " + Quoted(written);
+            return false;
+        }
+        value.Word = item;
+        return true;
+    }
+    case TTermKind::Number: {
+        const std::size_t dots = item.find(u"..");
+        const bool read = dots == item.npos ? ReadNumber(item, value.Low)
+                                            : ReadNumber(item.substr(0, dots), value.Low) &&
+                                                  ReadNumber(item.substr(dots + 2), value.High);
+        if (!read) {
+            error = "cannot read " + Quoted(item) + " as a number or a range A..B of " + alias.Name;
+            return false;
+        }
+        if (dots == item.npos)
+            value.High = value.Low;
+        return true;
+    }
+    }
+    return false;
+}
+
+// The entry without a version suffix ".N", or empty when it has none.
+std::string_view WithoutVersion(std::string_view entry)
+{
+    std::size_t end = entry.size();
+    while (end > 0 && entry[end - 1] >= '0' && entry[end - 1] <= '9')
+        --end;
+    if (end == entry.size() || end < 2 || entry[end - 1] != '.')
+        return {};
+    return entry.substr(0, end - 1);
+}
+
+double RecordNumber(const TDataSet& record, TDataField field)
+{
+    if (field == dfProteinLength)
+        return record.ProteinLength > 0 ? double(record.ProteinLength) : -1.0;
+    return record.Value(field);
+}
+
+bool NumberHolds(const TFieldTerm& term, double value)
+{
+    const bool missing = value < 0;
+    switch (term.Operator) {
+    case TTermOperator::AnyOf:
+        return std::any_of(term.Values.begin(), term.Values.end(), [&](const TTermValue& v) {
+            return v.Missing ? missing : !missing && value >= v.Low && value <= v.High;
+        });
+    case TTermOperator::Less:
+        return !missing && value < term.Number;
+    case TTermOperator::LessOrEqual:
+        return !missing && value <= term.Number;
+    case TTermOperator::Greater:
+        return !missing && value > term.Number;
+    case TTermOperator::GreaterOrEqual:
+        return !missing && value >= term.Number;
+    case TTermOperator::Equal:
+        return !missing && value == term.Number;
+    }
+    return false;
+}
+
+constexpr std::size_t ShapeBits = 1u << 16;
+
+std::size_t Shape(std::string_view text)
+{
+    const auto lower = [](char c) { return std::size_t(std::uint8_t(LowerAscii(c))); };
+    return ((text.size() & 63) | lower(text.front()) << 6 | lower(text.back()) << 11) % ShapeBits;
+}
+
+bool MayHold(const TFieldTerm& term, std::string_view entry)
+{
+    if (term.TextShapes.empty())
+        return true; // not indexed
+    const std::size_t shape = Shape(entry);
+    return (term.TextShapes[shape / 64] >> (shape % 64)) & 1;
+}
+
+// Calls found(text) for each of the term's texts the record carries, until it returns true.
+template <typename TFound> bool FindCarriedTexts(const TFieldTerm& term, const TDataSet& record, TFound found)
+{
+    // Reused: no allocation per entry once it has grown.
+    thread_local std::string lowered;
+    for (TDataField field : term.Alias->Fields) {
+        for (const std::string& entry : record.TextList(field)) {
+            if (entry.empty())
+                continue;
+            const std::size_t bare = field == dfGeneNames ? 0 : WithoutVersion(entry).size();
+            const bool whole = MayHold(term, entry);
+            if (!whole && (bare == 0 || !MayHold(term, std::string_view(entry).substr(0, bare))))
+                continue;
+            lowered.assign(entry);
+            LowerAsciiInPlace(lowered);
+            if (whole)
+                if (auto at = term.Texts.find(lowered); at != term.Texts.end() && found(*at))
+                    return true;
+            // Gene names such as "H3.2" carry no version.
+            if (bare == 0)
+                continue;
+            lowered.resize(bare);
+            if (auto at = term.Texts.find(lowered); at != term.Texts.end() && found(*at))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool EntriesHold(const TFieldTerm& term, const TDataSet& record)
+{
+    if (FindCarriedTexts(term, record, [](const std::string&) { return true; }))
+        return true;
+    if (!term.AnyMissing)
+        return false;
+    for (TDataField field : term.Alias->Fields)
+        if (!record.TextList(field).empty())
+            return false;
+    return true;
+}
+
+// The field's part of the names-only search text: the texts of the fields are led by code 2.
+std::u16string_view FieldText(std::u16string_view searchText, TDataField field)
+{
+    const auto position = std::find(NameFields.begin(), NameFields.end(), field) - NameFields.begin();
+    std::size_t start = 0;
+    for (std::ptrdiff_t i = 0; i <= position; ++i) {
+        start = searchText.find(u'\x02', start);
+        if (start == searchText.npos)
+            return {};
+        ++start;
+    }
+    const std::size_t end = searchText.find(u'\x02', start);
+    return searchText.substr(start, end == searchText.npos ? searchText.npos : end - start);
+}
+
+bool KeywordHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size_t record)
+{
+    const TDataField field = term.Alias->Fields.front();
+    const bool empty = texts.Record(record).TextList(field).empty();
+    const std::u16string_view text = FieldText(texts.Text(record, true), field);
+    for (const TTermValue& value : term.Values) {
+        if (value.Missing ? empty : FindWord(value.Word, text, value.WordStart, value.WordEnd, 1) >= 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const TTermAlias* FindTermAlias(std::u16string_view name)
+{
+    for (const TTermAlias& alias : TermAliases)
+        if (EqualsIgnoringAsciiCase(name, AnsiToStr(alias.Name)))
+            return &alias;
+    return nullptr;
+}
+
+bool IsBareTermAlias(std::u16string_view token)
+{
+    return token.size() >= 2 && token.back() == u':' && FindTermAlias(token.substr(0, token.size() - 1));
+}
+
+TTermParse ParseFieldTerm(std::u16string_view token, TFieldTerm& term, std::string& error)
+{
+    std::size_t nameEnd = 0;
+    while (nameEnd < token.size() && IsAliasChar(token[nameEnd]))
+        ++nameEnd;
+    if (nameEnd == 0 || nameEnd == token.size())
+        return TTermParse::NotATerm;
+    const TTermAlias* alias = FindTermAlias(token.substr(0, nameEnd));
+    if (!alias)
+        return TTermParse::NotATerm;
+
+    std::u16string_view rest = token.substr(nameEnd);
+    TTermOperator op = TTermOperator::AnyOf;
+    std::size_t opLength = 1;
+    if (rest.starts_with(u"<=")) {
+        op = TTermOperator::LessOrEqual;
+        opLength = 2;
+    } else if (rest.starts_with(u">=")) {
+        op = TTermOperator::GreaterOrEqual;
+        opLength = 2;
+    } else if (rest.front() == u'<') {
+        op = TTermOperator::Less;
+    } else if (rest.front() == u'>') {
+        op = TTermOperator::Greater;
+    } else if (rest.front() == u'=') {
+        op = TTermOperator::Equal;
+    } else if (rest.front() != u':') {
+        return TTermParse::NotATerm;
+    }
+    const std::string operatorText = StrToUtf8(rest.substr(0, opLength));
+    const std::u16string_view valueText = rest.substr(opLength);
+
+    term = TFieldTerm{};
+    term.Alias = alias;
+    term.Operator = op;
+    if (valueText.empty()) {
+        error = std::string(alias->Name) + operatorText + " needs a value";
+        return TTermParse::Bad;
+    }
+    if (op != TTermOperator::AnyOf) {
+        if (alias->Kind != TTermKind::Number) {
+            if (op != TTermOperator::Equal) {
+                error = std::string(alias->Name) + " is no number: write " + alias->Name + ":value";
+                return TTermParse::Bad;
+            }
+            term.Operator = TTermOperator::AnyOf; // "gene=actb" as "gene:actb"
+        } else if (!ReadNumber(valueText, term.Number)) {
+            error = "cannot read " + Quoted(valueText) + " as a number in " + Quoted(token);
+            return TTermParse::Bad;
+        } else {
+            return TTermParse::Term;
+        }
+    }
+
+    // A quoted value is one item, commas included; otherwise commas separate them.
+    const std::u16string_view unquoted = WithoutEnclosingQuotes(valueText);
+    tArrayOfUnicodeString items;
+    if (unquoted.size() != valueText.size())
+        items.emplace_back(unquoted);
+    else
+        SplitStr(valueText, u',', items, false);
+    for (const std::u16string& item : items) {
+        if (item.empty())
+            continue;
+        TTermValue value;
+        if (!ReadValue(*alias, item, value, error)) {
+            error += " in " + Quoted(token);
+            return TTermParse::Bad;
+        }
+        if (!value.Text.empty() && value.Encodable)
+            term.Texts.insert(value.Text);
+        term.AnyMissing = term.AnyMissing || value.Missing;
+        term.Values.push_back(std::move(value));
+    }
+    if (term.Values.empty()) {
+        error = std::string(alias->Name) + ": needs a value";
+        return TTermParse::Bad;
+    }
+    IndexTermTexts(term);
+    return TTermParse::Term;
+}
+
+void IndexTermTexts(TFieldTerm& term)
+{
+    term.TextShapes.assign(ShapeBits / 64, 0);
+    for (const std::string& text : term.Texts) {
+        if (text.empty())
+            continue;
+        const std::size_t shape = Shape(text);
+        term.TextShapes[shape / 64] |= std::uint64_t(1) << (shape % 64);
+    }
+}
+
+bool MarkCarriedTexts(const TFieldTerm& term, const TDataSet& record,
+                      std::unordered_set<std::string>& carried)
+{
+    bool any = false;
+    FindCarriedTexts(term, record, [&](const std::string& text) {
+        carried.insert(text);
+        any = true;
+        return false; // on to the next entry
+    });
+    return any;
+}
+
+bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size_t record)
+{
+    switch (term.Alias->Kind) {
+    case TTermKind::Entries:
+        return EntriesHold(term, texts.Record(record));
+    case TTermKind::Keyword:
+        return KeywordHolds(term, texts, record);
+    case TTermKind::Number:
+        return NumberHolds(term, RecordNumber(texts.Record(record), term.Alias->Fields.front()));
+    }
+    return false;
+}
+
+const std::array<const char*, 30> FilterHelpLines = {
+    "Field terms search one field or filter by a number. They combine with keywords as usual:",
+    "blanks join terms that must all hold, \"/\" excludes, \"|\" separates alternatives.",
+    "  alias:value or alias:v1,v2,... -- The field holds one of the values.",
+    "  alias:A..B -- A number from A to B, both included.",
+    "  alias>N, alias>=N, alias<N, alias<=N, alias=N -- Compares a number.",
+    "  alias:NA -- The field has no value.",
+    "",
+    "Aliases (upper or lower case):",
+    "  gene -- One of the gene names, whole and exact.",
+    "  uniprot, ipi, refseq, ensembl -- One identifier exactly; a version \".N\" is ignored unless given.",
+    "  id -- The gene names and all identifier fields, as above.",
+    "  name, desc -- A keyword (\"@\", \"^\", \"$\" as usual) in the protein names or descriptions only.",
+    "  length, weight -- Size (aa) and molecular weight (kDa).",
+    "  copies, mrna -- Protein and mRNA copy numbers per cell.",
+    "  halflife, mrnahalflife -- Protein and mRNA half-lives (h).",
+    "  transcription, translation -- Transcription and translation rates.",
+    "Field terms search their own fields, also when \"Don't search IDs\" is on.",
+    "",
+    "Examples:",
+    "  gene:Actb,Tubb5 -- Show the proteins of the genes Actb and Tubb5.",
+    "  uniprot:P22752 -- Show the protein with this UniProt accession.",
+    "  kinase copies>100000 -- Show kinases with more than 100,000 copies per cell.",
+    "  halflife:10..20 -- Show proteins with a half-life from 10 to 20 hours.",
+    "  name:@lamin length<700 -- Show lamins shorter than 700 amino acids.",
+    "  /translation:NA -- Show proteins that have a translation rate.",
+    "  myosin weight>=200 | kinesin -- Show the heavy myosins and all kinesins.",
+    "",
+    "Identifier lists: Edit > Find list... takes a list pasted from a spreadsheet (one entry a",
+    "line, or separated by tabs, commas, semicolons or blanks), shows every protein that carries",
+    "one of the entries and lists the entries that matched nothing, ready to copy.",
+};
+
+std::string FilterHelpText()
+{
+    std::string text;
+    for (std::size_t i = 0; i < FilterHelpLines.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += FilterHelpLines[i];
+    }
+    return text;
+}

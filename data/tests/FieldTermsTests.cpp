@@ -1,0 +1,276 @@
+#include "data/FieldTerms.h"
+#include "data/IdList.h"
+#include "data/Query.h"
+#include "data/ResultList.h"
+
+#include "data/tests/RealDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace
+{
+
+using TRecordTest = std::function<bool(const TDataSet&)>;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// Written apart from the parser: an entry equals the value, or does once a trailing
+// ".digits" is cut when versioned is set.
+bool Carries(const TDataSet& record, std::initializer_list<TDataField> fields, const std::string& value)
+{
+    for (TDataField field : fields)
+        for (const std::string& entry : record.TextList(field)) {
+            const std::string e = Lower(entry);
+            if (e == value)
+                return true;
+            const std::size_t dot = e.rfind('.');
+            if (field != dfGeneNames && dot != e.npos && dot + 1 < e.size() &&
+                e.find_first_not_of("0123456789", dot + 1) == e.npos && e.substr(0, dot) == value)
+                return true;
+        }
+    return false;
+}
+
+constexpr std::initializer_list<TDataField> IdFields = {
+    dfGeneNames, dfProteinIDs, dfUniprot_IDs, dfRefSeqPro_IDs, dfRefSeqmRNAIDs, dfENSEMBL_IDs, dfMGI_IDs};
+
+bool HasWord(const TDataSet& record, TDataField field, std::u16string_view word, bool start, bool end)
+{
+    for (const std::string& value : record.TextList(field)) {
+        std::u16string text = AnsiToStr(Lower(value));
+        if (FindWord(word, text, start, end, 1) >= 1)
+            return true;
+    }
+    return false;
+}
+
+// A number of the record, -1 where missing.
+double N(const TDataSet& record, TDataField field)
+{
+    return field == dfProteinLength ? (record.ProteinLength ? record.ProteinLength : -1.0)
+                                    : record.Value(field);
+}
+
+std::size_t CountWhere(const TRecordTest& test)
+{
+    const TDataSets& records = RealDataSets();
+    return std::size_t(std::count_if(records.begin(), records.end(), test));
+}
+
+tInt32s Matches(const TSearchTexts& texts, std::u16string_view query, bool doNotSearchIDs = true)
+{
+    const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
+    EXPECT_EQ(parsed.Error, "") << StrToUtf8(query);
+    return MatchRecords(texts, parsed.Groups, doNotSearchIDs);
+}
+
+TEST(FieldTerms, CountsOverTheShippedDataAgreeWithFilteringTheRecords)
+{
+    const TSearchTexts texts(RealDataSets());
+    // Keyword parts are the plain query's matches, checked by the counts of the help.
+    auto keyword = [&](std::u16string_view word, bool doNotSearchIDs = true) {
+        const tInt32s m = Matches(texts, word, doNotSearchIDs);
+        return [m, &texts](const TDataSet& record) {
+            const std::int32_t r = std::int32_t(&record - &texts.Record(0));
+            return std::binary_search(m.begin(), m.end(), r);
+        };
+    };
+    const auto kinase = keyword(u"kinase");
+    const auto myosin = keyword(u"myosin");
+    const auto kinesin = keyword(u"kinesin");
+    const struct {
+        std::u16string query;
+        TRecordTest test;
+        bool doNotSearchIDs = true;
+    } cases[] = {
+        {u"gene:Actb", [](const TDataSet& d) { return Carries(d, {dfGeneNames}, "actb"); }},
+        {u"GENE:ACTB,tubb5",
+         [](const TDataSet& d) {
+             return Carries(d, {dfGeneNames}, "actb") || Carries(d, {dfGeneNames}, "tubb5");
+         }},
+        {u"gene:H3.2", [](const TDataSet& d) { return Carries(d, {dfGeneNames}, "h3.2"); }},
+        {u"gene:H3", [](const TDataSet& d) { return Carries(d, {dfGeneNames}, "h3"); }},
+        {u"uniprot:P22752", [](const TDataSet& d) { return Carries(d, {dfUniprot_IDs}, "p22752"); }},
+        {u"ipi:IPI00282848", [](const TDataSet& d) { return Carries(d, {dfProteinIDs}, "ipi00282848"); }},
+        {u"ipi:IPI00282848.1", [](const TDataSet& d) { return Carries(d, {dfProteinIDs}, "ipi00282848.1"); }},
+        {u"ipi:IPI00282848.2", [](const TDataSet& d) { return Carries(d, {dfProteinIDs}, "ipi00282848.2"); }},
+        {u"refseq:NP_835734,NM_010423",
+         [](const TDataSet& d) {
+             return Carries(d, {dfRefSeqPro_IDs, dfRefSeqmRNAIDs}, "np_835734") ||
+                    Carries(d, {dfRefSeqPro_IDs, dfRefSeqmRNAIDs}, "nm_010423");
+         }},
+        {u"ensembl:ENSMUST00000075558",
+         [](const TDataSet& d) { return Carries(d, {dfENSEMBL_IDs}, "ensmust00000075558"); }},
+        {u"id:p22752,Actb,MGI:2448319,ipi00282848",
+         [](const TDataSet& d) {
+             return Carries(d, IdFields, "p22752") || Carries(d, IdFields, "actb") ||
+                    Carries(d, IdFields, "mgi:2448319") || Carries(d, IdFields, "ipi00282848");
+         }},
+        {u"refseq:NA",
+         [](const TDataSet& d) {
+             return d.TextList(dfRefSeqPro_IDs).empty() && d.TextList(dfRefSeqmRNAIDs).empty();
+         }},
+        {u"name:@lamin", [](const TDataSet& d) { return HasWord(d, dfProteinNames, u"lamin", true, true); }},
+        {u"name: ^lamin | desc:lamin$",
+         [](const TDataSet& d) {
+             return HasWord(d, dfProteinNames, u"lamin", true, false) ||
+                    HasWord(d, dfProteinDescs, u"lamin", false, true);
+         }},
+        {u"\"desc:protein kinase c\"",
+         [](const TDataSet& d) { return HasWord(d, dfProteinDescs, u"protein kinase c", false, false); }},
+        {u"length:100..200",
+         [](const TDataSet& d) { return N(d, dfProteinLength) >= 100 && N(d, dfProteinLength) <= 200; }},
+        {u"length=181", [](const TDataSet& d) { return N(d, dfProteinLength) == 181; }},
+        {u"weight>200", [](const TDataSet& d) { return N(d, dfMolecularWeight) > 200; }},
+        {u"copies>1000000", [](const TDataSet& d) { return N(d, dfProteinCopyNumberA) > 1e6; }},
+        {u"copies<=1e3",
+         [](const TDataSet& d) {
+             return N(d, dfProteinCopyNumberA) >= 0 && N(d, dfProteinCopyNumberA) <= 1e3;
+         }},
+        {u"mrna:NA", [](const TDataSet& d) { return N(d, dfmRNACopyNumberA) < 0; }},
+        {u"halflife:10..20",
+         [](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= 10 && N(d, dfProteinHalfLifeA) <= 20; }},
+        {u"mrnahalflife<5",
+         [](const TDataSet& d) { return N(d, dfmRNAHalfLifeA) >= 0 && N(d, dfmRNAHalfLifeA) < 5; }},
+        {u"transcription>=2", [](const TDataSet& d) { return N(d, dfTranscriptionRateA) >= 2; }},
+        {u"translation:NA", [](const TDataSet& d) { return N(d, dfTranslationRateA) < 0; }},
+        {u"/translation:NA", [](const TDataSet& d) { return N(d, dfTranslationRateA) >= 0; }},
+        {u"halflife:NA,100..1e9",
+         [](const TDataSet& d) { return N(d, dfProteinHalfLifeA) < 0 || N(d, dfProteinHalfLifeA) >= 100; }},
+        {u"kinase copies>100000",
+         [&](const TDataSet& d) { return kinase(d) && N(d, dfProteinCopyNumberA) > 1e5; }},
+        {u"myosin weight>=200 | kinesin",
+         [&](const TDataSet& d) { return (myosin(d) && N(d, dfMolecularWeight) >= 200) || kinesin(d); }},
+        {u"gene:actb length>300 weight<50 copies>1000 /halflife:NA",
+         [](const TDataSet& d) {
+             return Carries(d, {dfGeneNames}, "actb") && N(d, dfProteinLength) > 300 &&
+                    N(d, dfMolecularWeight) >= 0 && N(d, dfMolecularWeight) < 50 &&
+                    N(d, dfProteinCopyNumberA) > 1000 && N(d, dfProteinHalfLifeA) >= 0;
+         }},
+        // No alias: keywords as before, searched as the option says.
+        {u"mgi:2448319", [](const TDataSet&) { return false; }},
+        {u"mgi:2448319", [](const TDataSet& d) { return Carries(d, {dfMGI_IDs}, "mgi:2448319"); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t expected = CountWhere(c.test);
+        EXPECT_EQ(Matches(texts, c.query, c.doNotSearchIDs).size(), expected) << StrToUtf8(c.query);
+    }
+    // Worth reporting: the same figures as the table above, not zero.
+    EXPECT_EQ(Matches(texts, u"uniprot:P22752").size(), 1u);
+    EXPECT_EQ(Matches(texts, u"translation:NA").size(), 781u);
+    EXPECT_GT(Matches(texts, u"gene:H3.2").size(), 0u);
+}
+
+TEST(FieldTerms, TermsParseIntoKeywordsWithTheirTerm)
+{
+    const TParsedQuery q = ParseQuery(u"gtpase /length<100 | name: @lamin");
+    ASSERT_EQ(q.Groups.size(), 2u);
+    ASSERT_EQ(q.Groups[0].size(), 2u);
+    EXPECT_FALSE(q.Groups[0][0].Term);
+    ASSERT_TRUE(q.Groups[0][1].Term);
+    EXPECT_TRUE(q.Groups[0][1].Excluded);
+    EXPECT_EQ(q.Groups[0][1].Term->Operator, TTermOperator::Less);
+    EXPECT_EQ(q.Groups[0][1].Term->Number, 100);
+    ASSERT_EQ(q.Groups[1].size(), 1u);
+    ASSERT_TRUE(q.Groups[1][0].Term);
+    EXPECT_STREQ(q.Groups[1][0].Term->Alias->Name, "name");
+    EXPECT_TRUE(q.Groups[1][0].Term->Values.at(0).WordStart);
+    EXPECT_TRUE(q.Groups[1][0].Term->Values.at(0).WordEnd);
+    // The key is built from the tokens as before.
+    EXPECT_EQ(q.Key, u"gtpase /length<100|name: @lamin");
+
+    // Words that only look like terms stay keywords.
+    for (const char16_t* word : {u"mgi:123", u"genes:x", u"gene-x", u"idx>3", u"length", u":na", u"copy>3"}) {
+        const TParsedQuery k = ParseQuery(word);
+        EXPECT_EQ(k.Error, "") << StrToUtf8(word);
+        ASSERT_EQ(k.Groups.size(), 1u);
+        EXPECT_FALSE(k.Groups[0][0].Term) << StrToUtf8(word);
+        EXPECT_EQ(k.Groups[0][0].Text, word);
+    }
+}
+
+TEST(FieldTerms, UnreadableTermsAreErrorsThatMatchNothing)
+{
+    const struct {
+        std::u16string query;
+        std::string error;
+    } cases[] = {
+        {u"length>abc", "cannot read \"abc\" as a number in \"length>abc\""},
+        {u"kinase | copies<=1,5", "cannot read \"1,5\" as a number in \"copies<=1,5\""},
+        {u"halflife:1..x",
+         "cannot read \"1..x\" as a number or a range A..B of halflife in \"halflife:1..x\""},
+        {u"weight:inf", "cannot read \"inf\" as a number or a range A..B of weight in \"weight:inf\""},
+        {u"copies>nan", "cannot read \"nan\" as a number in \"copies>nan\""},
+        {u"gene>5", "gene is no number: write gene:value"},
+        {u"length>", "length> needs a value"},
+        {u"gene:", "gene: needs a value"},
+        {u"gene:,,", "gene: needs a value"},
+        {u"name:@", "name: no keyword in \"@\" in \"name:@\""},
+        {u"a | b length>x | c", "cannot read \"x\" as a number in \"length>x\""},
+    };
+    const TSearchTexts texts(RealDataSets());
+    for (const auto& c : cases) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(c.query));
+        EXPECT_EQ(parsed.Error, c.error) << StrToUtf8(c.query);
+        EXPECT_TRUE(parsed.Groups.empty()) << StrToUtf8(c.query);
+
+        TSearchState state;
+        tInt32s items{1, 2, 3};
+        EXPECT_EQ(RunSearch(state, c.query, TSearchMode::IfChanged, texts, true, items),
+                  TSearchOutcome::Rejected);
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(state.Error, c.error);
+    }
+    EXPECT_EQ(RejectedQueryText("gene: needs a value"), u"Nothing listed: gene: needs a value.");
+}
+
+TEST(FieldTerms, NoSearchedTextHoldsAnAliasWithAnOperator)
+{
+    // Otherwise a query valid before the terms could change its meaning.
+    const TSearchTexts texts(RealDataSets());
+    for (std::size_t r = 0; r < texts.Count(); ++r)
+        for (bool doNotSearchIDs : {true, false}) {
+            const std::u16string_view text = texts.Text(r, doNotSearchIDs);
+            for (const TTermAlias& alias : TermAliases)
+                for (char16_t op : {u':', u'<', u'>', u'='}) {
+                    const std::u16string word = AnsiToStr(alias.Name) + op;
+                    ASSERT_EQ(text.find(word), text.npos) << StrToUtf8(word) << " in record " << r;
+                }
+        }
+}
+
+TEST(FieldTerms, RecordTestAgreesWithTheQuickSearch)
+{
+    const TSearchTexts texts(RealDataSets());
+    for (const char16_t* query :
+         {u"kinase /copies:na | gene:actb", u"/name:^histone length<150", u"id:p22752"}) {
+        const TParsedQuery parsed = ParseQuery(query);
+        const tInt32s matches = MatchRecords(texts, parsed.Groups, false);
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < texts.Count(); ++r)
+            count += RecordMatches(texts, r, parsed.Groups, false) ? 1 : 0;
+        EXPECT_EQ(count, matches.size()) << StrToUtf8(query);
+    }
+}
+
+TEST(FilterHelp, DescribesEveryAlias)
+{
+    const std::string text = FilterHelpText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), int(FilterHelpLines.size()) - 1);
+    for (const TTermAlias& alias : TermAliases)
+        EXPECT_NE(text.find(alias.Name), std::string::npos) << alias.Name;
+    // The first help keeps its own 21 lines.
+    EXPECT_EQ(SearchHelpLines.size(), 21u);
+}
+
+} // namespace
