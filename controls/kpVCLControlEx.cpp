@@ -307,6 +307,13 @@ void TStringGrid::GetCellText(int aCol, int aRow, QString& text)
         OnGetCellText(*this, aCol, aRow, text);
 }
 
+QString TStringGrid::DisplayText(int aCol, int aRow)
+{
+    QString text;
+    GetCellText(aCol, aRow, text);
+    return text;
+}
+
 int TStringGrid::GetImageIndex(int aCol, int aRow)
 {
     int index = -1;

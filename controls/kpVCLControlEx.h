@@ -124,6 +124,7 @@ class TStringGrid : public platform::TStringGrid
     virtual void RowResized(int index, int oldHeight, int newHeight);
     // Every drawing, hint and editor path reads cell text through here.
     virtual void GetCellText(int aCol, int aRow, QString& text);
+    QString DisplayText(int aCol, int aRow) override;
     virtual int GetImageIndex(int aCol, int aRow);
     virtual void GetCellStyle(int aCol, int aRow, TDrawTextStyle& style, platform::TGridDrawState state);
     virtual void FillCell(int aCol, int aRow, const platform::TRect& rect);

@@ -1,5 +1,6 @@
 #include "platform/Grids.h"
 
+#include "platform/GridAccessible.h"
 #include "platform/MoveEntry.h"
 
 #include <QContextMenuEvent>
@@ -347,6 +348,7 @@ void TStringGrid::ChangeSize(int newColCount, int newRowCount)
     SizeChanged(oldColCount, oldRowCount);
     UpdateScrollRange();
     Invalidate();
+    NotifyGridLayoutChanged(*this);
 }
 
 void TStringGrid::SetFixedCols(int value)
@@ -565,6 +567,7 @@ bool TStringGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show)
     if (show)
         ClampInView(FCurrent.X, FCurrent.Y);
     Invalidate();
+    NotifyGridCurrentMoved(*this);
     return true;
 }
 
@@ -581,6 +584,7 @@ void TStringGrid::MoveAnchor(int col, int row)
         FAnchor.X = FColCount - 1;
     ClampInView(col, row);
     Invalidate();
+    NotifyGridSelectionExtended(*this);
 }
 
 TGridRect TStringGrid::Selection() const
@@ -771,6 +775,7 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
     ColWidthsChanged();
     UpdateEdit();
     Invalidate();
+    NotifyGridLayoutChanged(*this);
 }
 
 void TStringGrid::MoveRow(int fromIndex, int toIndex)
@@ -1557,6 +1562,8 @@ void TStringGrid::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     InvalidateCell(FCurrent.X, FCurrent.Y);
     ShowEditorIfAlways();
+    // The grid's own focus event went first; the reader moves on to the current cell.
+    NotifyGridCurrentMoved(*this);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event)

@@ -175,6 +175,8 @@ class TStringGrid : public QAbstractScrollArea
     // --- Cells ---------------------------------------------------------------------------
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& value);
+    // The text the cell shows, as assistive technology reads it.
+    virtual QString DisplayText(int col, int row) { return Cells(col, row); }
 
     // --- Current cell, selection, scrolling -----------------------------------------------
     int Col() const { return FCurrent.X; }
