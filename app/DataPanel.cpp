@@ -92,6 +92,10 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->viewport()->installEventFilter(this);
     TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+    PanelDock->setAccessibleName(QStringLiteral("Data panel"));
+    PanelDock->setAccessibleDescription(QStringLiteral("The details of the selected protein"));
+    TreeView1->setAccessibleName(QStringLiteral("Protein details"));
+    TreeView1->setAccessibleDescription(QStringLiteral("Fields and values of the selected protein"));
     floatLayout->addWidget(TreeView1);
     PanelDock->setWidget(PanelFloat);
     FHost.addDockWidget(Qt::RightDockWidgetArea, PanelDock);

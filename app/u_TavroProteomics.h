@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -115,6 +116,8 @@ class TForm1 : public QMainWindow
     QAction* acSetFont = nullptr;
     QAction* acHelp = nullptr;
     QAction* acAbout = nullptr;
+    // Ctrl+F: to the search box, its text selected (a key of its own, in no menu).
+    QAction* acFind = nullptr;
 
     // The items "&Columns" and "&Sort by".
     QAction* ColumnsMenu = nullptr;
@@ -130,6 +133,12 @@ class TForm1 : public QMainWindow
     void FitCheckBox(QCheckBox* checkBox);
     void SetStatusText(const QString& text);
     void ShowException(const std::exception& error);
+
+    // --- Keyboard and screen readers (FormAccess.cpp) -----------------------------------
+    void SetupKeyboardAccess();
+    void SetupAccessibleNames();
+    // Escape and Down in the search box; true when the key was used.
+    bool SearchBoxKeyPressed(const QKeyEvent& key);
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);

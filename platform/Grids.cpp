@@ -1022,8 +1022,25 @@ void TStringGrid::DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDr
 void TStringGrid::DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
 {
     const TGridOptions alwaysEditing = goEditing | goAlwaysShowEditor;
-    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect))
+    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect)) {
         canvas.DrawFocusRect(rect);
+        DrawFocusFrame(canvas, rect);
+    }
+}
+
+void TStringGrid::DrawFocusFrame(TCanvas& canvas, const TRect& rect) const
+{
+    // The dotted rectangle alone hardly shows on the highlight: a solid frame in the text
+    // colour tells the focused grid from one whose selection only waits.
+    QPainter* painter = canvas.Painter();
+    if (!painter || rect.Width() < 6 || rect.Height() < 6)
+        return;
+    const QRect inner = rect.ToQRect().adjusted(1, 1, -1, -1);
+    const QColor colour = ToQColor(clWindowText);
+    painter->fillRect(QRect(inner.left(), inner.top(), inner.width(), 2), colour);
+    painter->fillRect(QRect(inner.left(), inner.bottom() - 1, inner.width(), 2), colour);
+    painter->fillRect(QRect(inner.left(), inner.top(), 2, inner.height()), colour);
+    painter->fillRect(QRect(inner.right() - 1, inner.top(), 2, inner.height()), colour);
 }
 
 void TStringGrid::PaintLines(const QRect& clip)
@@ -1517,6 +1534,17 @@ void TStringGrid::wheelEvent(QWheelEvent* event)
 
 void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
+    FKeyPopupShown = false;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        // The menu of the current cell; a platform that also sends a context-menu event for
+        // the Menu key gets no second one.
+        bool handled = false;
+        DoContextPopup(QPoint(-1, -1), handled);
+        FKeyPopupShown = event->key() == Qt::Key_Menu;
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -1551,7 +1579,12 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
 
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    if (fromKeyboard && std::exchange(FKeyPopupShown, false)) {
+        event->accept();
+        return;
+    }
+    const QPoint pos = fromKeyboard ? QPoint(-1, -1) : event->pos();
     bool handled = false;
     DoContextPopup(pos, handled);
     event->accept();

@@ -261,6 +261,7 @@ class TStringGrid : public QAbstractScrollArea
     // focused cell (none while an editor is always shown or whole rows are selected).
     void DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
     void DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
+    void DrawFocusFrame(TCanvas& canvas, const TRect& rect) const;
 
     // Only the wheel events, as a plain control raises them (true = handled).
     bool RaiseMouseWheelDown(Qt::KeyboardModifiers shift, const QPoint& mousePos);
@@ -349,6 +350,8 @@ class TStringGrid : public QAbstractScrollArea
     bool FDoubleClickPress = false;
     int FWheelAccumulator = 0;
     bool FSyncingScrollBars = false;
+    // The Menu key opened the popup itself.
+    bool FKeyPopupShown = false;
 
     TInplaceEdit* FEditor = nullptr;
     bool FEditorMode = false;

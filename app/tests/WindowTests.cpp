@@ -280,7 +280,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  -\n"
                              "  E&xit (Alt+X)\n"
                              "&Edit\n"
-                             "  Copy &cell\n"
+                             "  Copy &cell (Ctrl+C)\n"
                              "  Copy colum&n\n"
                              "  Copy &row\n"
                              "  Copy &table\n"
@@ -327,11 +327,11 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  [x]&Ascending\n"
                              "  &Descending\n"
                              "  -\n"
-                             "  [x]&Alternating background color\n"
+                             "  [x]Alternating &background color\n"
                              "  &Pick second background color...\n"
                              "  Set &font\n"
                              "&Help\n"
-                             "  &Help...\n"
+                             "  &Help... (F1)\n"
                              "  -\n"
                              "  &About...\n"));
     EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu2")),
