@@ -345,6 +345,7 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     FShownOnce = true;
     FDataPanel->HostFirstShown();
+    FitColumnsToRoom();
 }
 
 bool TForm1::event(QEvent* event)

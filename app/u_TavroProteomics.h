@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -149,6 +150,8 @@ class TForm1 : public QMainWindow
     void SetShowAllNames(bool value);
     void SetupGrid();
     void UpdateColumnWidths(bool remeasure);
+    // Measured widths meet the grid's room (ColumnRoom.h); saved and hand-made widths stay.
+    void FitColumnsToRoom();
     void ApplyFields(const TDataFields& fields);
 
     // --- Commands --------------------------------------------------------------------
@@ -216,6 +219,9 @@ class TForm1 : public QMainWindow
     // never showed the data.
     TDataFields FInitialFields;
     int FScanCount = 0;
+    // The widest first text of each text field, whole; set where a width was measured.
+    std::array<int, DataFieldCount> FFullTextWidths{};
+    bool FWidthsMeasured = false;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
     bool FShownOnce = false;

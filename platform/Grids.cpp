@@ -794,6 +794,23 @@ void TStringGrid::MoveRow(int fromIndex, int toIndex)
     Invalidate();
 }
 
+void TStringGrid::FitColumnToText(int col)
+{
+    if (col < 0 || col >= FColCount)
+        return;
+    SetColWidths(col, std::max(ColumnTextWidth(col), 8));
+}
+
+int TStringGrid::ColumnTextWidth(int col)
+{
+    // The default drawing puts the text 2 pixels in; as much room is left after it.
+    FCanvas.Font = FFont;
+    int widest = 0;
+    for (int row = 0; row < FRowCount; ++row)
+        widest = std::max(widest, FCanvas.TextWidth(DisplayText(col, row)));
+    return widest + 4;
+}
+
 void TStringGrid::DeleteColumn(int col)
 {
     if (col < 0 || col >= FColCount)
@@ -1498,6 +1515,20 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     FLastMouse = pos;
+    if (event->button() == Qt::LeftButton && (FOptions & goColSizing)) {
+        // On a header border, as in Qt's own views: the column fits its widest text.
+        TGridState state = gsNormal;
+        int index = -1;
+        int sizingPos = 0;
+        int sizingOfs = 0;
+        CalcSizingState(pos.x(), pos.y(), state, index, sizingPos, sizingOfs);
+        if (state == gsColSizing && index >= 0 && index < FColCount) {
+            FGridState = gsNormal;
+            FitColumnToText(index);
+            event->accept();
+            return;
+        }
+    }
     const QScopedValueRollback<bool> doubleClickPress(FDoubleClickPress, true);
     MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
     event->accept();

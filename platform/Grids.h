@@ -207,6 +207,8 @@ class TStringGrid : public QAbstractScrollArea
     TGridState GridState() const { return FGridState; }
 
     // --- Columns and rows ----------------------------------------------------------------
+    // Sizes the column to its widest text, as a double click on its header border does.
+    virtual void FitColumnToText(int col);
     // Takes the column at fromIndex out and puts it at toIndex; widths and cells move too.
     void MoveColumn(int fromIndex, int toIndex);
     void MoveRow(int fromIndex, int toIndex);
@@ -255,6 +257,8 @@ class TStringGrid : public QAbstractScrollArea
     // Raises OnContextPopup; unhandled, opens PopupMenu.
     virtual void DoContextPopup(const QPoint& mousePos, bool& handled);
     virtual TInplaceEdit* CreateEditor();
+    // The width the column needs to show its widest text whole.
+    virtual int ColumnTextWidth(int col);
 
     // What the default drawing adds to a cell, for a grid that draws its cells on its own:
     // the raised edges of a fixed cell (none with Ctl3D off) and the focus rectangle of the

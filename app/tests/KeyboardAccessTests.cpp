@@ -1,5 +1,6 @@
 #include "app/tests/WindowTestSupport.h"
 
+#include "app/ColumnRoom.h"
 #include "platform/GridAccessible.h"
 
 #include <QAccessible>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -249,4 +252,38 @@ TEST(KeyboardQuit, CtrlQClosesTheWindowLikeAltX)
     QTest::keyClick(form.Edit1, Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(KeyboardAccessTest, ADoubleClickOnAHeaderBorderFitsTheColumnToItsWidestText)
+{
+    platform::TStringGrid& grid = *Form->SG;
+    const int col = 1; // Gene Names
+    const int before = grid.ColWidths(col);
+    grid.SetColWidths(col, 30);
+    const platform::TRect header = grid.CellRect(col, 0);
+    const QPoint border(header.Right - 1, (header.Top + header.Bottom) / 2);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, border);
+    const int fitted = grid.ColWidths(col);
+    EXPECT_GT(fitted, 30);
+    // Every name shows whole, and the column is no wider than the widest one needs.
+    grid.Canvas().Font = grid.Font();
+    int widest = 0;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        widest = std::max(widest, grid.Canvas().TextWidth(CellText(*Form, col, row)));
+    EXPECT_GE(fitted, widest);
+    EXPECT_LE(fitted, widest + 20);
+    grid.SetColWidths(col, before);
+}
+
+TEST_F(KeyboardAccessTest, AtStartTheMeasuredColumnsShareTheGridsRoom)
+{
+    // The suite's window started without saved widths: the columns meet the grid's width,
+    // or the text columns are down to their floor.
+    platform::TStringGrid& grid = *Form->SG;
+    int total = 0;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        total += grid.ColWidths(col) + grid.GridLineWidth();
+    const int room = grid.viewport()->width();
+    const bool atFloor = grid.ColWidths(2) == MinTextColumnWidth || grid.ColWidths(1) == MinTextColumnWidth;
+    EXPECT_TRUE(std::abs(total - room) <= 1 || (total > room && atFloor)) << total << " in " << room;
 }
