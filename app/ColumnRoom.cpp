@@ -19,7 +19,8 @@ std::vector<int> ShareColumnRoom(const std::vector<TColumnRoomItem>& columns, in
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!columns[i].Text)
             continue;
-        slack[i] = total > room ? columns[i].Width - std::min(columns[i].Width, MinTextColumnWidth)
+        const int floor = std::max(MinTextColumnWidth, columns[i].TitleWidth);
+        slack[i] = total > room ? columns[i].Width - std::min(columns[i].Width, floor)
                                 : std::max(columns[i].FullWidth - columns[i].Width, 0);
     }
     const long long slackTotal = std::accumulate(slack.begin(), slack.end(), 0LL);

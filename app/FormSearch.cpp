@@ -162,6 +162,7 @@ void TForm1::UpdateColumnWidths(bool remeasure)
         }
         SG->PrepareCellCanvas(0, 0);
         int width = SG->Canvas().TextWidth(FromU16(HeaderText(field))) + 6;
+        FTitleWidths[field] = width;
         if (IsTextField(field)) {
             SG->PrepareCellCanvas(0, std::min(1, SG->RowCount() - 1));
             const std::string* longest = nullptr;
@@ -194,7 +195,8 @@ void TForm1::FitColumnsToRoom()
             col < static_cast<int>(fields.size()) && IsValidField(static_cast<int>(fields[col]));
         const int field = known ? static_cast<int>(fields[col]) : -1;
         const bool text = known && IsTextField(field) && FFullTextWidths[field] > 0;
-        columns.push_back({SG->ColWidths(col), text ? FFullTextWidths[field] : SG->ColWidths(col), text});
+        columns.push_back({SG->ColWidths(col), text ? FFullTextWidths[field] : SG->ColWidths(col), text,
+                           known ? FTitleWidths[field] : 0});
     }
     const int room = SG->viewport()->width() - SG->ColCount() * SG->GridLineWidth();
     const std::vector<int> widths = ShareColumnRoom(columns, room);

@@ -221,6 +221,7 @@ class TForm1 : public QMainWindow
     int FScanCount = 0;
     // The widest first text of each text field, whole; set where a width was measured.
     std::array<int, DataFieldCount> FFullTextWidths{};
+    std::array<int, DataFieldCount> FTitleWidths{};
     bool FWidthsMeasured = false;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;

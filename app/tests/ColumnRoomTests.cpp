@@ -31,6 +31,10 @@ TEST(ColumnRoom, ANarrowGridTakesFromTheTextColumnsDownToTheirFloor)
     // Far too narrow: the text columns stop at the floor, the numbers keep their width.
     const std::vector<int> floor = ShareColumnRoom(columns, 100);
     EXPECT_EQ(floor, (std::vector<int>{50, MinTextColumnWidth, MinTextColumnWidth, 60, 60}));
+
+    // A title wider than the floor stays whole.
+    const std::vector<TColumnRoomItem> titled{{50, 50, false}, {300, 700, true, 130}, {60, 60, false}};
+    EXPECT_EQ(ShareColumnRoom(titled, 100), (std::vector<int>{50, 130, 60}));
 }
 
 TEST(ColumnRoom, AWideGridGivesTheTextColumnsTheirWholeTextAtMost)

@@ -284,6 +284,10 @@ TEST_F(KeyboardAccessTest, AtStartTheMeasuredColumnsShareTheGridsRoom)
     for (int col = 0; col < grid.ColCount(); ++col)
         total += grid.ColWidths(col) + grid.GridLineWidth();
     const int room = grid.viewport()->width();
-    const bool atFloor = grid.ColWidths(2) == MinTextColumnWidth || grid.ColWidths(1) == MinTextColumnWidth;
+    // At the floor a text column still shows its title whole.
+    Form->SG->PrepareCellCanvas(2, 0);
+    const int title = grid.Canvas().TextWidth(QStringLiteral("Protein Names"));
+    EXPECT_GE(grid.ColWidths(2), std::min(title, 300));
+    const bool atFloor = grid.ColWidths(2) <= std::max(MinTextColumnWidth, title + 6);
     EXPECT_TRUE(std::abs(total - room) <= 1 || (total > room && atFloor)) << total << " in " << room;
 }
