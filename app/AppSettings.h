@@ -56,6 +56,14 @@ struct TAppSettings {
 
 inline constexpr int DockedWidthMin = 200;
 inline constexpr int DockedWidthMax = 480;
+// The docked panel's widest: a third of the window, within the two bounds above, so that a
+// small window keeps most of its width for the grid.
+constexpr int DockedWidthLimit(int windowWidth)
+{
+    return windowWidth / 3 < DockedWidthMin
+               ? DockedWidthMin
+               : (windowWidth / 3 > DockedWidthMax ? DockedWidthMax : windowWidth / 3);
+}
 
 // Reads every value; a value that is missing or unreadable keeps what `values` holds.
 // The docked width is clamped into minWidth..maxWidth (a bound of 0 is no bound).

@@ -91,7 +91,12 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->viewport()->installEventFilter(this);
+    FHost.installEventFilter(this);
     TreeView1->viewport()->setCursor(Qt::ArrowCursor);
+    PanelDock->setAccessibleName(QStringLiteral("Data panel"));
+    PanelDock->setAccessibleDescription(QStringLiteral("The details of the selected protein"));
+    TreeView1->setAccessibleName(QStringLiteral("Protein details"));
+    TreeView1->setAccessibleDescription(QStringLiteral("Fields and values of the selected protein"));
     floatLayout->addWidget(TreeView1);
     PanelDock->setWidget(PanelFloat);
     FHost.addDockWidget(Qt::RightDockWidgetArea, PanelDock);
@@ -105,6 +110,11 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
 
 bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &FHost && event->type() == QEvent::Resize) {
+        if (!DataPanelFloating() && !PanelDock->isHidden())
+            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == TreeView1->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -264,7 +274,7 @@ void TDataPanel::UpdateDataPanelLayout(bool docked, bool visible)
         const QScopedValueRollback changingDock(FChangingDock, true);
         if (docked && visible) {
             PanelDock->setMinimumWidth(DockedWidthMin);
-            PanelDock->setMaximumWidth(DockedWidthMax);
+            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
             FHost.resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
             // Grid and tree keep 8 pixels between them, the separator in the middle.
             const int treeLeft = (8 - SplitterWidth) / 2;
@@ -332,6 +342,11 @@ void TDataPanel::PanelDockUnDock()
 void TDataPanel::Splitter1Moved()
 {
     if (FChangingDock || DataPanelFloating() || PanelDock->isHidden())
+        return;
+    // Held at the window's share, the panel was not made narrower by hand: the width asked
+    // for comes back when the window grows.
+    const int limit = DockedWidthLimit(FHost.width());
+    if (PanelDock->width() >= limit && FDataPanelDockedWidth >= limit)
         return;
     FDataPanelDockedWidth = qBound(DockedWidthMin, PanelDock->width(), DockedWidthMax);
 }

@@ -22,10 +22,19 @@ void TForm1::SGColumnMoved(int /*fromIndex*/, int /*toIndex*/)
 
 void TForm1::SGContextPopup(const QPoint& mousePos, bool& handled)
 {
+    handled = true;
+    if (mousePos == QPoint(-1, -1)) {
+        // From the keyboard: the copy menu at the current cell (the header's menu is the mouse's).
+        if (FItemIndexes.empty())
+            return;
+        const platform::TRect cell = SG->CellRect(SG->Col(), SG->Row());
+        const QPoint at = cell.IsEmpty() ? QPoint(0, 0) : QPoint(cell.Left, cell.Bottom);
+        PopupMenu2->popup(SG->viewport()->mapToGlobal(at));
+        return;
+    }
     int col = -1;
     int row = -1;
     SG->MouseToCell(mousePos.x(), mousePos.y(), col, row);
-    handled = true;
     const QPoint screenPos = SG->viewport()->mapToGlobal(mousePos);
     if (row <= 0)
         PopupMenu1->popup(screenPos);

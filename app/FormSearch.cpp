@@ -3,6 +3,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/ColumnRoom.h"
 #include "app/IdListBox.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -194,6 +196,7 @@ void TForm1::UpdateColumnWidths(bool remeasure)
         }
         SG->PrepareCellCanvas(0, 0);
         int width = SG->Canvas().TextWidth(FromU16(HeaderText(field))) + 6;
+        FTitleWidths[field] = width;
         if (IsTextField(field)) {
             SG->PrepareCellCanvas(0, std::min(1, SG->RowCount() - 1));
             const std::string* longest = nullptr;
@@ -203,13 +206,37 @@ void TForm1::UpdateColumnWidths(bool remeasure)
                     longest = &list[0];
             }
             if (longest) {
-                const int valueWidth =
-                    std::min(SG->Canvas().TextWidth(FromU16(AnsiToStr(*longest))) + 7, 300);
-                width = std::max(width, valueWidth);
+                const int fullWidth = SG->Canvas().TextWidth(FromU16(AnsiToStr(*longest))) + 7;
+                width = std::max(width, std::min(fullWidth, 300));
+                FFullTextWidths[field] = std::max(width, fullWidth);
             }
         }
+        FWidthsMeasured = true;
         FFieldInfos[field].Width = width;
         SG->SetFieldWidth(field, width);
+    }
+}
+
+void TForm1::FitColumnsToRoom()
+{
+    if (!FWidthsMeasured)
+        return;
+    FWidthsMeasured = false;
+    std::vector<TColumnRoomItem> columns;
+    const std::vector<std::uint32_t>& fields = SG->ColumnFields();
+    for (int col = 0; col < SG->ColCount(); ++col) {
+        const bool known =
+            col < static_cast<int>(fields.size()) && IsValidField(static_cast<int>(fields[col]));
+        const int field = known ? static_cast<int>(fields[col]) : -1;
+        const bool text = known && IsTextField(field) && FFullTextWidths[field] > 0;
+        columns.push_back({SG->ColWidths(col), text ? FFullTextWidths[field] : SG->ColWidths(col), text,
+                           known ? FTitleWidths[field] : 0});
+    }
+    const int room = SG->viewport()->width() - SG->ColCount() * SG->GridLineWidth();
+    const std::vector<int> widths = ShareColumnRoom(columns, room);
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col) {
+        if (columns[col].Text)
+            SG->SetColWidths(col, widths[col]);
     }
 }
 

@@ -66,6 +66,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     FSearchState.QueryText.clear();
     CreateActions();
     CreateComponents();
+    SetupKeyboardAccess();
+    SetupAccessibleNames();
     try {
         FormCreate();
     } catch (const std::exception& error) {
@@ -99,7 +101,7 @@ void TForm1::CreateActions()
                                 "Dock the data panel to or undock the panel from the main window");
     acAscending = NewAction(this, "acAscending", "&Ascending", "Sort results in ascending order");
     acDescending = NewAction(this, "acDescending", "&Descending", "Sort results in descending order");
-    acAlternatingBg = NewAction(this, "acAlternatingBg", "&Alternating background color",
+    acAlternatingBg = NewAction(this, "acAlternatingBg", "Alternating &background color",
                                 "Use alternating background color in every other row.");
     acPickColor = NewAction(this, "acPickColor", "&Pick second background color...",
                             "Pick the secong row background color");
@@ -360,6 +362,7 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     FShownOnce = true;
     FDataPanel->HostFirstShown();
+    FitColumnsToRoom();
 }
 
 bool TForm1::event(QEvent* event)
@@ -383,6 +386,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FSearchRow && event->type() == QEvent::Resize) {
         LayoutSearchRow();
+    } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        if (SearchBoxKeyPressed(*static_cast<QKeyEvent*>(event)))
+            return true;
     } else if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Edit1KeyUp(key->key(), key->modifiers());

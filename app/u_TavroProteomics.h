@@ -12,12 +12,14 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class QAction;
 class QCheckBox;
 class TIdListBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -119,6 +121,8 @@ class TForm1 : public QMainWindow
     QAction* acHelpFilters = nullptr;
     QAction* acFindList = nullptr;
     QAction* acAbout = nullptr;
+    // Ctrl+F: to the search box, its text selected (a key of its own, in no menu).
+    QAction* acFind = nullptr;
 
     // The items "&Columns" and "&Sort by".
     QAction* ColumnsMenu = nullptr;
@@ -139,6 +143,11 @@ class TForm1 : public QMainWindow
     void CreatePlotPanel();
     // Selects the record's row if it is listed, and shows the record in the data panel.
     void SelectRecord(int record);
+    // --- Keyboard and screen readers (FormAccess.cpp) -----------------------------------
+    void SetupKeyboardAccess();
+    void SetupAccessibleNames();
+    // Escape and Down in the search box; true when the key was used.
+    bool SearchBoxKeyPressed(const QKeyEvent& key);
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
@@ -149,6 +158,8 @@ class TForm1 : public QMainWindow
     void SetShowAllNames(bool value);
     void SetupGrid();
     void UpdateColumnWidths(bool remeasure);
+    // Measured widths meet the grid's room (ColumnRoom.h); saved and hand-made widths stay.
+    void FitColumnsToRoom();
     void ApplyFields(const TDataFields& fields);
 
     // --- Commands --------------------------------------------------------------------
@@ -219,6 +230,10 @@ class TForm1 : public QMainWindow
     // never showed the data.
     TDataFields FInitialFields;
     int FScanCount = 0;
+    // The widest first text of each text field, whole; set where a width was measured.
+    std::array<int, DataFieldCount> FFullTextWidths{};
+    std::array<int, DataFieldCount> FTitleWidths{};
+    bool FWidthsMeasured = false;
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
     bool FShownOnce = false;

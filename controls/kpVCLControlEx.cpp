@@ -307,6 +307,47 @@ void TStringGrid::GetCellText(int aCol, int aRow, QString& text)
         OnGetCellText(*this, aCol, aRow, text);
 }
 
+QString TStringGrid::DisplayText(int aCol, int aRow)
+{
+    QString text;
+    GetCellText(aCol, aRow, text);
+    return text;
+}
+
+void TStringGrid::FitColumnToText(int aCol)
+{
+    if (aCol < 0 || aCol >= ColCount())
+        return;
+    const int oldWidth = ColWidths(aCol);
+    platform::TStringGrid::FitColumnToText(aCol);
+    if (ColWidths(aCol) != oldWidth)
+        ColumnResized(aCol, oldWidth, ColWidths(aCol));
+}
+
+int TStringGrid::ColumnTextWidth(int aCol)
+{
+    // The fixed rows and the first scrollable row stand for the fonts and margins of all.
+    int widest = 0;
+    const auto measure = [&](int styleRow, int fromRow, int toRow) {
+        TDrawTextStyle style;
+        TImageList* images = nullptr;
+        int imageIndex = -1;
+        DrawCellContent(Canvas(), aCol, styleRow, TRect{0, 0, 1, 1}, CellState(aCol, styleRow), dcsNone,
+                        style, images, imageIndex);
+        const int extra = style.Margins.Left + style.Margins.Right + 4 + (images ? images->Width() + 1 : 0);
+        for (int row = fromRow; row < toRow; ++row) {
+            QString text;
+            GetCellText(aCol, row, text);
+            widest = std::max(widest, Canvas().TextWidth(text) + extra);
+        }
+    };
+    for (int row = 0; row < std::min(FixedRows(), RowCount()); ++row)
+        measure(row, row, row + 1);
+    if (FixedRows() < RowCount())
+        measure(FixedRows(), FixedRows(), RowCount());
+    return widest;
+}
+
 int TStringGrid::GetImageIndex(int aCol, int aRow)
 {
     int index = -1;

@@ -124,6 +124,10 @@ class TStringGrid : public platform::TStringGrid
     virtual void RowResized(int index, int oldHeight, int newHeight);
     // Every drawing, hint and editor path reads cell text through here.
     virtual void GetCellText(int aCol, int aRow, QString& text);
+    QString DisplayText(int aCol, int aRow) override;
+    // Fits as the platform's grid does, in each cell's own font and margins, and tells
+    // OnColumnResized.
+    void FitColumnToText(int aCol) override;
     virtual int GetImageIndex(int aCol, int aRow);
     virtual void GetCellStyle(int aCol, int aRow, TDrawTextStyle& style, platform::TGridDrawState state);
     virtual void FillCell(int aCol, int aRow, const platform::TRect& rect);
@@ -156,6 +160,7 @@ class TStringGrid : public platform::TStringGrid
     void ColumnMoved(int fromIndex, int toIndex) override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
     platform::TInplaceEdit* CreateEditor() override;
+    int ColumnTextWidth(int aCol) override;
     void timerEvent(QTimerEvent* event) override;
 
     // A changed style or image list repaints the grid.

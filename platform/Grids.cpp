@@ -1,5 +1,6 @@
 #include "platform/Grids.h"
 
+#include "platform/GridAccessible.h"
 #include "platform/MoveEntry.h"
 
 #include <QContextMenuEvent>
@@ -347,6 +348,7 @@ void TStringGrid::ChangeSize(int newColCount, int newRowCount)
     SizeChanged(oldColCount, oldRowCount);
     UpdateScrollRange();
     Invalidate();
+    NotifyGridLayoutChanged(*this);
 }
 
 void TStringGrid::SetFixedCols(int value)
@@ -565,6 +567,7 @@ bool TStringGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show)
     if (show)
         ClampInView(FCurrent.X, FCurrent.Y);
     Invalidate();
+    NotifyGridCurrentMoved(*this);
     return true;
 }
 
@@ -581,6 +584,7 @@ void TStringGrid::MoveAnchor(int col, int row)
         FAnchor.X = FColCount - 1;
     ClampInView(col, row);
     Invalidate();
+    NotifyGridSelectionExtended(*this);
 }
 
 TGridRect TStringGrid::Selection() const
@@ -771,6 +775,7 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
     ColWidthsChanged();
     UpdateEdit();
     Invalidate();
+    NotifyGridLayoutChanged(*this);
 }
 
 void TStringGrid::MoveRow(int fromIndex, int toIndex)
@@ -787,6 +792,23 @@ void TStringGrid::MoveRow(int fromIndex, int toIndex)
     RowHeightsChanged();
     UpdateEdit();
     Invalidate();
+}
+
+void TStringGrid::FitColumnToText(int col)
+{
+    if (col < 0 || col >= FColCount)
+        return;
+    SetColWidths(col, std::max(ColumnTextWidth(col), 8));
+}
+
+int TStringGrid::ColumnTextWidth(int col)
+{
+    // The default drawing puts the text 2 pixels in; as much room is left after it.
+    FCanvas.Font = FFont;
+    int widest = 0;
+    for (int row = 0; row < FRowCount; ++row)
+        widest = std::max(widest, FCanvas.TextWidth(DisplayText(col, row)));
+    return widest + 4;
 }
 
 void TStringGrid::DeleteColumn(int col)
@@ -1017,8 +1039,25 @@ void TStringGrid::DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDr
 void TStringGrid::DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const
 {
     const TGridOptions alwaysEditing = goEditing | goAlwaysShowEditor;
-    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect))
+    if ((state & gdFocused) && (FOptions & alwaysEditing) != alwaysEditing && !(FOptions & goRowSelect)) {
         canvas.DrawFocusRect(rect);
+        DrawFocusFrame(canvas, rect);
+    }
+}
+
+void TStringGrid::DrawFocusFrame(TCanvas& canvas, const TRect& rect) const
+{
+    // The dotted rectangle alone hardly shows on the highlight: a solid frame in the text
+    // colour tells the focused grid from one whose selection only waits.
+    QPainter* painter = canvas.Painter();
+    if (!painter || rect.Width() < 6 || rect.Height() < 6)
+        return;
+    const QRect inner = rect.ToQRect().adjusted(1, 1, -1, -1);
+    const QColor colour = ToQColor(clWindowText);
+    painter->fillRect(QRect(inner.left(), inner.top(), inner.width(), 2), colour);
+    painter->fillRect(QRect(inner.left(), inner.bottom() - 1, inner.width(), 2), colour);
+    painter->fillRect(QRect(inner.left(), inner.top(), 2, inner.height()), colour);
+    painter->fillRect(QRect(inner.right() - 1, inner.top(), 2, inner.height()), colour);
 }
 
 void TStringGrid::PaintLines(const QRect& clip)
@@ -1476,6 +1515,20 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     FLastMouse = pos;
+    if (event->button() == Qt::LeftButton && (FOptions & goColSizing)) {
+        // On a header border, as in Qt's own views: the column fits its widest text.
+        TGridState state = gsNormal;
+        int index = -1;
+        int sizingPos = 0;
+        int sizingOfs = 0;
+        CalcSizingState(pos.x(), pos.y(), state, index, sizingPos, sizingOfs);
+        if (state == gsColSizing && index >= 0 && index < FColCount) {
+            FGridState = gsNormal;
+            FitColumnToText(index);
+            event->accept();
+            return;
+        }
+    }
     const QScopedValueRollback<bool> doubleClickPress(FDoubleClickPress, true);
     MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
     event->accept();
@@ -1512,6 +1565,17 @@ void TStringGrid::wheelEvent(QWheelEvent* event)
 
 void TStringGrid::keyPressEvent(QKeyEvent* event)
 {
+    FKeyPopupShown = false;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        // The menu of the current cell; a platform that also sends a context-menu event for
+        // the Menu key gets no second one.
+        bool handled = false;
+        DoContextPopup(QPoint(-1, -1), handled);
+        FKeyPopupShown = event->key() == Qt::Key_Menu;
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -1546,7 +1610,12 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
 
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    if (fromKeyboard && std::exchange(FKeyPopupShown, false)) {
+        event->accept();
+        return;
+    }
+    const QPoint pos = fromKeyboard ? QPoint(-1, -1) : event->pos();
     bool handled = false;
     DoContextPopup(pos, handled);
     event->accept();
@@ -1557,6 +1626,8 @@ void TStringGrid::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     InvalidateCell(FCurrent.X, FCurrent.Y);
     ShowEditorIfAlways();
+    // The grid's own focus event went first; the reader moves on to the current cell.
+    NotifyGridCurrentMoved(*this);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event)

@@ -175,6 +175,8 @@ class TStringGrid : public QAbstractScrollArea
     // --- Cells ---------------------------------------------------------------------------
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& value);
+    // The text the cell shows, as assistive technology reads it.
+    virtual QString DisplayText(int col, int row) { return Cells(col, row); }
 
     // --- Current cell, selection, scrolling -----------------------------------------------
     int Col() const { return FCurrent.X; }
@@ -205,6 +207,8 @@ class TStringGrid : public QAbstractScrollArea
     TGridState GridState() const { return FGridState; }
 
     // --- Columns and rows ----------------------------------------------------------------
+    // Sizes the column to its widest text, as a double click on its header border does.
+    virtual void FitColumnToText(int col);
     // Takes the column at fromIndex out and puts it at toIndex; widths and cells move too.
     void MoveColumn(int fromIndex, int toIndex);
     void MoveRow(int fromIndex, int toIndex);
@@ -253,12 +257,15 @@ class TStringGrid : public QAbstractScrollArea
     // Raises OnContextPopup; unhandled, opens PopupMenu.
     virtual void DoContextPopup(const QPoint& mousePos, bool& handled);
     virtual TInplaceEdit* CreateEditor();
+    // The width the column needs to show its widest text whole.
+    virtual int ColumnTextWidth(int col);
 
     // What the default drawing adds to a cell, for a grid that draws its cells on its own:
     // the raised edges of a fixed cell (none with Ctl3D off) and the focus rectangle of the
     // focused cell (none while an editor is always shown or whole rows are selected).
     void DrawFixedCellEdges(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
     void DrawCellFocusRect(TCanvas& canvas, const TRect& rect, TGridDrawState state) const;
+    void DrawFocusFrame(TCanvas& canvas, const TRect& rect) const;
 
     // Only the wheel events, as a plain control raises them (true = handled).
     bool RaiseMouseWheelDown(Qt::KeyboardModifiers shift, const QPoint& mousePos);
@@ -347,6 +354,8 @@ class TStringGrid : public QAbstractScrollArea
     bool FDoubleClickPress = false;
     int FWheelAccumulator = 0;
     bool FSyncingScrollBars = false;
+    // The Menu key opened the popup itself.
+    bool FKeyPopupShown = false;
 
     TInplaceEdit* FEditor = nullptr;
     bool FEditorMode = false;

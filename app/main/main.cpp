@@ -1,6 +1,7 @@
 #include "app/u_TavroProteomics.h"
 #include "controls/kpHintWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/GridAccessible.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("tavro-proteomics"));
     InstallHintWindow();
+    platform::InstallGridAccessibility();
 
     TForm1 form;
     form.show();

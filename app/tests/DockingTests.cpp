@@ -89,6 +89,9 @@ TEST_F(DockingTest, TransitionsFollowTheCommands)
 TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
 {
     TForm1& form = *FForm;
+    // Wide enough that a third of the window is more than the panel's upper bound.
+    form.resize(1500, form.height());
+    QCoreApplication::processEvents();
     form.resizeDocks({FPanelDock}, {300}, Qt::Horizontal);
     QCoreApplication::processEvents();
     form.DataPanel().Splitter1Moved();
@@ -109,6 +112,26 @@ TEST_F(DockingTest, DockedWidthIsKeptAndBounded)
     QCoreApplication::processEvents();
     form.DataPanel().Splitter1Moved();
     EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
+}
+
+TEST_F(DockingTest, OnASmallWindowTheDockedPanelKeepsToAThird)
+{
+    TForm1& form = *FForm;
+    form.resize(1500, form.height());
+    form.resizeDocks({FPanelDock}, {450}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    form.DataPanel().Splitter1Moved();
+    ASSERT_EQ(form.DataPanel().DataPanelDockedWidth(), 450);
+
+    form.resize(900, form.height());
+    QCoreApplication::processEvents();
+    EXPECT_LE(FPanelDock->width(), 300);
+    form.DataPanel().Splitter1Moved();
+    EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 450); // asked for, and back when there is room
+    form.resize(1500, form.height());
+    form.resizeDocks({FPanelDock}, {450}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FPanelDock->width(), 450);
 }
 
 TEST_F(DockingTest, PanelPulledOutOfTheDockTakesItsFloatingSize)

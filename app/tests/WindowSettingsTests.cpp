@@ -29,6 +29,9 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
         Action(form, "ColumnsMenu")->menu()->actions().at(0)->trigger(); // hides "Gene Names"
         QCoreApplication::processEvents();
         form.SG->SetFieldWidth(dfMolecularWeight, 123);
+        // Wide enough that the panel's share of the window allows the width asked for.
+        form.resize(1200, form.height());
+        QCoreApplication::processEvents();
         form.resizeDocks({Named<QDockWidget>(form, "PanelDock")}, {280}, Qt::Horizontal);
         QCoreApplication::processEvents();
         form.DataPanel().Splitter1Moved();

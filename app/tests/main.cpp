@@ -1,4 +1,5 @@
 #include "controls/kpHintWindow.h"
+#include "platform/GridAccessible.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The program's own hint window, as the program installs it.
     InstallHintWindow();
+    platform::InstallGridAccessibility();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
