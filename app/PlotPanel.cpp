@@ -115,6 +115,7 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     PlotStats->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(PlotStats);
     PlotDock->setWidget(content);
+    SetAccessibleTexts();
     FHost.addDockWidget(Qt::RightDockWidgetArea, PlotDock, Qt::Horizontal);
     PlotDock->hide();
 
@@ -149,6 +150,27 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
 QAction* TPlotPanel::ShowAction() const
 {
     return PlotDock->toggleViewAction();
+}
+
+// What a screen reader says of each control: the plot draws itself, so it needs its own words.
+void TPlotPanel::SetAccessibleTexts()
+{
+    const auto describe = [](QWidget* widget, const QString& name, const QString& description) {
+        widget->setAccessibleName(name);
+        widget->setAccessibleDescription(description);
+    };
+    describe(PlotDock, QStringLiteral("Plot"), QStringLiteral("A plot of the listed proteins"));
+    describe(PlotKind, QStringLiteral("Kind of plot"), PlotKind->toolTip());
+    describe(PlotX, QStringLiteral("Field on the x axis"), QStringLiteral("The field plotted across"));
+    describe(PlotLogX, QStringLiteral("Logarithmic x axis"), QStringLiteral("Decades instead of even steps"));
+    describe(PlotY, QStringLiteral("Field on the y axis"), QStringLiteral("The field plotted upwards"));
+    describe(PlotLogY, QStringLiteral("Logarithmic y axis"), QStringLiteral("Decades instead of even steps"));
+    describe(PlotExport, QStringLiteral("Export the plot"), PlotExport->toolTip());
+    describe(PlotView, QStringLiteral("Plot"),
+             QStringLiteral("All proteins faint, the listed ones strong; a click selects a protein, "
+                            "a dragged rectangle lists the proteins inside"));
+    describe(PlotStats, QStringLiteral("Statistics"),
+             QStringLiteral("n, median, geometric mean, minimum and maximum of the listed proteins"));
 }
 
 void TPlotPanel::FillFieldBox(QComboBox* box)

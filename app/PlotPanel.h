@@ -56,6 +56,7 @@ class TPlotPanel : public QObject
     void StatusTextChanged(const QString& text);
 
   private:
+    void SetAccessibleTexts();
     void FillFieldBox(QComboBox* box);
     void ShowSettingsInControls();
     void ControlsChanged();

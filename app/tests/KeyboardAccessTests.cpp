@@ -229,7 +229,8 @@ TEST_F(KeyboardAccessTest, MovingTheCurrentCellTellsTheScreenReaderTheNewCell)
 TEST_F(KeyboardAccessTest, TheControlsHaveNamesAndDescriptions)
 {
     for (const char* name : {"Edit1", "sbShowAll", "SpeedButton1", "sbDataPanel", "sbExit",
-                             "cbDoNotSearchIDs", "cbShowAllNames", "SG", "TreeView1"}) {
+                             "cbDoNotSearchIDs", "cbShowAllNames", "SG", "TreeView1", "PlotKind", "PlotX",
+                             "PlotLogX", "PlotY", "PlotLogY", "PlotExport", "PlotView", "PlotStats"}) {
         SCOPED_TRACE(name);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Named<QWidget>(*Form, name));
         ASSERT_NE(iface, nullptr);
