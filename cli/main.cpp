@@ -389,7 +389,8 @@ int main(int argc, char** argv)
                                  options.CorrFields[1]);
         } else {
             const TSortKeys sortKeys(dataSets);
-            SortItemIndexes(dataSets, sortKeys, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
+            SortItemIndexes(dataSets, sortKeys, itemIndexes,
+                            options.SortField >= 0 ? options.SortField : sortField);
             PrintList(std::cout, dataSets, itemIndexes, options);
         }
         std::cout.flush();

@@ -107,12 +107,14 @@ void SortItemIndexes(const TDataSets& dataSets, const TSortKeys& sortKeys, tInt3
         return;
     if (IsTextField(field)) {
         const std::vector<std::int32_t>& ranks = sortKeys.TextRanks(TDataField(field));
-        SortByKeys(itemIndexes, GatherKeys<std::int32_t>(itemIndexes, [&](std::int32_t r) { return ranks[r]; }),
+        SortByKeys(itemIndexes,
+                   GatherKeys<std::int32_t>(itemIndexes, [&](std::int32_t r) { return ranks[r]; }),
                    [](std::int32_t a, std::int32_t b) { return (a > b) - (a < b); });
     } else if (field == dfProteinLength) {
-        SortByKeys(itemIndexes,
-                   GatherKeys<std::int32_t>(itemIndexes, [&](std::int32_t r) { return dataSets[r].ProteinLength; }),
-                   [](std::int32_t a, std::int32_t b) { return a - b; });
+        SortByKeys(
+            itemIndexes,
+            GatherKeys<std::int32_t>(itemIndexes, [&](std::int32_t r) { return dataSets[r].ProteinLength; }),
+            [](std::int32_t a, std::int32_t b) { return a - b; });
     } else if (IsNumberField(field)) {
         const TDataField number = TDataField(field);
         SortByKeys(itemIndexes,

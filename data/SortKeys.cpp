@@ -28,7 +28,8 @@ void SortByCollation(std::vector<std::string_view>& values)
     if (keyed) {
         std::vector<std::uint32_t> order(values.size());
         std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
         std::vector<std::string_view> sorted(values.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             sorted[i] = values[order[i]];
