@@ -87,6 +87,9 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMouseTracking(true);
     TreeView1->setExpandsOnDoubleClick(false);
+    // Every row is one line of the same font: the view need not ask each item its height
+    // when a search shows another record.
+    TreeView1->setUniformRowHeights(true);
     // Long names scroll sideways instead of being cut.
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

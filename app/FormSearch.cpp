@@ -110,7 +110,7 @@ void TForm1::RefreshList()
 
 void TForm1::SortItems()
 {
-    SortItemIndexes(FDataSets, FItemIndexes, static_cast<int>(SG->SortedField()));
+    SortItemIndexes(FDataSets, FSortKeys, FItemIndexes, static_cast<int>(SG->SortedField()));
 }
 
 void TForm1::SetDoNotSearchIDs(bool value)

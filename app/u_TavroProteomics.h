@@ -7,6 +7,7 @@
 #include "data/DataSet.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
+#include "data/SortKeys.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -217,6 +218,7 @@ class TForm1 : public QMainWindow
     TDataSets FDataSets;
     // Built once from the records, on the first search.
     TSearchTexts FSearchTexts{FDataSets};
+    TSortKeys FSortKeys{FDataSets};
     tInt32s FItemIndexes;
     TSearchState FSearchState;
     std::uint8_t FSortingField = DefaultSortingField;

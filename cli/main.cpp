@@ -388,7 +388,9 @@ int main(int argc, char** argv)
                 PrintCorrelation(std::cout, dataSets, itemIndexes, options.CorrFields[0],
                                  options.CorrFields[1]);
         } else {
-            SortItemIndexes(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
+            const TSortKeys sortKeys(dataSets);
+            SortItemIndexes(dataSets, sortKeys, itemIndexes,
+                            options.SortField >= 0 ? options.SortField : sortField);
             PrintList(std::cout, dataSets, itemIndexes, options);
         }
         std::cout.flush();

@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Query.h"
 #include "data/SearchTexts.h"
+#include "data/SortKeys.h"
 
 #include "text/kpBasic.h"
 
@@ -27,6 +28,9 @@ int CompareRecords(const TDataSet& a, const TDataSet& b, int field);
 // Sorts itemIndexes ascending by field with QuickSortIndexes. dfIndex and numbers
 // above 32 leave the list in the order it was built.
 void SortItemIndexes(const TDataSets& dataSets, tInt32s& itemIndexes, int field);
+// The same sort with the same comparison results, taken from keys prepared once per
+// field (sortKeys, beside dataSets), so it leaves exactly the same order.
+void SortItemIndexes(const TDataSets& dataSets, const TSortKeys& sortKeys, tInt32s& itemIndexes, int field);
 
 // What a search left to do for its caller.
 enum class TSearchOutcome {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the viewer need, when missing.
-# Usage: scripts/install-deps.sh [--fuzz] [--screenshots]
+# Usage: scripts/install-deps.sh [--fuzz] [--screenshots] [--bench]
 set -euo pipefail
 
 packages=(
@@ -17,6 +17,8 @@ for option in "$@"; do
   case "$option" in
     --fuzz) ;; # clang and its fuzzer runtime are in the base list: the sanitizer build uses them
     --screenshots) packages+=(xvfb xauth imagemagick xdotool) ;;
+    # timing the command line against unzip, profiling, the window under xvfb
+    --bench) packages+=(hyperfine unzip valgrind xvfb xauth) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done

@@ -304,9 +304,31 @@ class TUserCollation
         }
     }
 
+    // text ends in a zero character and holds no other.
+    void Key(const std::wstring& text, std::wstring& key) const
+    {
+        if (FLocale == locale_t(nullptr)) {
+            key = text;
+            return;
+        }
+        key.resize(text.size() * 4 + 16);
+        std::size_t length = wcsxfrm_l(key.data(), text.c_str(), key.size(), FLocale);
+        if (length >= key.size()) {
+            key.resize(length + 1);
+            length = wcsxfrm_l(key.data(), text.c_str(), key.size(), FLocale);
+        }
+        key.resize(length);
+    }
+
   private:
     locale_t FLocale = locale_t(nullptr);
 };
+
+const TUserCollation& UserCollation()
+{
+    static const TUserCollation collation;
+    return collation;
+}
 
 void AnsiToWide(std::string_view ansi, std::wstring& wide)
 {
@@ -587,13 +609,23 @@ void QuickSortIndexes(int first, int last, const TIndexCompare& compare, const T
 
 int CompareAnsiLocale(std::string_view a, std::string_view b)
 {
-    static const TUserCollation collation;
     thread_local std::wstring wideA;
     thread_local std::wstring wideB;
     AnsiToWide(a, wideA);
     AnsiToWide(b, wideB);
-    const int result = collation.Compare(wideA, wideB);
+    const int result = UserCollation().Compare(wideA, wideB);
     return (result > 0) - (result < 0);
+}
+
+bool AnsiCollationKey(std::string_view text, std::wstring& key)
+{
+    key.clear();
+    if (text.find('\0') != text.npos)
+        return false;
+    thread_local std::wstring wide;
+    AnsiToWide(text, wide);
+    UserCollation().Key(wide, key);
+    return true;
 }
 
 int CompareNatural(std::u16string_view a, std::u16string_view b)

@@ -127,6 +127,10 @@ void QuickSortIndexes(int first, int last, const TIndexCompare& compare, const T
 
 // -1, 0 or 1 by the collation of the user's locale, case-sensitive.
 int CompareAnsiLocale(std::string_view a, std::string_view b);
+// A key of text under the same collation: comparing two keys (as wide strings) orders
+// their texts as CompareAnsiLocale does, without collating afresh. False, and key left
+// empty, for a text holding a zero byte (CompareAnsiLocale compares its parts one by one).
+bool AnsiCollationKey(std::string_view text, std::wstring& key);
 // -1, 0 or 1; runs of digits compare by their numeric value.
 int CompareNatural(std::u16string_view a, std::u16string_view b);
 
