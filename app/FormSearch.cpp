@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ std::u16string ToU16(const QString& text)
 
 void TForm1::Search(const QString& text, TSearchMode mode)
 {
+    const QScopedValueRollback listing(FListing, true);
     const TSearchOutcome outcome =
         RunSearch(FSearchState, ToU16(text), mode, FSearchTexts, FDoNotSearchIDs, FItemIndexes);
     switch (outcome) {
@@ -43,7 +45,7 @@ void TForm1::Search(const QString& text, TSearchMode mode)
     case TSearchOutcome::ListedAll:
         SG->SetSortedField(FSortingField);
         RefreshList();
-        SetStatusText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
+        SetResultText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
         return;
     case TSearchOutcome::Rejected:
         SG->SetSortedField(FSearchSortingField);
@@ -53,7 +55,7 @@ void TForm1::Search(const QString& text, TSearchMode mode)
     case TSearchOutcome::Matched:
         ++FScanCount;
         SG->SetSortedField(FSearchSortingField);
-        SetStatusText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
+        SetResultText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
         RefreshList();
         return;
     }
