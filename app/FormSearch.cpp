@@ -6,6 +6,7 @@
 #include "app/ColumnRoom.h"
 #include "app/IdListBox.h"
 #include "app/PlotPanel.h"
+#include "controls/kpContrast.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
@@ -293,6 +294,8 @@ void TForm1::SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString
 void TForm1::SGGetCellStyle(int /*aCol*/, int aRow, platform::TGridDrawState state, TDrawTextStyle& style)
 {
     if (UsesAlternatingBackground(FAlternatingBG, aRow, (state & platform::gdSelected) != 0,
-                                  (state & platform::gdFixed) != 0))
-        style.BackColor = FAlternatingBGColor;
+                                  (state & platform::gdFixed) != 0)) {
+        style.BackColor = AlternateRowColor(FAlternatingBGColor, DefaultAlternatingBGColor, SG->palette());
+        style.FontColor = ReadableTextColor(style.BackColor, SG->Font().Color);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/tests/WindowTestSupport.h"
 
+#include "controls/kpContrast.h"
 #include "controls/kpHintWindow.h"
 #include "controls/kpSystem.h"
 #include "data/Query.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,8 @@ TEST_F(WindowUseTest, ResultCountStaysWhileHintsCome)
     EXPECT_EQ(ResultText(*FForm), QStringLiteral("38 items have been found."));
     THintApplication* hints = HintApplication();
     ASSERT_NE(hints, nullptr);
-    for (QWidget* widget : {static_cast<QWidget*>(FForm->Edit1), static_cast<QWidget*>(FForm->SG->viewport())}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(FForm->Edit1), static_cast<QWidget*>(FForm->SG->viewport())}) {
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
         SetCursorPosSource([centre] { return centre; });
         emit hints->HintChanged();
@@ -206,7 +209,8 @@ TEST(WindowUseDialogTest, HelpAndAboutKeepTheirLines)
                              for (const QString& line : lines)
                                  widest = std::max(widest, shown->fontMetrics().horizontalAdvance(line));
                              EXPECT_GE(shown->contentsRect().width(), widest);
-                             EXPECT_LT(shown->height(), shown->fontMetrics().lineSpacing() * (lines.size() + 1));
+                             EXPECT_LT(shown->height(),
+                                       shown->fontMetrics().lineSpacing() * (lines.size() + 1));
                          });
     }
 }
@@ -226,7 +230,8 @@ TEST(WindowUseFrameTest, FirstStartPutsTheWholeFrameOnTheWorkArea)
         form.close();
     }
     const QByteArray written = environment.ReadSettings();
-    EXPECT_TRUE(written.contains("Top=" + QByteArray::number(expected.top()) + "\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Top=" + QByteArray::number(expected.top()) + "\n"))
+        << written.toStdString();
     EXPECT_TRUE(written.contains("Left=" + QByteArray::number(expected.left()) + "\n"));
 
     TForm1 next;
@@ -234,6 +239,82 @@ TEST(WindowUseFrameTest, FirstStartPutsTheWholeFrameOnTheWorkArea)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
     EXPECT_EQ(next.frameGeometry(), expected);
+}
+
+// A dark desktop's palette, as a dark theme gives it.
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::AlternateBase, QColor(60, 60, 64));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// The best contrast of any pixel of the cell with the cell's background (its top-left
+// pixel, inside the margin): the text's contrast.
+double TextContrast(const QImage& image, const platform::TRect& cell)
+{
+    const QRect inside =
+        QRect(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top) & image.rect();
+    const QColor back = image.pixelColor(inside.left() + 1, inside.top() + 1);
+    double best = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, ContrastRatio(back, image.pixelColor(x, y)));
+    }
+    return best;
+}
+
+TEST(WindowUseDarkTest, RowsAndGlyphsStayReadableOnADarkDesktop)
+{
+    TWindowEnvironment environment;
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    {
+        TForm1 form;
+        form.resize(1000, 700);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const int names = form.SG->ColumnOfField(dfProteinNames);
+        auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            const QImage image = form.SG->viewport()->grab().toImage();
+            for (int row : {1, 2})
+                EXPECT_GE(TextContrast(image, form.SG->CellRect(names, row)), 4.5) << "row " << row;
+        };
+        check("the default second row colour");
+        // A colour the user picked is kept; the text on it is chosen to read.
+        environment.Dialogs.NextColor = QColor(255, 255, 160);
+        Action(form, "acPickColor")->trigger();
+        EXPECT_EQ(form.AlternatingBGColor(), platform::FromQColor(QColor(255, 255, 160)));
+        const QImage picked = form.SG->viewport()->grab().toImage();
+        const platform::TRect row2 = form.SG->CellRect(names, 2);
+        EXPECT_EQ(picked.pixelColor(row2.Left + 1, row2.Top + 1), QColor(255, 255, 160));
+        check("a picked light colour");
+
+        // The outlines of the show-all and exit glyphs stand out from the buttons.
+        for (const char* name : {"sbShowAll", "sbExit"}) {
+            const auto* button = Named<QToolButton>(form, name);
+            const QImage glyph = button->icon().pixmap(16, 16).toImage();
+            double best = 1;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    const QColor ink = glyph.pixelColor(x, y);
+                    if (ink.alpha() == 255)
+                        best = std::max(best, ContrastRatio(ink, QColor(53, 53, 53)));
+                }
+            }
+            EXPECT_GE(best, 4.5) << name;
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 } // namespace
