@@ -51,7 +51,7 @@ void TForm1::Search(const QString& text, TSearchMode mode)
     case TSearchOutcome::Rejected:
         SG->SetSortedField(FSearchSortingField);
         RefreshList();
-        SetStatusText(FromU16(RejectedQueryText(FSearchState.Error)));
+        SetResultText(FromU16(RejectedQueryText(FSearchState.Error)));
         return;
     case TSearchOutcome::Matched:
         ++FScanCount;
@@ -73,12 +73,13 @@ void TForm1::FindList(const QString& text)
 {
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
+    const QScopedValueRollback listing(FListing, true);
     const TIdListResult result =
         RunIdListSearch(FSearchState, ReadIdList(ToU16(text)), FSearchTexts, FItemIndexes);
     ++FScanCount;
     SG->SetSortedField(FSearchSortingField);
     const QString status = FromU16(IdListStatusText(result));
-    SetStatusText(status);
+    SetResultText(status);
     RefreshList();
     QStringList unmatched;
     for (const std::u16string& entry : result.Unmatched)

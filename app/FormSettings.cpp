@@ -21,10 +21,7 @@ void TForm1::LoadSettings()
     values.FontSize = SG->Font().Size;
     values.Descending = SG->Descending();
     values.AlternatingBGColor = FAlternatingBGColor;
-    const QRect firstStart = values.WindowBounds;
     ReadAppSettings(*store, values, DockedWidthMin, DockedWidthMax);
-    if (values.WindowBounds != firstStart)
-        FFirstStartFrame = QRect();
     ApplySettings(values);
 }
 

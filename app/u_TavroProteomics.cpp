@@ -261,7 +261,7 @@ void TForm1::FormCreate()
         // The work area less the margins holds the whole window, title bar included.
         FFirstStartFrame = monitor->availableGeometry().adjusted(30, 10, -30, -10);
         setGeometry(FFirstStartFrame);
-        FitFirstStartFrame();
+        FFittedSize = size();
     }
 
     BuildMenu(MainMenu1, {"&File",
@@ -384,6 +384,11 @@ void TForm1::FitFirstStartFrame()
 {
     if (!FFirstStartFrame.isValid())
         return;
+    if (size() != FFittedSize || pos() != FFirstStartFrame.topLeft()) {
+        // Placed by someone else since (the stored bounds, a caller): theirs rule.
+        FFirstStartFrame = QRect();
+        return;
+    }
     const QMargins margins = FrameMargins();
     if (margins == FFittedMargins && FShownOnce)
         return;
@@ -391,6 +396,7 @@ void TForm1::FitFirstStartFrame()
     const QRect frame = FFirstStartFrame;
     resize(frame.size().shrunkBy(margins));
     move(frame.topLeft()); // a window's position is its frame's
+    FFittedSize = size();
     if (!margins.isNull())
         FFirstStartFrame = QRect();
 }

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -251,6 +252,7 @@ class TForm1 : public QMainWindow
     // frame margins its client size was last fitted to.
     QRect FFirstStartFrame;
     QMargins FFittedMargins;
+    QSize FFittedSize;
     // Set while a search lists its result: its sort change is no re-sort of the user's.
     bool FListing = false;
 
