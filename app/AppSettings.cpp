@@ -84,24 +84,23 @@ TDataFields FieldsFromSetting(const QString& text)
         return TAppSettings::DefaultColumnFields();
 
     constexpr int Hole = -1;
-    std::vector<int> entries{dfIndex, dfProteinNames};
+    std::vector<int> entries;
     for (const std::u16string& part : parts) {
         bool ok = false;
         const int value = QString::fromStdU16String(part).toInt(&ok, 10);
         const int field = value & 0xff;
-        entries.push_back(ok && field < DataFieldCount ? field : Hole);
+        entries.push_back(ok && field < DataFieldCount && field != dfIndex ? field : Hole);
     }
-    for (size_t i = 2; i < entries.size(); ++i) {
-        if (entries[i] == dfProteinNames || entries[i] == dfIndex)
-            entries[i] = Hole;
-    }
-    for (size_t i = 1; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         for (size_t earlier = 0; earlier < i && entries[i] != Hole; ++earlier) {
             if (entries[earlier] == entries[i])
                 entries[i] = Hole;
         }
     }
-    TDataFields fields;
+    // Protein Names is always shown: where it was stored, or second when the text lacks it.
+    TDataFields fields{dfIndex};
+    if (std::find(entries.begin(), entries.end(), int{dfProteinNames}) == entries.end())
+        fields.push_back(dfProteinNames);
     for (int entry : entries) {
         if (entry != Hole)
             fields.push_back(static_cast<TDataField>(entry));

@@ -74,8 +74,9 @@ void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& value
 
 // The low eight bits of a stored sort field; a field above 32 gives the fallback.
 std::uint8_t SortFieldFromSetting(int stored, std::uint8_t fallback);
-// The stored column list: the index and protein-name columns first, then the listed
-// fields in their order, each once; no usable entry gives the default columns.
+// The stored column list: the index column, then the listed fields in their order, each
+// once; the protein-name column where it is listed, second when it is not; no usable
+// entry gives the default columns.
 TDataFields FieldsFromSetting(const QString& text);
 // The columns after the first (always the index column), joined by ", ".
 QString FieldsToSetting(const TDataFields& columnFields);

@@ -103,6 +103,7 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     floatLayout->addWidget(TreeView1);
     PanelDock->setWidget(PanelFloat);
     FHost.addDockWidget(Qt::RightDockWidgetArea, PanelDock);
+    PanelDock->installEventFilter(this);
     connect(PanelDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (floating)
             PanelDockUnDock();
@@ -118,7 +119,13 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
             PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
         return QObject::eventFilter(watched, event);
     }
-    if (watched == TreeView1->viewport()) {
+    if (watched == PanelDock) {
+        // Wherever the user puts the floating panel is where it floats again, however it
+        // stops floating later (dragged in, docked by menu, the program's end).
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !FChangingDock &&
+            DataPanelFloating() && PanelDock->isVisible())
+            FDataPanelFloatRect = PanelDock->geometry();
+    } else if (watched == TreeView1->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -261,6 +268,12 @@ void TDataPanel::HostFirstShown()
     }
     if (FDataPanelDocked && FDataPanelVisible)
         UpdateDataPanelLayout(true, true);
+}
+
+void TDataPanel::HostClosing()
+{
+    StoreFloatingRect();
+    DetachVisibleChanged();
 }
 
 void TDataPanel::HostMouseReleased()

@@ -70,6 +70,9 @@ class TDataPanel : public QObject
     // drag of the separator).
     void HostFirstShown();
     void HostMouseReleased();
+    // The host closes: the floating rectangle is kept, and the panel's hiding from now on
+    // (the quit closes the floating window as well) is no choice of the user's.
+    void HostClosing();
 
   signals:
     // The docking the layout shows, and whether it can be changed now (the panel is shown).

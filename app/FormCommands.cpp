@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QStringList>
 
 #include <cmath>
@@ -19,8 +20,13 @@ namespace
 
 platform::TFont FontFromDialog(const QFont& chosen, const platform::TFont& current)
 {
+    // The dialog preselects the family the grid's font resolves to ("Sans Serif" where
+    // "Tahoma" is missing): choosing it keeps the grid's own name, so nothing changes.
+    QFont font = chosen;
+    if (QFontInfo(chosen).family() == QFontInfo(current.ToQFont()).family())
+        font.setFamily(current.Name);
     // Colour, character set, pitch and orientation stay the grid's; the dialog gives no effects.
-    return platform::FontFromQFont(chosen, current);
+    return platform::FontFromQFont(font, current);
 }
 
 } // namespace

@@ -6,13 +6,18 @@
 
 void TForm1::SGSortChange()
 {
+    // The record the panel describes is the selected row's, until the rows move.
+    const int shownRecord = FDataPanel->TreeViewTag();
     FFieldMenus->ShowSortDirection();
     std::uint8_t& remembered = FSearchState.SearchActive() ? FSearchSortingField : FSortingField;
-    if (SG->SortedField() == remembered)
-        return;
-    remembered = static_cast<std::uint8_t>(SG->SortedField());
-    SortItems();
-    FFieldMenus->FillSortMenu();
+    if (SG->SortedField() != remembered) {
+        remembered = static_cast<std::uint8_t>(SG->SortedField());
+        SortItems();
+        FFieldMenus->FillSortMenu();
+    }
+    // The rows moved under the selection: the record shown keeps being the selected one.
+    if (!FListing && shownRecord >= 0)
+        SelectRecord(shownRecord);
 }
 
 void TForm1::SGColumnMoved(int /*fromIndex*/, int /*toIndex*/)
@@ -35,6 +40,9 @@ void TForm1::SGContextPopup(const QPoint& mousePos, bool& handled)
     int col = -1;
     int row = -1;
     SG->MouseToCell(mousePos.x(), mousePos.y(), col, row);
+    // A right click selects the row it is on, so that "Copy row" copies that row.
+    if (row >= SG->FixedRows() && row < SG->RowCount() && !FItemIndexes.empty())
+        SG->FocusCell(col >= SG->FixedCols() ? col : SG->Col(), row);
     const QPoint screenPos = SG->viewport()->mapToGlobal(mousePos);
     if (row <= 0)
         PopupMenu1->popup(screenPos);

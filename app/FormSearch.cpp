@@ -6,12 +6,14 @@
 #include "app/ColumnRoom.h"
 #include "app/IdListBox.h"
 #include "app/PlotPanel.h"
+#include "controls/kpContrast.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ std::u16string ToU16(const QString& text)
 
 void TForm1::Search(const QString& text, TSearchMode mode)
 {
+    const QScopedValueRollback listing(FListing, true);
     const TSearchOutcome outcome =
         RunSearch(FSearchState, ToU16(text), mode, FSearchTexts, FDoNotSearchIDs, FItemIndexes);
     switch (outcome) {
@@ -43,17 +46,17 @@ void TForm1::Search(const QString& text, TSearchMode mode)
     case TSearchOutcome::ListedAll:
         SG->SetSortedField(FSortingField);
         RefreshList();
-        SetStatusText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
+        SetResultText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
         return;
     case TSearchOutcome::Rejected:
         SG->SetSortedField(FSearchSortingField);
         RefreshList();
-        SetStatusText(FromU16(RejectedQueryText(FSearchState.Error)));
+        SetResultText(FromU16(RejectedQueryText(FSearchState.Error)));
         return;
     case TSearchOutcome::Matched:
         ++FScanCount;
         SG->SetSortedField(FSearchSortingField);
-        SetStatusText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
+        SetResultText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
         RefreshList();
         return;
     }
@@ -70,12 +73,13 @@ void TForm1::FindList(const QString& text)
 {
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
+    const QScopedValueRollback listing(FListing, true);
     const TIdListResult result =
         RunIdListSearch(FSearchState, ReadIdList(ToU16(text)), FSearchTexts, FItemIndexes);
     ++FScanCount;
     SG->SetSortedField(FSearchSortingField);
     const QString status = FromU16(IdListStatusText(result));
-    SetStatusText(status);
+    SetResultText(status);
     RefreshList();
     QStringList unmatched;
     for (const std::u16string& entry : result.Unmatched)
@@ -291,6 +295,8 @@ void TForm1::SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString
 void TForm1::SGGetCellStyle(int /*aCol*/, int aRow, platform::TGridDrawState state, TDrawTextStyle& style)
 {
     if (UsesAlternatingBackground(FAlternatingBG, aRow, (state & platform::gdSelected) != 0,
-                                  (state & platform::gdFixed) != 0))
-        style.BackColor = FAlternatingBGColor;
+                                  (state & platform::gdFixed) != 0)) {
+        style.BackColor = AlternateRowColor(FAlternatingBGColor, DefaultAlternatingBGColor, SG->palette());
+        style.FontColor = ReadableTextColor(style.BackColor, SG->Font().Color);
+    }
 }

@@ -15,7 +15,8 @@ void TForm1::LoadSettings()
     std::unique_ptr<platform::TSettingsStore> store = OpenSettingsStore();
 
     TAppSettings values;
-    values.WindowBounds = geometry();
+    // The frame's position with the client's size, as the window moves and sizes itself.
+    values.WindowBounds = QRect(pos(), size());
     values.FontName = SG->Font().Name;
     values.FontSize = SG->Font().Size;
     values.Descending = SG->Descending();
@@ -29,7 +30,8 @@ void TForm1::ApplySettings(const TAppSettings& values)
     FDataPanel->LoadState(values);
     FPlotPanel->LoadState(values.Plot);
 
-    setGeometry(values.WindowBounds);
+    resize(values.WindowBounds.size());
+    move(values.WindowBounds.topLeft());
     if (values.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -72,10 +74,13 @@ TAppSettings TForm1::CollectSettings()
     FPlotPanel->SaveState(values.Plot);
     values.Maximized = isMaximized();
 
-    // The bounds the window has when it is neither maximised nor minimised.
-    values.WindowBounds = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
-    if (!values.WindowBounds.isValid())
-        values.WindowBounds = geometry();
+    // The bounds the window has when it is neither maximised nor minimised: the frame's
+    // position, so that the title bar comes back where it was, with the client's size.
+    const QMargins margins = FrameMargins();
+    QRect normal = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
+    if (!normal.isValid())
+        normal = geometry();
+    values.WindowBounds = QRect(normal.topLeft() - QPoint(margins.left(), margins.top()), normal.size());
 
     values.FontName = SG->Font().Name;
     values.FontSize = SG->Font().Size;

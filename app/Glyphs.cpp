@@ -1,5 +1,9 @@
 #include "app/Glyphs.h"
 
+#include "controls/kpContrast.h"
+
+#include <QGuiApplication>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,6 +33,14 @@ QIcon MakeGlyph(const std::function<void(QPainter&)>& paint)
 }
 
 const QColor Ink(52, 73, 94);
+
+// The outline colour of the buttons' glyphs: the ink on light desktops, the buttons' text
+// colour on dark ones, where the ink would vanish.
+QColor InkColor()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return IsDarkPalette(palette) ? palette.color(QPalette::ButtonText) : Ink;
+}
 const QColor Accent(41, 128, 185);
 const QColor Warn(192, 57, 43);
 
@@ -36,12 +48,13 @@ const QColor Warn(192, 57, 43);
 
 QIcon ClearSearchGlyph()
 {
-    return MakeGlyph([](QPainter& p) {
+    const QColor ink = InkColor();
+    return MakeGlyph([ink](QPainter& p) {
         // A magnifier with a cross: the search is cleared.
-        p.setPen(QPen(Ink, 1.6));
+        p.setPen(QPen(ink, 1.6));
         p.setBrush(QColor(236, 240, 241));
         p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-        p.setPen(QPen(Ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
         p.setPen(QPen(Warn, 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4, 4), QPointF(8, 8));
@@ -71,7 +84,8 @@ QIcon HelpGlyph()
 QIcon DataPanelGlyph()
 {
     return MakeGlyph([](QPainter& p) {
-        // A window with its right pane filled: the data panel.
+        // A window with its right pane filled: the data panel. It brings its own white, so the
+        // ink reads on every desktop.
         p.setPen(QPen(Ink, 1.2));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(1.5, 2.5, 13, 11));
@@ -86,9 +100,10 @@ QIcon DataPanelGlyph()
 
 QIcon ExitGlyph()
 {
-    return MakeGlyph([](QPainter& p) {
+    const QColor ink = InkColor();
+    return MakeGlyph([ink](QPainter& p) {
         // An open door with an arrow leaving it.
-        p.setPen(QPen(Ink, 1.3));
+        p.setPen(QPen(ink, 1.3));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(2.5, 1.5, 7, 13));
         p.setPen(QPen(Warn, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -49,9 +49,11 @@ void BuildLevel(QWidget* parent, const TMenuDescription& description, size_t& po
                 BuildLevel(submenu, description, position);
                 continue;
             }
-            auto* item = new QAction(*caption, parent);
+            auto* item = new QAction(parent);
             if (*caption == QLatin1String("-"))
-                item->setSeparator(true);
+                item->setSeparator(true); // without the text, which some styles draw
+            else
+                item->setText(*caption);
             parent->addAction(item);
             current = item;
         }

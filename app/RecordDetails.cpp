@@ -1,7 +1,6 @@
 #include "app/RecordDetails.h"
 
-#include <QUrl>
-
+#include <cstring>
 #include <utility>
 
 namespace
@@ -86,10 +85,11 @@ void AddMeasureNodes(TDetailNodes& nodes, const TDataSet& record, TDataField fie
 TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const TDataFiledInfos& fieldInfos,
                                 const TNumberSeparators& separators)
 {
-    const QString suffix = QStringLiteral(" (%1 aa, %2 kDa)")
-                               .arg(QString::fromStdU16String(IntToStrGrouped(record.ProteinLength)),
-                                    QString::fromStdU16String(
-                                        FloatToStrGrouped(record.Value(dfMolecularWeight), 1, separators)));
+    const QString suffix =
+        QStringLiteral(" (%1 aa, %2 kDa)")
+            .arg(
+                QString::fromStdU16String(IntToStrGrouped(record.ProteinLength, separators)),
+                QString::fromStdU16String(FloatToStrGrouped(record.Value(dfMolecularWeight), 1, separators)));
     const bool hasNames = !record.TextList(dfProteinNames).empty();
 
     TDetailNodes nodes;
@@ -126,12 +126,37 @@ void AddRankNodes(TDetailNodes& nodes, const TDataSet& record, const TFieldRanks
         nodes.push_back(std::move(top));
 }
 
+namespace
+{
+
+QString EncodeLinkIdentifier(const QString& identifier)
+{
+    // Only what would end the path or the value early, or is no plain ASCII, is encoded:
+    // "MGI:87904" and "NM_001.2" stay readable and open as shown.
+    static constexpr char Structural[] = " \"#%&+/<>?\\^`{|}";
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QString encoded;
+    for (const char c : identifier.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || std::strchr(Structural, c) != nullptr) {
+            encoded += QLatin1Char('%');
+            encoded += QLatin1Char(Hex[byte >> 4]);
+            encoded += QLatin1Char(Hex[byte & 0xf]);
+        } else {
+            encoded += QLatin1Char(c);
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
 QString LinkUrl(const QString& urlTemplate, const QString& identifier)
 {
     QString url = urlTemplate;
     const qsizetype at = url.indexOf(QStringLiteral("%s"));
     if (at >= 0)
-        url.replace(at, 2, QString::fromLatin1(QUrl::toPercentEncoding(identifier)));
+        url.replace(at, 2, EncodeLinkIdentifier(identifier));
     return url;
 }
 

@@ -236,6 +236,9 @@ void TForm1::CreateComponents()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusBar1, 1);
+    StatusCount = new QLabel(this);
+    StatusCount->setObjectName(QStringLiteral("StatusCount"));
+    statusBar()->addPermanentWidget(StatusCount);
     statusBar()->setSizeGripEnabled(true);
 
     PopupMenu1 = new QMenu(this);
@@ -254,8 +257,12 @@ void TForm1::FormCreate()
     if (THintApplication* hints = HintApplication())
         hints->SetHintHidePause(HintHidePauseMs);
 
-    if (QScreen* monitor = screen())
-        setGeometry(monitor->availableGeometry().adjusted(30, 10, -30, -10));
+    if (QScreen* monitor = screen()) {
+        // The work area less the margins holds the whole window, title bar included.
+        FFirstStartFrame = monitor->availableGeometry().adjusted(30, 10, -30, -10);
+        setGeometry(FFirstStartFrame);
+        FFittedSize = size();
+    }
 
     BuildMenu(MainMenu1, {"&File",
                           "<",
@@ -345,7 +352,7 @@ void TForm1::FormDestroy()
 
 void TForm1::FormClose()
 {
-    FDataPanel->StoreFloatingRect();
+    FDataPanel->HostClosing();
     FPlotPanel->StoreFloatingRect();
 }
 
@@ -365,8 +372,39 @@ void TForm1::showEvent(QShowEvent* event)
     FitColumnsToRoom();
 }
 
+QMargins TForm1::FrameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+void TForm1::FitFirstStartFrame()
+{
+    if (!FFirstStartFrame.isValid())
+        return;
+    if (size() != FFittedSize || pos() != FFirstStartFrame.topLeft()) {
+        // Placed by someone else since (the stored bounds, a caller): theirs rule.
+        FFirstStartFrame = QRect();
+        return;
+    }
+    const QMargins margins = FrameMargins();
+    if (margins == FFittedMargins && FShownOnce)
+        return;
+    FFittedMargins = margins;
+    const QRect frame = FFirstStartFrame;
+    resize(frame.size().shrunkBy(margins));
+    move(frame.topLeft()); // a window's position is its frame's
+    FFittedSize = size();
+    if (!margins.isNull())
+        FFirstStartFrame = QRect();
+}
+
 bool TForm1::event(QEvent* event)
 {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        FitFirstStartFrame();
     // Hints of menu items stay out of the status bar.
     if (event->type() == QEvent::StatusTip)
         return true;
@@ -384,7 +422,7 @@ QMenu* TForm1::createPopupMenu()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FSearchRow && event->type() == QEvent::Resize) {
+    if (watched == FSearchRow && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
         LayoutSearchRow();
     } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         if (SearchBoxKeyPressed(*static_cast<QKeyEvent*>(event)))
@@ -399,19 +437,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::LayoutSearchRow()
 {
     // The design places: label at 16, edit box from 80 to the buttons, four 24-pixel
-    // buttons at the right edge, the check boxes below the edit box.
+    // buttons at the right edge, the check boxes below the edit box. A label wider than
+    // the design's pushes the edit box and the check boxes to the right.
     const int width = FSearchRow->width();
     const int buttonsLeft = width - 8 - 4 * 24;
     Label1->adjustSize();
     Label1->move(16, 9 + (22 - Label1->height()) / 2);
-    Edit1->setGeometry(80, 9, std::max(0, buttonsLeft - 80), 22);
+    const int editLeft = std::max(80, Label1->geometry().right() + 1 + 4);
+    Edit1->setGeometry(editLeft, 9, std::max(0, buttonsLeft - editLeft), 22);
     int x = buttonsLeft;
     for (QToolButton* button : {sbShowAll, SpeedButton1, sbDataPanel, sbExit}) {
         button->move(x, 8);
         x += 24;
     }
-    cbDoNotSearchIDs->move(80, 36);
-    cbShowAllNames->move(std::max(200, cbDoNotSearchIDs->geometry().right() + 16), 36);
+    cbDoNotSearchIDs->move(editLeft, 36);
+    cbShowAllNames->move(std::max(editLeft + 120, cbDoNotSearchIDs->geometry().right() + 16), 36);
 }
 
 void TForm1::FitCheckBox(QCheckBox* checkBox)
@@ -433,6 +473,11 @@ void TForm1::AppHint()
 void TForm1::SetStatusText(const QString& text)
 {
     StatusBar1->setText(text);
+}
+
+void TForm1::SetResultText(const QString& text)
+{
+    StatusCount->setText(text);
 }
 
 void TForm1::ShowException(const std::exception& error)

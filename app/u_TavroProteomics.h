@@ -10,7 +10,9 @@
 #include "data/SortKeys.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -100,6 +102,8 @@ class TForm1 : public QMainWindow
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
     QLabel* StatusBar1 = nullptr;
+    // The result count, in a section of its own that hints and clicks leave alone.
+    QLabel* StatusCount = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     TExportDialog* FExportDialog = nullptr; // made on first use, kept for its choices
@@ -136,8 +140,13 @@ class TForm1 : public QMainWindow
     void FormClose();
     void FormDestroy();
     void LayoutSearchRow();
+    // The first start's bounds are the frame's; its margins are known only once the
+    // window manager has framed the window, so the client size follows them then.
+    void FitFirstStartFrame();
+    QMargins FrameMargins() const;
     void FitCheckBox(QCheckBox* checkBox);
     void SetStatusText(const QString& text);
+    void SetResultText(const QString& text);
     void ShowException(const std::exception& error);
 
     // --- Plot panel (FormPlot.cpp) ------------------------------------------------------
@@ -239,6 +248,13 @@ class TForm1 : public QMainWindow
     // Set once the grid shows the data set; settings of the grid are written only then.
     bool FGridReady = false;
     bool FShownOnce = false;
+    // The frame rectangle of a first start (none once the stored bounds rule), and the
+    // frame margins its client size was last fitted to.
+    QRect FFirstStartFrame;
+    QMargins FFittedMargins;
+    QSize FFittedSize;
+    // Set while a search lists its result: its sort change is no re-sort of the user's.
+    bool FListing = false;
 
     // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.

@@ -9,9 +9,9 @@ std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool 
                                const TNumberSeparators& separators)
 {
     if (field == dfIndex)
-        return IntToStrGrouped(std::int64_t(row) + 1);
+        return IntToStrGrouped(std::int64_t(row) + 1, separators);
     if (field == dfProteinLength)
-        return IntToStrGrouped(record.ProteinLength);
+        return IntToStrGrouped(record.ProteinLength, separators);
     if (IsTextField(field)) {
         const tArrayOfAnsiString& values = record.TextList(TDataField(field));
         std::u16string text;

@@ -2,10 +2,17 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace platform
 {
@@ -13,7 +20,7 @@ namespace platform
 namespace
 {
 
-// The font dialog refuses a size outside its limits, and offers no effects.
+// The font dialog offers only the sizes within its limits, and no effects.
 class TLimitedFontDialog : public QFontDialog
 {
   public:
@@ -21,9 +28,31 @@ class TLimitedFontDialog : public QFontDialog
         : QFontDialog(initial, parent), FMinPoints(minPoints), FMaxPoints(maxPoints)
     {
         setOption(QFontDialog::DontUseNativeDialog);
+        int effectsHeight = 0;
         for (QGroupBox* box : findChildren<QGroupBox*>()) {
-            if (!box->findChildren<QCheckBox*>().isEmpty())
+            if (!box->findChildren<QCheckBox*>().isEmpty()) {
+                effectsHeight = box->sizeHint().height();
                 box->hide();
+            }
+        }
+        // The sample shares the row of the hidden effects; without their height it
+        // collapses to an empty frame.
+        for (QGroupBox* box : findChildren<QGroupBox*>()) {
+            if (box->findChildren<QCheckBox*>().isEmpty())
+                box->setMinimumHeight(effectsHeight);
+        }
+        // Family, style and size lists, in this order; the size list is refilled for
+        // each family and style, then its current size is selected by row.
+        const QList<QListView*> lists = findChildren<QListView*>();
+        if (lists.size() == 3) {
+            FSizeList = lists[2];
+            FilterSizes();
+            connect(FSizeList->model(), &QAbstractItemModel::modelReset, this,
+                    [this] { QTimer::singleShot(0, this, [this] { FilterSizes(); }); });
+        }
+        for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+            if (qobject_cast<const QIntValidator*>(edit->validator()))
+                edit->setValidator(new QIntValidator(FMinPoints, FMaxPoints, edit));
         }
     }
 
@@ -38,8 +67,42 @@ class TLimitedFontDialog : public QFontDialog
     }
 
   private:
+    // Removing rows keeps the selection on the size it was on.
+    void FilterSizes()
+    {
+        QAbstractItemModel* model = FSizeList->model();
+        for (int row = model->rowCount() - 1; row >= 0; --row) {
+            const int points = model->index(row, 0).data().toInt();
+            if (points < FMinPoints || points > FMaxPoints)
+                model->removeRow(row);
+        }
+    }
+
     int FMinPoints;
     int FMaxPoints;
+    QListView* FSizeList = nullptr;
+};
+
+// A message box that keeps the text's own lines: help examples are indented, and a
+// wrapped line would lose that.
+class TMessageDialog : public QDialog
+{
+  public:
+    TMessageDialog(QWidget* parent, const QString& title, const QString& text) : QDialog(parent)
+    {
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(QString(text).remove(QLatin1Char('\r')), this);
+        label->setObjectName(QStringLiteral("MessageText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        layout->addWidget(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
 };
 
 TDialogs* CurrentDialogs = nullptr;
@@ -50,7 +113,8 @@ TDialogs::~TDialogs() = default;
 
 void TDialogs::ShowMessage(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, text);
+    TMessageDialog dialog(parent, title, text);
+    dialog.exec();
 }
 
 void TDialogs::ShowError(QWidget* parent, const QString& title, const QString& text)

@@ -310,7 +310,10 @@ void TCanvas::ApplyPen() const
     default:
         break;
     }
-    QPen pen(color, std::max(Pen.Width, 1) == 1 ? 0 : Pen.Width, style, Qt::FlatCap, Qt::MiterJoin);
+    // Never cosmetic: a pen of width 1 covers one logical pixel, which is two device rows at
+    // ratio 2; a cosmetic pen would leave every second one unpainted.
+    QPen pen(color, std::max(Pen.Width, 1), style, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(false);
     FPainter->setPen(pen);
     FPainter->setCompositionMode(mode);
 }
@@ -327,8 +330,15 @@ void TCanvas::LineTo(int x, int y)
     if (!FPainter || Pen.Style == psClear || Pen.Mode == pmNop || (from.X == x && from.Y == y))
         return;
     ApplyPen();
-    // A flat cap leaves the end point unpainted, as Windows does.
-    FPainter->drawLine(QPoint(from.X, from.Y), QPoint(x, y));
+    // A flat cap leaves the end point unpainted, as Windows does. A solid one-pixel line
+    // along an axis fills whole logical pixels, both device rows of each at ratio 2.
+    if (Pen.Style == psSolid && std::max(Pen.Width, 1) == 1 && (from.X == x || from.Y == y)) {
+        const QRect pixels = from.Y == y ? QRect(std::min(from.X, x + 1), y, std::abs(x - from.X), 1)
+                                         : QRect(x, std::min(from.Y, y + 1), 1, std::abs(y - from.Y));
+        FPainter->fillRect(pixels, FPainter->pen().color());
+    } else {
+        FPainter->drawLine(QPoint(from.X, from.Y), QPoint(x, y));
+    }
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

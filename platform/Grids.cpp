@@ -1069,7 +1069,17 @@ void TStringGrid::PaintLines(const QRect& clip)
     const auto rows = vert.Visible();
     if (cols.empty() || rows.empty())
         return;
-    const QColor fixedLine = ToQColor(clBlack);
+    // Black lines vanish on a dark desktop's fixed cells: there they take the middle
+    // between the buttons' colour and their text.
+    const QPalette& colours = palette();
+    const QColor buttonText = colours.color(QPalette::ButtonText);
+    const QColor button = colours.color(QPalette::Button);
+    const bool dark =
+        colours.color(QPalette::Window).lightness() < colours.color(QPalette::WindowText).lightness();
+    const QColor fixedLine =
+        dark ? QColor((buttonText.red() + button.red()) / 2, (buttonText.green() + button.green()) / 2,
+                      (buttonText.blue() + button.blue()) / 2)
+             : ToQColor(clBlack);
     const QColor line = ToQColor(clSilver);
     const int fixedWidth = horz.FixedBoundary();
     const int fixedHeight = vert.FixedBoundary();

@@ -158,6 +158,10 @@ struct TNumberSeparators {
     std::u16string Thousands; // may be empty: no grouping mark
     std::u16string Decimal;
 };
+// Grouped with the given grouping mark, so that whole numbers read like the decimals
+// beside them (German: "4.589" beside "521,9"). Without a grouping mark the groups keep
+// the ",", unless that is the decimal mark.
+std::u16string IntToStrGrouped(std::int64_t value, const TNumberSeparators& separators);
 // The user's locale separators, read once.
 const TNumberSeparators& UserNumberSeparators();
 // Fixed-point with exactly digits decimals (0..18) and grouped thousands.

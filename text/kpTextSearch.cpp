@@ -135,6 +135,14 @@ bool IsWordChar(char16_t c)
 
 std::u16string IntToStrGrouped(std::int64_t value)
 {
+    return IntToStrGrouped(value, TNumberSeparators{u",", u"."});
+}
+
+std::u16string IntToStrGrouped(std::int64_t value, const TNumberSeparators& separators)
+{
+    std::u16string_view mark = separators.Thousands;
+    if (mark.empty() && separators.Decimal != u",")
+        mark = u",";
     const std::uint64_t magnitude =
         value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char digits[24];
@@ -143,7 +151,7 @@ std::u16string IntToStrGrouped(std::int64_t value)
     result.reserve(32);
     if (value < 0)
         result.push_back(u'-');
-    AppendGrouped(result, std::string_view(digits, end - digits), u",");
+    AppendGrouped(result, std::string_view(digits, end - digits), mark);
     return result;
 }
 

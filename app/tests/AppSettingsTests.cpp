@@ -166,7 +166,12 @@ TEST(FieldsSettingTest, ParsesStoredColumnList)
         TDataFields Fields;
     };
     const Case cases[] = {
-        {"5, 4, 3, 0, 99, x, 4", {dfIndex, dfProteinNames, dfProteinDescs, dfGeneNames}},
+        // Protein Names keeps the place it was stored at; without it, it comes second.
+        {"5, 4, 3, 0, 99, x, 4", {dfIndex, dfProteinDescs, dfGeneNames, dfProteinNames}},
+        {"4, 3, 5, 1, 11, 30, 17", TAppSettings::DefaultColumnFields()},
+        {"3, 4, 5", {dfIndex, dfProteinNames, dfGeneNames, dfProteinDescs}},
+        {"4, 5, 3, 3", {dfIndex, dfGeneNames, dfProteinDescs, dfProteinNames}},
+        {"4, 5", {dfIndex, dfProteinNames, dfGeneNames, dfProteinDescs}},
         {" , ,, ", defaults},
         {"", defaults},
         {"x", {dfIndex, dfProteinNames}},

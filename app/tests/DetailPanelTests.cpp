@@ -105,6 +105,33 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     EXPECT_EQ(catcher.Opened[0].toString(QUrl::FullyEncoded), url);
 }
 
+TEST_F(DetailPanelTest, MgiLinkKeepsItsColonAndOpensAsShown)
+{
+    const int row = ShowFirst([](const TDataSet& record) { return record.TextList(dfMGI_IDs).size() == 1; });
+    ASSERT_GE(row, 0);
+    const std::string id = Form->DataSets()[Form->ItemIndexes()[row]].TextList(dfMGI_IDs)[0];
+    ASSERT_NE(id.find(':'), std::string::npos);
+    QTreeWidgetItem* node = TopNode(QStringLiteral("MGI"));
+    ASSERT_NE(node, nullptr);
+    Tree()->scrollToItem(node);
+    QWidget* viewport = Tree()->viewport();
+    const QRect rect = Tree()->visualItemRect(node);
+    QTest::mouseMove(viewport, QPoint(rect.left() + 6, rect.center().y()));
+    const QString prefix = QStringLiteral("Double click to open webpage: ");
+    ASSERT_TRUE(StatusText(*Form).startsWith(prefix));
+    const QString shown = StatusText(*Form).mid(prefix.size());
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/") + QString::fromStdString(id))) << shown.toStdString();
+
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 6, rect.center().y()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    ASSERT_EQ(catcher.Opened.size(), 1);
+    EXPECT_EQ(catcher.Opened[0].toString(QUrl::FullyEncoded), shown);
+}
+
 TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
 {
     const int row = ShowFirst([](const TDataSet& record) {

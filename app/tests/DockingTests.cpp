@@ -1,8 +1,11 @@
 #include "app/tests/WindowTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -179,6 +182,72 @@ TEST_F(DockingTest, FloatingRectangleIsRememberedAtClose)
     EXPECT_TRUE(nextDock->isFloating());
     EXPECT_TRUE(nextDock->isVisible());
     EXPECT_EQ(nextDock->geometry(), moved);
+}
+
+TEST_F(DockingTest, PanelFloatsAgainWhereTheUserLeftIt)
+{
+    TForm1& form = *FForm;
+    // Pulled out of the dock and dropped at 280, 440, as the dock's title-bar drag does it.
+    FPanelDock->setFloating(true);
+    QCoreApplication::processEvents();
+    FPanelDock->move(280, 440);
+    QCoreApplication::processEvents();
+    const QRect dropped = FPanelDock->geometry();
+    FDockDataPanel->trigger(); // docked by menu
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Floating());
+    EXPECT_EQ(form.DataPanel().DataPanelFloatRect(), dropped);
+    FDockDataPanel->trigger(); // and floated again
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Floating());
+    EXPECT_EQ(FPanelDock->pos(), QPoint(280, 440));
+    EXPECT_EQ(FPanelDock->geometry(), dropped);
+}
+
+// Quitting through the event loop, as a user does, with the panel floating and shown.
+TEST_F(DockingTest, QuittingKeepsAFloatingPanelShown)
+{
+    FForm.reset();
+    struct Way {
+        const char* Name;
+        std::function<void(TForm1&)> Quit;
+    };
+    const Way ways[] = {
+        {"Alt+X", [](TForm1& form) { QTest::keyClick(&form, Qt::Key_X, Qt::AltModifier); }},
+        {"exit button",
+         [](TForm1& form) { QTest::mouseClick(Named<QToolButton>(form, "sbExit"), Qt::LeftButton); }},
+        {"window manager's close",
+         [](TForm1& form) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(form.windowHandle(), &close);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.Name);
+        FEnvironment.WriteSettings("[Main]\nDataPanel-Docked=0\nDataPanel-Visible=1\n");
+        {
+            TForm1 form;
+            form.setGeometry(40, 40, 1000, 700);
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            const QDockWidget* dock = Named<QDockWidget>(form, "PanelDock");
+            ASSERT_TRUE(dock->isFloating());
+            ASSERT_TRUE(dock->isVisible());
+            bool stuck = false;
+            QTimer::singleShot(0, &form, [&] { way.Quit(form); });
+            QTimer::singleShot(10000, &form, [&] {
+                stuck = true;
+                QCoreApplication::quit();
+            });
+            QApplication::exec();
+            EXPECT_FALSE(stuck);
+            EXPECT_FALSE(form.isVisible());
+        }
+        const QByteArray written = FEnvironment.ReadSettings();
+        EXPECT_TRUE(written.contains("DataPanel-Visible=1\n")) << written.toStdString();
+        EXPECT_TRUE(written.contains("DataPanel-Docked=0\n"));
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(IdListBoxTest, PastedListShowsEveryCarrierOnceAndTheEntriesNotFound)
     TIdListBox* box = OpenBox();
     PasteAndFind(box, pasted);
 
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("28 of 30 listed entries found"));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("28 of 30 listed entries found"));
     EXPECT_EQ(Named<QLabel>(*box, "ListStatus")->text(), QStringLiteral("28 of 30 listed entries found"));
     EXPECT_EQ(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText(),
               QStringLiteral("NOSUCH1\nNosuch-2"));
@@ -113,7 +113,7 @@ TEST_F(IdListBoxTest, PastedListShowsEveryCarrierOnceAndTheEntriesNotFound)
 
     // Typing a query afterwards searches as usual; the box stays open for the next list.
     QTest::keyClicks(Form->Edit1, QStringLiteral("GTPase"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("51 items have been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("51 items have been found."));
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(Named<QPushButton>(*box, "CloseButton"), Qt::LeftButton);
     EXPECT_FALSE(box->isVisible());
@@ -123,7 +123,7 @@ TEST_F(IdListBoxTest, AnEmptyListFindsNothing)
 {
     TIdListBox* box = OpenBox();
     PasteAndFind(box, QStringLiteral(" ,;\n"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("0 of 0 listed entries found"));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("0 of 0 listed entries found"));
     EXPECT_TRUE(Form->ItemIndexes().empty());
     EXPECT_TRUE(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText().isEmpty());
     box->close();
@@ -133,7 +133,7 @@ TEST_F(IdListBoxTest, UnreadableTermSaysWhatAndListsNothing)
 {
     Form->Edit1->clear();
     QTest::keyClicks(Form->Edit1, QStringLiteral("kinase length>abc"));
-    EXPECT_EQ(StatusText(*Form),
+    EXPECT_EQ(ResultText(*Form),
               QStringLiteral("Nothing listed: cannot read \"abc\" as a number in \"length>abc\"."));
     EXPECT_TRUE(Form->ItemIndexes().empty());
     EXPECT_FALSE(Action(*Form, "acCopyCell")->isEnabled());

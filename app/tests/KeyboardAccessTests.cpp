@@ -131,7 +131,7 @@ TEST_F(KeyboardAccessTest, EscapeInTheSearchBoxShowsAllAndDownGoesToTheGrid)
     QTest::keyClick(Form->Edit1, Qt::Key_Escape);
     EXPECT_TRUE(Form->Edit1->text().isEmpty());
     EXPECT_EQ(Form->SG->RowCount(), 5029);
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
 
     QTest::keyClick(Form->Edit1, Qt::Key_Down);
     EXPECT_TRUE(Form->SG->hasFocus());

@@ -40,6 +40,20 @@ TEST(BuildMenuTest, BuildsNestedItemsAndBindsActions)
     EXPECT_EQ(FindMenuItem(&bar, QStringLiteral("Edit")), nullptr);
 }
 
+TEST(BuildMenuTest, SeparatorsCarryNoCaption)
+{
+    // Styles such as Fusion draw a separator's text in the line.
+    QMenu menu;
+    QAction action(QStringLiteral("A"));
+    BuildMenu(&menu, {&action, "-", "&More", "<", "-", ">"});
+    ASSERT_EQ(menu.actions().size(), 3);
+    const QAction* separators[] = {menu.actions().at(1), menu.actions().at(2)->menu()->actions().at(0)};
+    for (const QAction* separator : separators) {
+        EXPECT_TRUE(separator->isSeparator());
+        EXPECT_TRUE(separator->text().isEmpty()) << separator->text().toStdString();
+    }
+}
+
 TEST(BuildMenuTest, ChangesWithoutAnItemFail)
 {
     const TMenuDescription failing[] = {

@@ -67,6 +67,9 @@ TEST(RecordDetailsTest, SuffixMovesToDescriptionWithoutNames)
     EXPECT_EQ(nodes[0].LinkCode, 0u);
     EXPECT_EQ(BuildRecordDetails(record, 0, BuiltInUrls(), English)[0].Text,
               QStringLiteral("Some description (1,234 aa, 1,234.6 kDa)"));
+    // A German reader sees both numbers with the same marks.
+    EXPECT_EQ(BuildRecordDetails(record, 0, BuiltInUrls(), TNumberSeparators{u".", u","})[0].Text,
+              QStringLiteral("Some description (1.234 aa, 1.234,6 kDa)"));
 }
 
 TEST(RecordDetailsTest, MeasurementsShowTheStudysAverageAndNameTheirMeasurements)
@@ -112,6 +115,15 @@ TEST(RecordDetailsTest, LinksFillTheTemplateWithoutFormatting)
               QStringLiteral("https://example.org/%d/gene=H2-K1%20a%2Fb%26c&x=%n"));
     EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/"), QStringLiteral("x")),
               QStringLiteral("https://example.org/"));
+    // Only what changes the address's structure is encoded.
+    const std::pair<const char*, const char*> identifiers[] = {
+        {"MGI:87904", "MGI:87904"}, {"NM_001.2", "NM_001.2"}, {"a#b?c%d&e", "a%23b%3Fc%25d%26e"},
+        {"tab\tend", "tab%09end"},  {"\xC3\xA9", "%C3%A9"},
+    };
+    for (const auto& [identifier, encoded] : identifiers) {
+        EXPECT_EQ(LinkUrl(QStringLiteral("https://example.org/marker/%s"), QString::fromUtf8(identifier)),
+                  QStringLiteral("https://example.org/marker/") + QString::fromLatin1(encoded));
+    }
 
     const TDataSets dataSets{MakeRecord()};
     TDataFiledInfos urls = BuiltInUrls();

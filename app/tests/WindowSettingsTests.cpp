@@ -60,6 +60,27 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
     EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
 }
 
+TEST(WindowSettingsTest, ColumnOrderSurvivesRestarts)
+{
+    TWindowEnvironment environment;
+    std::vector<std::uint32_t> firstColumns;
+    QByteArray firstWritten;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        {
+            TForm1 form;
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            if (start == 0)
+                firstColumns = form.SG->ColumnFields();
+            EXPECT_EQ(form.SG->ColumnFields(), firstColumns);
+            form.close();
+        }
+        const QByteArray written = environment.ReadSettings();
+        EXPECT_TRUE(written.contains("Fields=\"4, 3, 5, 1, 11, 30, 17\"\n")) << written.toStdString();
+    }
+}
+
 TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
 {
     TWindowEnvironment environment;
@@ -78,7 +99,8 @@ TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
 
     TForm1 form;
     EXPECT_TRUE(environment.Dialogs.Errors.isEmpty());
-    EXPECT_EQ(form.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4}));
+    // Protein Names keeps the place it was stored at.
+    EXPECT_EQ(form.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 5, 4, 3}));
     EXPECT_EQ(form.SortingField(), dfProteinCopyNumberA);
     EXPECT_EQ(form.SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_EQ(form.SearchSortingField(), dfProteinNames);

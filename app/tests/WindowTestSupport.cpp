@@ -49,6 +49,11 @@ QString StatusText(const TForm1& form)
     return Named<QLabel>(form, "StatusBar1")->text();
 }
 
+QString ResultText(const TForm1& form)
+{
+    return Named<QLabel>(form, "StatusCount")->text();
+}
+
 QString CellText(TForm1& form, int col, int row)
 {
     QString text;

@@ -73,8 +73,10 @@ class TWindowEnvironment
     QTemporaryDir FConfigDir;
 };
 
-// What the status bar shows.
+// What the status bar shows about the control under the mouse or the clicked cell.
 QString StatusText(const TForm1& form);
+// What its permanent section shows: the result count.
+QString ResultText(const TForm1& form);
 // The text the grid shows (and copies) in a cell.
 QString CellText(TForm1& form, int col, int row);
 // A real left click in the middle of a grid cell.

@@ -61,7 +61,7 @@ class WindowTest : public ::testing::Test
     {
         Environment = std::make_unique<TWindowEnvironment>();
         Form = std::make_unique<TForm1>();
-        StartStatus = StatusText(*Form);
+        StartStatus = ResultText(*Form);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -98,7 +98,7 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
 {
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Tavro Mouse Fibroblast Proteomics"));
     EXPECT_EQ(StartStatus, QStringLiteral("Showing all 5028 items."));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
     ASSERT_EQ(Form->ItemIndexes().size(), 5028u);
     EXPECT_EQ(Form->SG->RowCount(), 5029);
@@ -131,7 +131,7 @@ TEST_F(WindowTest, ANewWindowTakesTypingInTheSearchBox)
 TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 {
     TypeSearch(QStringLiteral("GTPase /rho"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("38 items have been found."));
     EXPECT_EQ(Form->ItemIndexes().size(), 38u);
     EXPECT_EQ(Form->SG->RowCount(), 39);
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
@@ -142,10 +142,10 @@ TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
     Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
     Form->Edit1->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
     EXPECT_EQ(Form->ScanCount(), scans);
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("38 items have been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("38 items have been found."));
 
     TypeSearch(QStringLiteral("^Lamin$"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("4 items have been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("4 items have been found."));
 
     // Ctrl+A selects the whole search text.
     Form->Edit1->deselect();
@@ -154,7 +154,7 @@ TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 
     QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     EXPECT_TRUE(Form->Edit1->text().isEmpty());
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 }
@@ -163,13 +163,13 @@ TEST_F(WindowTest, QueriesWithoutKeywords)
 {
     // A lone "|" has an empty key: the full list stays.
     TypeSearch(QStringLiteral("|"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("Showing all 5028 items."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(Form->ItemIndexes().size(), 5028u);
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 
     // A lone "/" has a key but no keyword: nothing matches.
     TypeSearch(QStringLiteral("/"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->ItemIndexes().empty());
     EXPECT_EQ(Form->SG->RowCount(), 2);
     for (QAction* action : {Action(*Form, "acCopyCell"), Action(*Form, "acCopyCol"),
@@ -192,14 +192,14 @@ TEST_F(WindowTest, DoNotSearchIDsRescansAnActiveSearch)
     EXPECT_EQ(Form->ScanCount(), scans);
 
     TypeSearch(QStringLiteral("P22752"));
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
     const int afterTyping = Form->ScanCount();
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_FALSE(Form->DoNotSearchIDs());
     EXPECT_EQ(Form->ScanCount(), afterTyping + 1);
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("1 items has been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("1 items has been found."));
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
-    EXPECT_EQ(StatusText(*Form), QStringLiteral("No items has been found."));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
     EXPECT_TRUE(Form->DoNotSearchIDs());
 }
 

@@ -379,6 +379,36 @@ TEST(DataGridPaint, GradientRunsFromTheFixedColourTowardsTheTint)
     EXPECT_NE(ascending.Top, ascending.Bottom);
 }
 
+TEST(DataGridPaint, GradientFillsEveryDevicePixelRowAtRatioTwo)
+{
+    TDataGrid grid;
+    grid.ShowField(1);
+    grid.ShowField(2);
+    grid.SetRowCount(4);
+    grid.SetSortedField(2);
+    grid.SetSortIndicator(shGradient);
+    ShowGrid(grid, 400, 200);
+    const QColor background(255, 0, 255);
+    QImage image(grid.viewport()->size() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        grid.PaintTo(painter, grid.viewport()->rect());
+    }
+    const TRect rect = grid.CellRect(grid.ColumnOfField(2), 0);
+    const int x = 2 * (rect.Right - 3);
+    int gaps = 0;
+    for (int y = 2 * rect.Top; y < 2 * rect.Bottom; ++y) {
+        if (image.pixelColor(x, y) == background)
+            ++gaps;
+    }
+    EXPECT_EQ(gaps, 0);
+    // Each logical row keeps its one colour over both device rows.
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        EXPECT_EQ(image.pixelColor(x, 2 * y), image.pixelColor(x, 2 * y + 1)) << y;
+}
+
 TEST(DataGridGlyph, AlphaOfTheAntiAliasedTriangles)
 {
     const QImage up = CreateSortGlyph(1, 9);

@@ -212,7 +212,7 @@ TEST(ExportText, RawValuesOrTheGridsTexts)
     options.Separators = {u".", u","};
     EXPECT_EQ(ExportText(records, {0}, options),
               "Index,Gene Names,Size (aa),Mol Weight (kDa),Protein Copy Number,Protein Half Life\r\n"
-              "1,Abc1; Abc2,\"1,234\",\"14,2\",\"112.195.575,5\",\r\n");
+              "1,Abc1; Abc2,1.234,\"14,2\",\"112.195.575,5\",\r\n"); // whole numbers group as the decimals do
 }
 
 TEST(ExportText, JsonIsAnArrayOfObjectsKeyedByTitle)

@@ -155,9 +155,12 @@ TEST(FieldText, CellsOfEveryKind)
         const TNumberSeparators& separators;
         std::u16string text;
     } cases[] = {
-        {dfIndex, 1233, false, german, u"1,234"},
+        // Whole numbers take the grouping mark of the decimals beside them.
+        {dfIndex, 1233, false, german, u"1.234"},
+        {dfIndex, 1233, false, english, u"1,234"},
         {dfIndex, 0, false, german, u"1"},
-        {dfProteinLength, 0, false, german, u"1,234"},
+        {dfProteinLength, 0, false, german, u"1.234"},
+        {dfProteinLength, 0, false, english, u"1,234"},
         {dfGeneNames, 0, false, english, u"Lmna"},
         {dfGeneNames, 0, true, english, u"Lmna; Lmnb; Lmnc"},
         {dfProteinNames, 0, true, english, u""},

@@ -158,6 +158,19 @@ TEST(FormatTest, IntToStrGrouped)
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(IntToStrGrouped(value), text) << value;
+
+    const struct {
+        std::int64_t Value;
+        TNumberSeparators Separators;
+        std::u16string_view Text;
+    } grouped[] = {
+        {4589, {u".", u","}, u"4.589"},        {-1234567, {u"\u202F", u","}, u"-1\u202F234\u202F567"},
+        {1234567, {u",", u"."}, u"1,234,567"}, {1234, {u"", u"."}, u"1,234"}, // no mark of its own: the comma
+        {1234, {u"", u","}, u"1234"},                                         // but never the decimal mark
+        {999, {u".", u","}, u"999"},
+    };
+    for (const auto& c : grouped)
+        EXPECT_EQ(IntToStrGrouped(c.Value, c.Separators), c.Text) << c.Value;
 }
 
 TEST(FormatTest, FloatToStrGrouped)
