@@ -186,8 +186,10 @@ class TTextAutomaton
   public:
     explicit TTextAutomaton(const TCompiledQuery& c);
     // Sets the bits, at bit, of the terms that hold in the record's bytes; stops as soon as
-    // a term holds that matches the record on its own.
-    void Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const;
+    // a term holds that decides the record on its own. Returns whether any term holds.
+    bool Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const;
+    // The most texts that can end at one position of a record.
+    std::size_t TextsPerPosition() const { return FTextsPerPosition; }
 
   private:
     // Nodes are numbered breadth first, and the children of a node are consecutive and in
@@ -235,6 +237,7 @@ class TTextAutomaton
     std::vector<int> FDense;
     std::vector<THit> FHits;
     std::vector<TTextTerm> FTextTerms;
+    std::size_t FTextsPerPosition = 0;
 };
 
 constexpr std::size_t DenseEntries = 1 << 16;
@@ -383,6 +386,7 @@ void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& 
     FDenseRows = int(std::min(FNodes.size(), DenseEntries / symbols));
     FDense.assign(std::size_t(FDenseRows) * symbols, 0);
     FHasHit.assign(FNodes.size(), 0);
+    std::vector<std::size_t> textsHere(FNodes.size(), 0); // along the failure links
     for (std::size_t node = 0; node < FNodes.size(); ++node) {
         TNode& n = FNodes[node];
         const int fail = n.Fail;
@@ -396,6 +400,12 @@ void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& 
             n.FirstHit = FNodes[std::size_t(fail)].FirstHit;
         }
         FHasHit[node] = n.FirstHit >= 0;
+        for (int hit = ownHits[node]; hit >= 0 && hit != FNodes[std::size_t(fail)].FirstHit;
+             hit = FHits[std::size_t(hit)].Next)
+            ++textsHere[node];
+        if (node != 0)
+            textsHere[node] += textsHere[std::size_t(fail)];
+        FTextsPerPosition = std::max(FTextsPerPosition, textsHere[node]);
         if (node < std::size_t(FDenseRows)) {
             // A missing edge goes where the failure node's would (the root's: to the root).
             int* row = FDense.data() + node * symbols;
@@ -433,8 +443,9 @@ int TTextAutomaton::Step(int node, std::uint8_t symbol) const
     }
 }
 
-void TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const
+bool TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const
 {
+    bool any = false;
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t n = bytes.size();
     const std::size_t symbols = std::size_t(FSymbols);
@@ -455,13 +466,15 @@ void TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t c
             for (; t != end; ++t)
                 if ((!t->WordStart || startsWord) && (!t->WordEnd || endsWord)) {
                     bits.At(t->Term, chunk) |= bit;
+                    any = true;
                     if (t->Decides != TDecides::Nothing)
                         decided = t->Decides;
                 }
         }
         if (decided != TDecides::Nothing)
-            return;
+            return true;
     }
+    return any;
 }
 
 // Every group needs all of its keywords that are not exclusions, and a record holds each
@@ -540,21 +553,61 @@ tInt32s MatchKeywordGroups(const TSearchTexts& searchTexts, const TKeywordGroups
     const std::optional<std::vector<char>> candidates = Candidates(c, searchTexts, doNotSearchIDs);
     const TTextAutomaton automaton(c);
     TTermBits bits(c.Terms.size(), 1);
+    // Without a hit in a chunk (field terms count as hits) only a group of exclusions alone
+    // can hold there; most chunks of a query of rare words need neither the clearing of the
+    // bits nor the groups.
+    bool onlyExclusions = false;
+    for (std::size_t g = 0; g + 1 < c.GroupStarts.size(); ++g)
+        onlyExclusions =
+            onlyExclusions || std::all_of(c.Keywords.begin() + std::ptrdiff_t(c.GroupStarts[g]),
+                                          c.Keywords.begin() + std::ptrdiff_t(c.GroupStarts[g + 1]),
+                                          [](const TGroupKeyword& k) { return k.Excluded; });
+    // A group that excludes one text alone holds where that text is missing. A record too
+    // short to hold all these texts at once (at most so many end at each position) matches
+    // without a scan.
+    std::vector<bool> excludedAlone(c.Texts.size(), false);
+    std::size_t excludedAloneCount = 0;
+    for (std::size_t g = 0; g + 1 < c.GroupStarts.size(); ++g) {
+        const TGroupKeyword& k = c.Keywords[c.GroupStarts[g]];
+        const int text = c.Terms[std::size_t(k.Term)].Text;
+        if (c.GroupStarts[g + 1] - c.GroupStarts[g] == 1 && k.Excluded && text >= 0 &&
+            !excludedAlone[std::size_t(text)]) {
+            excludedAlone[std::size_t(text)] = true;
+            ++excludedAloneCount;
+        }
+    }
+    const std::size_t textsPerPosition = std::max<std::size_t>(automaton.TextsPerPosition(), 1);
+    bool dirty = false;
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         TWord records = 0;
-        for (std::size_t r = chunk * WordBits; r < count && r < (chunk + 1) * WordBits; ++r)
-            if (!candidates || (*candidates)[r])
-                records |= TWord(1) << (r % WordBits);
-        if (records == 0)
+        TWord tooShort = 0;
+        for (std::size_t r = chunk * WordBits; r < count && r < (chunk + 1) * WordBits; ++r) {
+            if (candidates && !(*candidates)[r])
+                continue;
+            const std::size_t length = searchTexts.Bytes(r, doNotSearchIDs).size();
+            (length * textsPerPosition < excludedAloneCount ? tooShort : records) |= TWord(1)
+                                                                                     << (r % WordBits);
+        }
+        if (records == 0) {
+            collect(chunk, tooShort);
             continue;
-        bits.Clear();
+        }
+        if (dirty)
+            bits.Clear();
+        dirty = false;
         for (TWord left = records; left != 0; left &= left - 1) {
             const std::size_t r = chunk * WordBits + std::size_t(std::countr_zero(left));
-            automaton.Scan(searchTexts.Bytes(r, doNotSearchIDs), bits, 0, TWord(1) << (r % WordBits));
+            dirty =
+                automaton.Scan(searchTexts.Bytes(r, doNotSearchIDs), bits, 0, TWord(1) << (r % WordBits)) ||
+                dirty;
         }
         FillFieldTerms(c, searchTexts, chunk * WordBits, std::min(count, (chunk + 1) * WordBits), chunk,
                        bits);
-        collect(chunk, MatchChunk(c, bits, 0, records));
+        dirty = dirty || !c.FieldTerms.empty();
+        if (dirty || onlyExclusions)
+            collect(chunk, tooShort | MatchChunk(c, bits, 0, records));
+        else
+            collect(chunk, tooShort);
     }
     return matches;
 }

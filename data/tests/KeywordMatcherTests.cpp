@@ -95,4 +95,25 @@ TEST(KeywordMatcher, WordConditionsAtTheEdgesOfATextAndAField)
     }
 }
 
+TEST(KeywordMatcher, RecordsTooShortToHoldEveryExcludedText)
+{
+    // Twenty single letters excluded one group each: the short records match unscanned,
+    // the one that holds every letter must not.
+    TDataSets records(3);
+    records[0].TextList(dfProteinNames) = {"abc"};
+    records[1].TextList(dfProteinNames) = {"abcdefghijklmnopqrst"};
+    records[2].TextList(dfGeneNames) = {"x"};
+    const TSearchTexts texts(records);
+    std::vector<std::u16string> alternatives;
+    for (char letter = 'a'; letter <= 't'; ++letter)
+        alternatives.push_back(u"/" + AnsiToStr(std::string(1, letter)));
+    for (const std::u16string& q :
+         {Joined(alternatives, u" | "), Joined(alternatives, u" | ") + u" | /abc"}) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
+        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), (tInt32s{0, 2})) << StrToUtf8(q);
+        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), RecordByRecord(records, parsed.Groups, true))
+            << StrToUtf8(q);
+    }
+}
+
 } // namespace
