@@ -95,6 +95,31 @@ TEST(KeywordMatcher, WordConditionsAtTheEdgesOfATextAndAField)
     }
 }
 
+TEST(KeywordMatcher, FieldTermsAmongManyTexts)
+{
+    // The one-pass search with field terms: groups of terms alone, excluded alone, holding
+    // in chunks where no text does, and beside one long group of texts.
+    const TSearchTexts texts(RealDataSets());
+    const std::u16string queries[] = {
+        Many(u" | ", u"", u"") + u" | length>2000",
+        Many(u" | ", u"/", u"") + u" | /copies:na",
+        Many(u" | ", u"zq", u"") + u" | gene:actb",
+        Many(u" ", u"", u"") + u" length>100 | kinase weight<30",
+    };
+    for (const std::u16string& q : queries) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
+        ASSERT_EQ(parsed.Error, "") << StrToUtf8(q);
+        for (const bool doNotSearchIDs : {true, false}) {
+            tInt32s expected;
+            for (std::size_t r = 0; r < texts.Count(); ++r)
+                if (RecordMatches(texts, r, parsed.Groups, doNotSearchIDs))
+                    expected.push_back(std::int32_t(r));
+            EXPECT_EQ(MatchRecords(texts, parsed.Groups, doNotSearchIDs), expected)
+                << StrToUtf8(q) << (doNotSearchIDs ? "" : " (all fields)");
+        }
+    }
+}
+
 TEST(KeywordMatcher, RecordsTooShortToHoldEveryExcludedText)
 {
     // Twenty single letters excluded one group each: the short records match unscanned,
