@@ -6,7 +6,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -180,63 +179,70 @@ void FillByScans(const TCompiledQuery& c, const TSearchTexts& texts, bool doNotS
 }
 
 // Many texts: an Aho-Corasick automaton over the bytes of the search texts (Windows-1252,
-// one byte per character), run once over each record.
+// one byte per character), run once over each record. The bytes are first mapped to a
+// small alphabet: a symbol for each byte some text holds, symbol 0 for all the others.
 class TTextAutomaton
 {
   public:
     explicit TTextAutomaton(const TCompiledQuery& c);
-    // Sets the bits, at bit, of the terms that hold in the record's bytes.
-    void Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const;
+    // Sets the bits, at bit, of the terms that hold in the record's bytes; stops as soon as
+    // a term holds that decides the record on its own. Returns whether any term holds.
+    bool Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const;
+    // The most texts that can end at one position of a record.
+    std::size_t TextsPerPosition() const { return FTextsPerPosition; }
 
   private:
+    // Nodes are numbered breadth first, and the children of a node are consecutive and in
+    // symbol order, so a node's edges are just the range of its children.
     struct TNode {
+        int FirstChild = 0;
+        int ChildCount = 0;
         int Fail = 0;
-        int Text = -1; // the text that ends here
-        int Next = -1; // the nearest node down the failure links where a text ends
-        int Edges = 0; // first edge in FEdges
-        int EdgeCount = 0;
+        int FirstHit = -1; // the texts that end here or down the failure links
     };
-    struct TEdge {
-        std::uint8_t Byte;
-        int Child;
-    };
-    int Child(int node, std::uint8_t b) const;
-    int Step(int node, std::uint8_t b) const;
-    void MakeDenseRows(std::size_t shallowNodes);
-
-    std::vector<TNode> FNodes;
-    std::vector<TEdge> FEdges;
-    std::array<int, 256> FRoot{};      // the root's transitions, dense
-    std::array<bool, 256> FUsed{};     // bytes that occur in some text
-    std::array<bool, 256> FWordByte{}; // bytes whose character is a word character
-    std::vector<int> FLength;
-    // Complete transitions of the shallow nodes, where a scan spends most of its steps:
-    // FDense[node * FSymbols + FSymbolOf[byte]] for the first FDenseRows nodes (breadth
-    // first), a bounded number.
-    int FDenseRows = 0;
-    std::vector<int> FDense;
-    std::array<std::uint8_t, 256> FSymbolOf{};
-    int FSymbols = 0;
     struct THit {
-        int Length;    // of the text that ends at the node
+        int Length;    // of the text
         int TermStart; // its terms in FTextTerms
         int TermEnd;
         int Next; // the next hit down the failure links, or -1
     };
-    std::vector<THit> FHits;
-    std::vector<int> FFirstHit;        // the node itself or its Next, when a text ends there
-    std::vector<std::uint8_t> FHasHit; // FFirstHit is a node
+    // What a term's holding tells of the whole record.
+    enum class TDecides : std::uint8_t {
+        Nothing,
+        Match,   // it is a group of its own
+        NoMatch, // every group excludes it
+    };
     struct TTextTerm {
         int Term;
         bool WordStart;
         bool WordEnd;
+        TDecides Decides;
     };
-    std::vector<TTextTerm> FTextTerms; // the terms of each text, text after text
-    std::vector<int> FTextTermStart;
+
+    std::vector<std::string> MakeAlphabet(const TCompiledQuery& c, std::vector<int>& live);
+    std::vector<int> BuildTrie(const std::vector<std::string>& symbols, const std::vector<int>& live);
+    void LinkNodes(const TCompiledQuery& c, const std::vector<int>& textNodes, const std::vector<int>& live);
+    int Child(int node, std::uint8_t symbol) const;
+    int Step(int node, std::uint8_t symbol) const;
+
+    std::array<std::uint8_t, 256> FSymbolOf{};
+    int FSymbols = 1;
+    std::array<bool, 256> FWordByte{}; // bytes whose character is a word character
+    std::vector<TNode> FNodes;
+    std::vector<std::uint8_t> FSymbol; // of the edge into each node
+    std::vector<std::uint8_t> FHasHit; // FNodes[node].FirstHit >= 0, in a compact array
+    // Complete transitions of the first FDenseRows nodes (the shallow ones, where a scan
+    // spends most of its steps): FDense[node * FSymbols + symbol]. A bounded number.
+    int FDenseRows = 0;
+    std::vector<int> FDense;
+    std::vector<THit> FHits;
+    std::vector<TTextTerm> FTextTerms;
+    std::size_t FTextsPerPosition = 0;
 };
 
-constexpr int DenseDepth = 3;
 constexpr std::size_t DenseEntries = 1 << 16;
+// At most this many quick scans rule out records before a one-pass search.
+constexpr std::size_t WitnessScans = 4;
 
 // The byte of a character in the search texts; none when no byte decodes to it.
 std::optional<std::uint8_t> ByteOf(char16_t c)
@@ -253,14 +259,22 @@ std::optional<std::uint8_t> ByteOf(char16_t c)
     return it->second;
 }
 
-TTextAutomaton::TTextAutomaton(const TCompiledQuery& c) : FNodes(1), FLength(c.Texts.size(), 0)
+TTextAutomaton::TTextAutomaton(const TCompiledQuery& c)
 {
     for (int b = 0; b < 256; ++b)
         FWordByte[std::size_t(b)] = IsWordChar(AnsiCharToStr(char(b)));
-    // The texts as bytes; a text with a character no byte decodes to is never found.
-    std::vector<std::basic_string<std::uint8_t>> texts(c.Texts.size());
     std::vector<int> live;
-    std::size_t longest = 0;
+    const std::vector<std::string> symbols = MakeAlphabet(c, live);
+    const std::vector<int> textNodes = BuildTrie(symbols, live);
+    LinkNodes(c, textNodes, live);
+}
+
+// The texts spelt in symbols (one char each). live gets the texts that can occur at all:
+// a text with a character no byte decodes to is never found.
+std::vector<std::string> TTextAutomaton::MakeAlphabet(const TCompiledQuery& c, std::vector<int>& live)
+{
+    std::vector<std::string> texts(c.Texts.size());
+    std::array<bool, 256> used{};
     for (std::size_t t = 0; t < c.Texts.size(); ++t) {
         for (const char16_t ch : c.Texts[t]) {
             const std::optional<std::uint8_t> b = ByteOf(ch);
@@ -268,162 +282,181 @@ TTextAutomaton::TTextAutomaton(const TCompiledQuery& c) : FNodes(1), FLength(c.T
                 texts[t].clear();
                 break;
             }
-            texts[t] += *b;
+            texts[t] += char(*b);
         }
-        if (texts[t].empty())
-            continue;
-        FLength[t] = int(texts[t].size());
-        longest = std::max(longest, texts[t].size());
-        live.push_back(int(t));
+        for (const char b : texts[t])
+            used[std::uint8_t(b)] = true;
+        if (!texts[t].empty())
+            live.push_back(int(t));
     }
-    // The trie, one depth after the other, so that nodes are numbered breadth first and the
-    // shallow ones (those with dense rows) come first.
-    std::map<std::pair<int, std::uint8_t>, int> children;
-    std::vector<int> at(c.Texts.size(), 0);
-    std::size_t shallow = 0;
-    for (std::size_t depth = 0; depth < longest; ++depth) {
-        for (const int t : live) {
-            const std::basic_string<std::uint8_t>& bytes = texts[std::size_t(t)];
-            if (depth >= bytes.size())
-                continue;
-            const std::uint8_t b = bytes[depth];
-            FUsed[b] = true;
-            const auto [it, added] = children.emplace(std::pair(at[std::size_t(t)], b), int(FNodes.size()));
-            if (added)
-                FNodes.emplace_back();
-            at[std::size_t(t)] = it->second;
-            if (depth + 1 == bytes.size())
-                FNodes[std::size_t(it->second)].Text = t;
-        }
-        if (depth + 1 == std::size_t(DenseDepth))
-            shallow = FNodes.size();
-    }
-    if (longest < std::size_t(DenseDepth))
-        shallow = FNodes.size();
-    // Edges grouped by node, in byte order (the map's order).
-    FEdges.reserve(children.size());
-    for (const auto& [key, child] : children) {
-        TNode& parent = FNodes[std::size_t(key.first)];
-        if (parent.EdgeCount == 0)
-            parent.Edges = int(FEdges.size());
-        ++parent.EdgeCount;
-        FEdges.push_back({key.second, child});
-    }
-    children.clear();
-    FRoot.fill(0);
-    for (int e = 0; e < FNodes[0].EdgeCount; ++e)
-        FRoot[FEdges[std::size_t(e)].Byte] = FEdges[std::size_t(e)].Child;
-    // Failure links breadth first: a node's link is known before its children's.
-    std::vector<int> queue;
-    queue.reserve(FNodes.size());
-    for (int e = 0; e < FNodes[0].EdgeCount; ++e)
-        queue.push_back(FEdges[std::size_t(FNodes[0].Edges + e)].Child);
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-        const int node = queue[q];
-        const TNode& n = FNodes[std::size_t(node)];
-        for (int e = 0; e < n.EdgeCount; ++e) {
-            const TEdge edge = FEdges[std::size_t(n.Edges + e)];
-            TNode& child = FNodes[std::size_t(edge.Child)];
-            child.Fail = Step(n.Fail, edge.Byte);
-            const TNode& fail = FNodes[std::size_t(child.Fail)];
-            child.Next = fail.Text >= 0 ? child.Fail : fail.Next;
-            queue.push_back(edge.Child);
-        }
-    }
-    for (const std::vector<int>& terms : c.TermsOfText) {
-        FTextTermStart.push_back(int(FTextTerms.size()));
-        for (const int term : terms)
-            FTextTerms.push_back(
-                {term, c.Terms[std::size_t(term)].WordStart, c.Terms[std::size_t(term)].WordEnd});
-    }
-    FTextTermStart.push_back(int(FTextTerms.size()));
-    // One hit record per node where a text ends, chained as the Next links run.
-    std::vector<int> hitOf(FNodes.size(), -1);
-    for (std::size_t i = 0; i < FNodes.size(); ++i) {
-        const int text = FNodes[i].Text;
-        if (text < 0)
-            continue;
-        hitOf[i] = int(FHits.size());
-        FHits.push_back({FLength[std::size_t(text)], FTextTermStart[std::size_t(text)],
-                         FTextTermStart[std::size_t(text) + 1], -1});
-    }
-    for (std::size_t i = 0; i < FNodes.size(); ++i)
-        if (hitOf[i] >= 0 && FNodes[i].Next >= 0)
-            FHits[std::size_t(hitOf[i])].Next = hitOf[std::size_t(FNodes[i].Next)];
-    FFirstHit.resize(FNodes.size());
-    FHasHit.resize(FNodes.size());
-    for (std::size_t i = 0; i < FNodes.size(); ++i) {
-        const int first = FNodes[i].Text >= 0 ? int(i) : FNodes[i].Next;
-        FFirstHit[i] = first >= 0 ? hitOf[std::size_t(first)] : -1;
-        FHasHit[i] = FFirstHit[i] >= 0;
-    }
-    MakeDenseRows(shallow);
-}
-
-void TTextAutomaton::MakeDenseRows(std::size_t shallowNodes)
-{
-    // Symbol 0 stands for every byte no text holds: back to the root.
-    FSymbols = 1;
+    // In byte order, so that symbol order is byte order.
     for (int b = 0; b < 256; ++b)
-        if (FUsed[std::size_t(b)])
+        if (used[std::size_t(b)])
             FSymbolOf[std::size_t(b)] = std::uint8_t(FSymbols++);
-    const std::size_t rows = std::min(shallowNodes, DenseEntries / std::size_t(FSymbols));
-    // Built from the sparse transitions; the rows take over once all are there.
-    std::vector<int> dense(rows * std::size_t(FSymbols));
-    for (std::size_t node = 0; node < rows; ++node)
-        for (int b = 0; b < 256; ++b)
-            if (FUsed[std::size_t(b)])
-                dense[node * std::size_t(FSymbols) + FSymbolOf[std::size_t(b)]] =
-                    Step(int(node), std::uint8_t(b));
-    FDense = std::move(dense);
-    FDenseRows = int(rows);
+    for (const int t : live)
+        for (char& b : texts[std::size_t(t)])
+            b = char(FSymbolOf[std::uint8_t(b)]);
+    return texts;
 }
 
-int TTextAutomaton::Child(int node, std::uint8_t b) const
+// The trie of the live texts, built from the texts in sorted order one depth after the
+// other: the nodes at a depth are the distinct prefixes of that length, in sorted order,
+// which numbers them breadth first with each node's children side by side. A prefix is
+// new exactly where a text shares less than that with the text before it. Linear in the
+// length of the query, after the sort. Returns the node where each text ends.
+std::vector<int> TTextAutomaton::BuildTrie(const std::vector<std::string>& symbols,
+                                           const std::vector<int>& live)
+{
+    std::vector<int> order = live;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return symbols[std::size_t(a)] < symbols[std::size_t(b)]; });
+    const std::size_t n = order.size();
+    std::vector<std::size_t> shared(n, 0); // with the text before, in the sorted order
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::string& a = symbols[std::size_t(order[i - 1])];
+        const std::string& b = symbols[std::size_t(order[i])];
+        const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        shared[i] = std::size_t(ia - a.begin());
+    }
+
+    std::vector<int> textNodes(symbols.size(), 0);
+    FNodes.emplace_back();
+    FSymbol.push_back(0);
+    std::vector<int> at(n, 0); // the node each sorted text has reached
+    std::vector<std::size_t> active(n), longer;
+    for (std::size_t i = 0; i < n; ++i)
+        active[i] = i;
+    for (std::size_t depth = 0; !active.empty(); ++depth) {
+        longer.clear();
+        for (const std::size_t i : active) {
+            const std::string& text = symbols[std::size_t(order[i])];
+            if (i == 0 || shared[i] <= depth) {
+                const int node = int(FNodes.size());
+                TNode& parent = FNodes[std::size_t(at[i])];
+                if (parent.ChildCount++ == 0)
+                    parent.FirstChild = node;
+                FNodes.emplace_back();
+                FSymbol.push_back(std::uint8_t(text[depth]));
+                at[i] = node;
+            } else {
+                at[i] = at[i - 1]; // the text before has reached the same prefix
+            }
+            if (text.size() == depth + 1)
+                textNodes[std::size_t(order[i])] = at[i];
+            else
+                longer.push_back(i);
+        }
+        std::swap(active, longer);
+    }
+    return textNodes;
+}
+
+// Failure links, the texts found at each node, and the dense rows, all in one pass in
+// breadth-first order: whatever a node needs of shallower nodes is then known.
+void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& textNodes,
+                               const std::vector<int>& live)
+{
+    std::vector<TDecides> decides(c.Terms.size(), TDecides::Nothing);
+    std::vector<std::size_t> excludedBy(c.Terms.size(), 0);
+    const std::size_t groups = c.GroupStarts.size() - 1;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const TGroupKeyword& first = c.Keywords[c.GroupStarts[g]];
+        if (c.GroupStarts[g + 1] - c.GroupStarts[g] == 1 && !first.Excluded)
+            decides[std::size_t(first.Term)] = TDecides::Match;
+        for (std::size_t k = c.GroupStarts[g]; k < c.GroupStarts[g + 1]; ++k)
+            if (c.Keywords[k].Excluded && ++excludedBy[std::size_t(c.Keywords[k].Term)] == groups)
+                decides[std::size_t(c.Keywords[k].Term)] = TDecides::NoMatch;
+    }
+    // The hits of the texts that end at each node, chained; the chain's end is linked on
+    // to the failure node's hits below.
+    std::vector<int> ownHits(FNodes.size(), -1);
+    for (const int t : live) {
+        const int node = textNodes[std::size_t(t)];
+        const int start = int(FTextTerms.size());
+        for (const int term : c.TermsOfText[std::size_t(t)]) {
+            const TTerm& m = c.Terms[std::size_t(term)];
+            FTextTerms.push_back({term, m.WordStart, m.WordEnd, decides[std::size_t(term)]});
+        }
+        FHits.push_back(
+            {int(c.Texts[std::size_t(t)].size()), start, int(FTextTerms.size()), ownHits[std::size_t(node)]});
+        ownHits[std::size_t(node)] = int(FHits.size()) - 1;
+    }
+
+    const std::size_t symbols = std::size_t(FSymbols);
+    FDenseRows = int(std::min(FNodes.size(), DenseEntries / symbols));
+    FDense.assign(std::size_t(FDenseRows) * symbols, 0);
+    FHasHit.assign(FNodes.size(), 0);
+    std::vector<std::size_t> textsHere(FNodes.size(), 0); // along the failure links
+    for (std::size_t node = 0; node < FNodes.size(); ++node) {
+        TNode& n = FNodes[node];
+        const int fail = n.Fail;
+        if (ownHits[node] >= 0) {
+            int last = ownHits[node];
+            while (FHits[std::size_t(last)].Next >= 0)
+                last = FHits[std::size_t(last)].Next;
+            FHits[std::size_t(last)].Next = node == 0 ? -1 : FNodes[std::size_t(fail)].FirstHit;
+            n.FirstHit = ownHits[node];
+        } else if (node != 0) {
+            n.FirstHit = FNodes[std::size_t(fail)].FirstHit;
+        }
+        FHasHit[node] = n.FirstHit >= 0;
+        for (int hit = ownHits[node]; hit >= 0 && hit != FNodes[std::size_t(fail)].FirstHit;
+             hit = FHits[std::size_t(hit)].Next)
+            ++textsHere[node];
+        if (node != 0)
+            textsHere[node] += textsHere[std::size_t(fail)];
+        FTextsPerPosition = std::max(FTextsPerPosition, textsHere[node]);
+        if (node < std::size_t(FDenseRows)) {
+            // A missing edge goes where the failure node's would (the root's: to the root).
+            int* row = FDense.data() + node * symbols;
+            if (node != 0)
+                std::copy_n(FDense.data() + std::size_t(fail) * symbols, symbols, row);
+            for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
+                row[FSymbol[std::size_t(child)]] = child;
+        }
+        for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
+            FNodes[std::size_t(child)].Fail = node == 0 ? 0 : Step(fail, FSymbol[std::size_t(child)]);
+    }
+}
+
+int TTextAutomaton::Child(int node, std::uint8_t symbol) const
 {
     const TNode& n = FNodes[std::size_t(node)];
-    const TEdge* first = FEdges.data() + n.Edges;
-    const TEdge* last = first + n.EdgeCount;
-    if (n.EdgeCount <= 4) {
-        for (const TEdge* e = first; e != last; ++e)
-            if (e->Byte == b)
-                return e->Child;
-        return -1;
-    }
-    const TEdge* it =
-        std::lower_bound(first, last, b, [](const TEdge& e, std::uint8_t v) { return e.Byte < v; });
-    return it != last && it->Byte == b ? it->Child : -1;
+    const std::uint8_t* first = FSymbol.data() + n.FirstChild;
+    const std::uint8_t* last = first + n.ChildCount;
+    const std::uint8_t* it =
+        n.ChildCount <= 8 ? std::find(first, last, symbol) : std::lower_bound(first, last, symbol);
+    return it != last && *it == symbol ? int(it - FSymbol.data()) : -1;
 }
 
-int TTextAutomaton::Step(int node, std::uint8_t b) const
+int TTextAutomaton::Step(int node, std::uint8_t symbol) const
 {
-    if (!FUsed[b])
+    if (symbol == 0)
         return 0;
     for (;;) {
         if (node < FDenseRows)
-            return FDense[std::size_t(node) * std::size_t(FSymbols) + FSymbolOf[b]];
-        if (node == 0)
-            break;
-        const int child = Child(node, b);
+            return FDense[std::size_t(node) * std::size_t(FSymbols) + symbol];
+        const int child = Child(node, symbol);
         if (child >= 0)
             return child;
         node = FNodes[std::size_t(node)].Fail;
     }
-    return FRoot[b];
 }
 
-void TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const
+bool TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const
 {
+    bool any = false;
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t n = bytes.size();
+    const std::size_t symbols = std::size_t(FSymbols);
     int node = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t b = s[i];
-        node = node < FDenseRows ? FDense[std::size_t(node) * std::size_t(FSymbols) + FSymbolOf[b]]
-                                 : Step(node, b);
+        const std::uint8_t symbol = FSymbolOf[s[i]];
+        node = node < FDenseRows ? FDense[std::size_t(node) * symbols + symbol] : Step(node, symbol);
         if (!FHasHit[std::size_t(node)])
             continue;
-        for (int hit = FFirstHit[std::size_t(node)]; hit >= 0; hit = FHits[std::size_t(hit)].Next) {
+        TDecides decided = TDecides::Nothing;
+        for (int hit = FNodes[std::size_t(node)].FirstHit; hit >= 0; hit = FHits[std::size_t(hit)].Next) {
             const THit& h = FHits[std::size_t(hit)];
             const std::size_t start = i + 1 - std::size_t(h.Length);
             const bool startsWord = start == 0 || !FWordByte[s[start - 1]];
@@ -431,10 +464,65 @@ void TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t c
             const TTextTerm* t = FTextTerms.data() + h.TermStart;
             const TTextTerm* end = FTextTerms.data() + h.TermEnd;
             for (; t != end; ++t)
-                if ((!t->WordStart || startsWord) && (!t->WordEnd || endsWord))
+                if ((!t->WordStart || startsWord) && (!t->WordEnd || endsWord)) {
                     bits.At(t->Term, chunk) |= bit;
+                    any = true;
+                    if (t->Decides != TDecides::Nothing)
+                        decided = t->Decides;
+                }
         }
+        if (decided != TDecides::Nothing)
+            return true;
     }
+    return any;
+}
+
+// Every group needs all of its keywords that are not exclusions, and a record holds each
+// such keyword's text wherever it holds the keyword. So a record that lacks a few chosen
+// texts can be ruled out by quick scans before the automaton runs: the longest few texts
+// of a single group (all of them needed), or with several groups, one text per group
+// (any of them needed), picked among those most groups share. None when that would take
+// too many scans or a group needs no text (it only excludes, or holds by field terms).
+std::optional<std::vector<char>> Candidates(const TCompiledQuery& c, const TSearchTexts& texts,
+                                            bool doNotSearchIDs)
+{
+    const std::size_t groups = c.GroupStarts.size() - 1;
+    std::vector<int> sharedBy(c.Texts.size(), 0);
+    for (const TGroupKeyword& k : c.Keywords)
+        if (!k.Excluded && c.Terms[std::size_t(k.Term)].Text >= 0)
+            ++sharedBy[std::size_t(c.Terms[std::size_t(k.Term)].Text)];
+    std::vector<int> chosen;
+    for (std::size_t g = 0; g < groups; ++g) {
+        std::vector<int> needed;
+        for (std::size_t k = c.GroupStarts[g]; k < c.GroupStarts[g + 1]; ++k)
+            if (!c.Keywords[k].Excluded && c.Terms[std::size_t(c.Keywords[k].Term)].Text >= 0)
+                needed.push_back(c.Terms[std::size_t(c.Keywords[k].Term)].Text);
+        if (needed.empty())
+            return std::nullopt;
+        const auto better = [&](int a, int b) {
+            const std::size_t ia = std::size_t(a), ib = std::size_t(b);
+            if (sharedBy[ia] != sharedBy[ib])
+                return sharedBy[ia] > sharedBy[ib];
+            return c.Texts[ia].size() > c.Texts[ib].size();
+        };
+        std::sort(needed.begin(), needed.end(), better);
+        needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+        needed.resize(groups == 1 ? std::min(needed.size(), WitnessScans) : 1);
+        chosen.insert(chosen.end(), needed.begin(), needed.end());
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        if (chosen.size() > WitnessScans)
+            return std::nullopt;
+    }
+    std::vector<char> out(texts.Count(), groups == 1 ? 1 : 0);
+    std::vector<char> present;
+    for (const int text : chosen) {
+        if (!texts.MarkRecordsContaining(c.Texts[std::size_t(text)], doNotSearchIDs, present))
+            return std::nullopt;
+        for (std::size_t r = 0; r < out.size(); ++r)
+            out[r] = groups == 1 ? char(out[r] & present[r]) : char(out[r] | present[r]);
+    }
+    return out;
 }
 
 } // namespace
@@ -462,16 +550,64 @@ tInt32s MatchKeywordGroups(const TSearchTexts& searchTexts, const TKeywordGroups
     }
 
     // One chunk of bits at a time: memory stays a word per term.
+    const std::optional<std::vector<char>> candidates = Candidates(c, searchTexts, doNotSearchIDs);
     const TTextAutomaton automaton(c);
     TTermBits bits(c.Terms.size(), 1);
+    // Without a hit in a chunk (field terms count as hits) only a group of exclusions alone
+    // can hold there; most chunks of a query of rare words need neither the clearing of the
+    // bits nor the groups.
+    bool onlyExclusions = false;
+    for (std::size_t g = 0; g + 1 < c.GroupStarts.size(); ++g)
+        onlyExclusions =
+            onlyExclusions || std::all_of(c.Keywords.begin() + std::ptrdiff_t(c.GroupStarts[g]),
+                                          c.Keywords.begin() + std::ptrdiff_t(c.GroupStarts[g + 1]),
+                                          [](const TGroupKeyword& k) { return k.Excluded; });
+    // A group that excludes one text alone holds where that text is missing. A record too
+    // short to hold all these texts at once (at most so many end at each position) matches
+    // without a scan.
+    std::vector<bool> excludedAlone(c.Texts.size(), false);
+    std::size_t excludedAloneCount = 0;
+    for (std::size_t g = 0; g + 1 < c.GroupStarts.size(); ++g) {
+        const TGroupKeyword& k = c.Keywords[c.GroupStarts[g]];
+        const int text = c.Terms[std::size_t(k.Term)].Text;
+        if (c.GroupStarts[g + 1] - c.GroupStarts[g] == 1 && k.Excluded && text >= 0 &&
+            !excludedAlone[std::size_t(text)]) {
+            excludedAlone[std::size_t(text)] = true;
+            ++excludedAloneCount;
+        }
+    }
+    const std::size_t textsPerPosition = std::max<std::size_t>(automaton.TextsPerPosition(), 1);
+    bool dirty = false;
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        bits.Clear();
-        const TWord records = ChunkRecords(chunk, count);
-        for (std::size_t r = chunk * WordBits; r < count && r < (chunk + 1) * WordBits; ++r)
-            automaton.Scan(searchTexts.Bytes(r, doNotSearchIDs), bits, 0, TWord(1) << (r % WordBits));
+        TWord records = 0;
+        TWord tooShort = 0;
+        for (std::size_t r = chunk * WordBits; r < count && r < (chunk + 1) * WordBits; ++r) {
+            if (candidates && !(*candidates)[r])
+                continue;
+            const std::size_t length = searchTexts.Bytes(r, doNotSearchIDs).size();
+            (length * textsPerPosition < excludedAloneCount ? tooShort : records) |= TWord(1)
+                                                                                     << (r % WordBits);
+        }
+        if (records == 0) {
+            collect(chunk, tooShort);
+            continue;
+        }
+        if (dirty)
+            bits.Clear();
+        dirty = false;
+        for (TWord left = records; left != 0; left &= left - 1) {
+            const std::size_t r = chunk * WordBits + std::size_t(std::countr_zero(left));
+            dirty =
+                automaton.Scan(searchTexts.Bytes(r, doNotSearchIDs), bits, 0, TWord(1) << (r % WordBits)) ||
+                dirty;
+        }
         FillFieldTerms(c, searchTexts, chunk * WordBits, std::min(count, (chunk + 1) * WordBits), chunk,
                        bits);
-        collect(chunk, MatchChunk(c, bits, 0, records));
+        dirty = dirty || !c.FieldTerms.empty();
+        if (dirty || onlyExclusions)
+            collect(chunk, tooShort | MatchChunk(c, bits, 0, records));
+        else
+            collect(chunk, tooShort);
     }
     return matches;
 }

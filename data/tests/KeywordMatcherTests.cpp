@@ -95,4 +95,50 @@ TEST(KeywordMatcher, WordConditionsAtTheEdgesOfATextAndAField)
     }
 }
 
+TEST(KeywordMatcher, FieldTermsAmongManyTexts)
+{
+    // The one-pass search with field terms: groups of terms alone, excluded alone, holding
+    // in chunks where no text does, and beside one long group of texts.
+    const TSearchTexts texts(RealDataSets());
+    const std::u16string queries[] = {
+        Many(u" | ", u"", u"") + u" | length>2000",
+        Many(u" | ", u"/", u"") + u" | /copies:na",
+        Many(u" | ", u"zq", u"") + u" | gene:actb",
+        Many(u" ", u"", u"") + u" length>100 | kinase weight<30",
+    };
+    for (const std::u16string& q : queries) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
+        ASSERT_EQ(parsed.Error, "") << StrToUtf8(q);
+        for (const bool doNotSearchIDs : {true, false}) {
+            tInt32s expected;
+            for (std::size_t r = 0; r < texts.Count(); ++r)
+                if (RecordMatches(texts, r, parsed.Groups, doNotSearchIDs))
+                    expected.push_back(std::int32_t(r));
+            EXPECT_EQ(MatchRecords(texts, parsed.Groups, doNotSearchIDs), expected)
+                << StrToUtf8(q) << (doNotSearchIDs ? "" : " (all fields)");
+        }
+    }
+}
+
+TEST(KeywordMatcher, RecordsTooShortToHoldEveryExcludedText)
+{
+    // Twenty single letters excluded one group each: the short records match unscanned,
+    // the one that holds every letter must not.
+    TDataSets records(3);
+    records[0].TextList(dfProteinNames) = {"abc"};
+    records[1].TextList(dfProteinNames) = {"abcdefghijklmnopqrst"};
+    records[2].TextList(dfGeneNames) = {"x"};
+    const TSearchTexts texts(records);
+    std::vector<std::u16string> alternatives;
+    for (char letter = 'a'; letter <= 't'; ++letter)
+        alternatives.push_back(u"/" + AnsiToStr(std::string(1, letter)));
+    for (const std::u16string& q :
+         {Joined(alternatives, u" | "), Joined(alternatives, u" | ") + u" | /abc"}) {
+        const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
+        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), (tInt32s{0, 2})) << StrToUtf8(q);
+        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), RecordByRecord(records, parsed.Groups, true))
+            << StrToUtf8(q);
+    }
+}
+
 } // namespace
