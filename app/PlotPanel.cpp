@@ -36,7 +36,8 @@ QString Number(double value)
 
 QString Count(std::size_t count)
 {
-    return QString::fromStdU16String(IntToStrGrouped(static_cast<std::int64_t>(count)));
+    return QString::fromStdU16String(
+        IntToStrGrouped(static_cast<std::int64_t>(count), UserNumberSeparators()));
 }
 
 QString Title(TDataField field)

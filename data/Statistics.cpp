@@ -275,8 +275,9 @@ std::u16string RankText(const TRank& rank, const TNumberSeparators& separators)
         return {};
     // Never "top 0.0 %": the best tenth of a percent is the least that is shown.
     const double percent = std::max(0.1, 100.0 * rank.Rank / rank.Of);
-    return u"rank " + IntToStrGrouped(rank.Rank) + u" of " + IntToStrGrouped(rank.Of) + u", top " +
-           FloatToStrGrouped(percent, 1, separators) + u" %";
+    return u"rank " + IntToStrGrouped(rank.Rank, separators) + u" of " +
+           IntToStrGrouped(rank.Of, separators) + u", top " + FloatToStrGrouped(percent, 1, separators) +
+           u" %";
 }
 
 std::string StatisticText(double value)

@@ -170,6 +170,8 @@ TEST(StatisticsTest, RanksInTheWholeDataSet)
     EXPECT_EQ(RankText({12, 5028}, english), u"rank 12 of 5,028, top 0.2 %");
     EXPECT_EQ(RankText({1, 5028}, english), u"rank 1 of 5,028, top 0.1 %");
     EXPECT_EQ(RankText({4, 4}, english), u"rank 4 of 4, top 100.0 %");
+    const TNumberSeparators german{u".", u","};
+    EXPECT_EQ(RankText({12, 5028}, german), u"rank 12 of 5.028, top 0,2 %");
     EXPECT_EQ(RankText({}, english), u"");
 }
 
