@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
@@ -159,13 +160,18 @@ void TDataPanel::ShowRecord(int record)
     FTreeViewTag = record;
     if (!FRanks)
         FRanks = std::make_unique<TFieldRanks>(FDataSets);
-    TreeView1->setUpdatesEnabled(false);
+    // Nothing is painted before the event loop runs again, so the tree is refilled as it is:
+    // turning its updates off and on would repaint its frame and scroll bars as well.
     TreeView1->clear();
     TDetailNodes nodes = BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators());
     AddRankNodes(nodes, FDataSets[record], *FRanks, UserNumberSeparators());
     AddItems(TreeView1, nodes);
-    TreeView1->expandAll();
-    TreeView1->setUpdatesEnabled(true);
+    {
+        // The layout fits the column to the new rows and repaints them all; told of that fit,
+        // the view would repaint the column a second time in a later pass.
+        const QSignalBlocker quiet(TreeView1->header());
+        TreeView1->expandAll();
+    }
     emit RecordShown(record);
 }
 
