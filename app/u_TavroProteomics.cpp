@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -409,10 +410,23 @@ bool TForm1::event(QEvent* event)
     if (event->type() == QEvent::StatusTip)
         return true;
     const bool result = QMainWindow::event(event);
+    // Once the first frame is on the screen, the first search's texts and sort keys are
+    // built while the user reaches for the keyboard, not in the frame of the first key.
+    if (event->type() == QEvent::UpdateRequest && FShownOnce && !FSearchPrepared) {
+        FSearchPrepared = true;
+        QTimer::singleShot(0, this, [this] { PrepareSearch(); });
+    }
     // A release on the window itself ends a drag of the separator beside the data panel.
     if (event->type() == QEvent::MouseButtonRelease)
         FDataPanel->HostMouseReleased();
     return result;
+}
+
+void TForm1::PrepareSearch()
+{
+    FSearchTexts.Prepare(FDoNotSearchIDs);
+    if (IsTextField(FSearchSortingField))
+        FSortKeys.TextRanks(static_cast<TDataField>(FSearchSortingField));
 }
 
 QMenu* TForm1::createPopupMenu()

@@ -164,6 +164,8 @@ class TForm1 : public QMainWindow
     void ShowAll();
     void RefreshList();
     void SortItems();
+    // Builds what the first search reads, so that its keystroke does not pay for it.
+    void PrepareSearch();
     void SetDoNotSearchIDs(bool value);
     void SetShowAllNames(bool value);
     void SetupGrid();
@@ -255,6 +257,8 @@ class TForm1 : public QMainWindow
     QSize FFittedSize;
     // Set while a search lists its result: its sort change is no re-sort of the user's.
     bool FListing = false;
+    // Set once the first frame has been painted and the search's texts are being prepared.
+    bool FSearchPrepared = false;
 
     // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.

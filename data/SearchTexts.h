@@ -26,6 +26,9 @@ class TSearchTexts
     // The same text as lower-cased Windows-1252 bytes, one per character.
     std::string_view Bytes(std::size_t record, bool doNotSearchIDs) const;
 
+    // Builds the texts now (for that choice of doNotSearchIDs) instead of in the first search.
+    void Prepare(bool doNotSearchIDs) const { Scope(doNotSearchIDs); }
+
     // Sets present[r] to 1 for every record whose search text contains keyword as a
     // plain substring, 0 for all others (a quick scan of all records at once). Returns
     // false when it cannot tell, and then leaves present alone.
