@@ -8,17 +8,14 @@
 #include "archive/kpResources.h"
 #include "archive/tests/ZipFixtures.h"
 #include "bench/BenchData.h"
+#include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
-#include "controls/kpHintWindow.h"
 #include "data/DataSetLoader.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 #include "data/SortKeys.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -216,12 +213,7 @@ BENCHMARK(BM_WindowStartAndKeys)->Apply(Scales)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    InstallHintWindow();
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    TBenchApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

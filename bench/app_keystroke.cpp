@@ -4,14 +4,11 @@
 // QT_QPA_PLATFORM=xcb the frame also goes to the X server before the clock stops.
 
 #include "app/u_TavroProteomics.h"
+#include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
-#include "controls/kpHintWindow.h"
 #include "data/Query.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -112,12 +109,7 @@ void BM_TypeQuery(benchmark::State& state, const std::string& query)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    InstallHintWindow();
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    TBenchApplication application(argc, argv);
 
     Form = std::make_unique<TForm1>();
     Form->resize(1200, 850);

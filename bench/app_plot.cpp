@@ -3,16 +3,13 @@
 
 #include "app/PlotView.h"
 #include "app/u_TavroProteomics.h"
+#include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
-#include "controls/kpHintWindow.h"
 #include "platform/SettingsStore.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -110,12 +107,7 @@ BENCHMARK(BM_KeystrokeToRepaintedGridAndPlot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    InstallHintWindow();
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    TBenchApplication application(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,11 @@
 // Start-up of the main window and the time from a changed search text to the repainted grid.
 
 #include "app/u_TavroProteomics.h"
+#include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
-#include "controls/kpHintWindow.h"
 #include "data/Query.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -119,13 +116,7 @@ BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    InstallHintWindow();
-    // Settings of these windows go to a folder of their own.
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    TBenchApplication application(argc, argv);
 
     // The first window of the process: from process start to a shown window with every
     // record listed.
