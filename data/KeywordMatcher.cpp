@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -228,6 +229,11 @@ class TTextAutomaton
     std::array<std::uint8_t, 256> FSymbolOf{};
     int FSymbols = 1;
     std::array<bool, 256> FWordByte{}; // bytes whose character is a word character
+    // Bytes that leave the root: at the root every other byte is skipped without a step,
+    // and with a single such byte by memchr.
+    std::array<bool, 256> FStartByte{};
+    int FStartBytes = 0;
+    std::uint8_t FOnlyStartByte = 0;
     std::vector<TNode> FNodes;
     std::vector<std::uint8_t> FSymbol; // of the edge into each node
     std::vector<std::uint8_t> FHasHit; // FNodes[node].FirstHit >= 0, in a compact array
@@ -267,6 +273,14 @@ TTextAutomaton::TTextAutomaton(const TCompiledQuery& c)
     const std::vector<std::string> symbols = MakeAlphabet(c, live);
     const std::vector<int> textNodes = BuildTrie(symbols, live);
     LinkNodes(c, textNodes, live);
+    for (int b = 0; b < 256; ++b) {
+        const std::uint8_t symbol = FSymbolOf[std::size_t(b)];
+        if (symbol != 0 && Child(0, symbol) >= 0) {
+            FStartByte[std::size_t(b)] = true;
+            FOnlyStartByte = std::uint8_t(b);
+            ++FStartBytes;
+        }
+    }
 }
 
 // The texts spelt in symbols (one char each). live gets the texts that can occur at all:
@@ -451,6 +465,19 @@ bool TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t c
     const std::size_t symbols = std::size_t(FSymbols);
     int node = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (node == 0) {
+            if (FStartBytes == 1) {
+                const void* next = std::memchr(s + i, FOnlyStartByte, n - i);
+                if (!next)
+                    break;
+                i = std::size_t(static_cast<const std::uint8_t*>(next) - s);
+            } else {
+                while (i < n && !FStartByte[s[i]])
+                    ++i;
+                if (i == n)
+                    break;
+            }
+        }
         const std::uint8_t symbol = FSymbolOf[s[i]];
         node = node < FDenseRows ? FDense[std::size_t(node) * symbols + symbol] : Step(node, symbol);
         if (!FHasHit[std::size_t(node)])
