@@ -116,7 +116,13 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
     tArrayOfUnicodeString tokens;
     bool errorSeen = false;
     for (const std::u16string& group : groups) {
-        SplitStrKeepDelims(group, u" /^@", tokens, true);
+        // Most groups of a long "a | b | c" query are one plain word: no need to split.
+        if (group.find_first_of(u" /^@") == std::u16string::npos) {
+            tokens.resize(1);
+            tokens.front().assign(group);
+        } else {
+            SplitStrKeepDelims(group, u" /^@", tokens, true);
+        }
         TrimItems(tokens);
         RemoveUnmatchedQuotes(tokens);
         TrimItems(tokens);
