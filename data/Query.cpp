@@ -35,6 +35,20 @@ bool MakeKeyword(std::u16string_view token, TKeyword& keyword)
     return true;
 }
 
+// False when the token cannot be a field term: a term is lower-case letters (its alias)
+// followed by an operator. Tells most tokens of a long query apart without the look-up
+// of the alias.
+bool MayBeFieldTerm(std::u16string_view token)
+{
+    std::size_t nameEnd = 0;
+    while (nameEnd < token.size() && token[nameEnd] >= u'a' && token[nameEnd] <= u'z')
+        ++nameEnd;
+    if (nameEnd == 0 || nameEnd == token.size())
+        return false;
+    const char16_t op = token[nameEnd];
+    return op == u':' || op == u'<' || op == u'>' || op == u'=';
+}
+
 // A field term, when the token is one; the value of "alias:" alone is the next token
 // ("name: @lamin", since "@" cuts a token). False on error.
 bool MakeFieldTerm(tArrayOfUnicodeString& tokens, std::size_t i, TKeyword& keyword, std::string& error)
@@ -50,6 +64,8 @@ bool MakeFieldTerm(tArrayOfUnicodeString& tokens, std::size_t i, TKeyword& keywo
         tokens[i + 1].clear();
         token = joined;
     }
+    if (!MayBeFieldTerm(token))
+        return true;
     TFieldTerm term;
     switch (ParseFieldTerm(token, term, error)) {
     case TTermParse::NotATerm:
