@@ -52,10 +52,13 @@ TCompiledQuery Compile(const TKeywordGroups& query)
     std::unordered_map<std::u16string_view, int> textIds;
     std::unordered_map<int, int> termIds; // text * 4 + word conditions
     std::unordered_map<std::u16string_view, int> fieldTermIds;
-    std::vector<std::vector<TGroupKeyword>> groups;
+    // Each group is built at the end of Keywords and kept only when it is new; groups are
+    // told apart by a hash of their sorted keywords.
+    // hash -> start and size of a group
+    std::unordered_multimap<std::uint64_t, std::pair<std::size_t, std::size_t>> groupsByHash;
+    groupsByHash.reserve(query.size());
     for (const TKeywords& group : query) {
-        std::vector<TGroupKeyword> keywords;
-        keywords.reserve(group.size());
+        const std::size_t start = c.Keywords.size();
         for (const TKeyword& k : group) {
             if (k.Term) {
                 // The same token always reads as the same term.
@@ -64,7 +67,7 @@ TCompiledQuery Compile(const TKeywordGroups& query)
                     c.Terms.push_back({-1, false, false, &*k.Term});
                     c.FieldTerms.push_back(term->second);
                 }
-                keywords.push_back({term->second, k.Excluded});
+                c.Keywords.push_back({term->second, k.Excluded});
                 continue;
             }
             const auto [text, newText] = textIds.emplace(k.Text, int(c.Texts.size()));
@@ -78,23 +81,33 @@ TCompiledQuery Compile(const TKeywordGroups& query)
                 c.Terms.push_back({text->second, k.WordStart, k.WordEnd});
                 c.TermsOfText[std::size_t(text->second)].push_back(term->second);
             }
-            keywords.push_back({term->second, k.Excluded});
+            c.Keywords.push_back({term->second, k.Excluded});
         }
-        std::sort(keywords.begin(), keywords.end());
-        keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
+        const auto first = c.Keywords.begin() + std::ptrdiff_t(start);
+        std::sort(first, c.Keywords.end());
+        c.Keywords.erase(std::unique(first, c.Keywords.end()), c.Keywords.end());
+        const std::size_t size = c.Keywords.size() - start;
         bool contradicts = false;
-        for (std::size_t i = 1; i < keywords.size(); ++i)
-            contradicts = contradicts || keywords[i].Term == keywords[i - 1].Term;
-        if (!contradicts)
-            groups.push_back(std::move(keywords));
+        std::uint64_t hash = size;
+        for (std::size_t i = start; i < c.Keywords.size(); ++i) {
+            contradicts = contradicts || (i > start && c.Keywords[i].Term == c.Keywords[i - 1].Term);
+            hash = (hash ^ (std::uint64_t(c.Keywords[i].Term) * 2 + (c.Keywords[i].Excluded ? 1 : 0))) *
+                   0x100000001b3ULL;
+        }
+        bool seen = contradicts;
+        for (auto [it, last] = groupsByHash.equal_range(hash); !seen && it != last; ++it) {
+            const auto [otherStart, otherSize] = it->second;
+            seen = otherSize == size &&
+                   std::equal(first, c.Keywords.end(), c.Keywords.begin() + std::ptrdiff_t(otherStart));
+        }
+        if (seen) {
+            c.Keywords.resize(start);
+            continue;
+        }
+        groupsByHash.emplace(hash, std::pair(start, size));
+        c.GroupStarts.push_back(start);
     }
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    for (const std::vector<TGroupKeyword>& group : groups) {
-        c.GroupStarts.push_back(c.Keywords.size());
-        c.Keywords.insert(c.Keywords.end(), group.begin(), group.end());
-    }
-    if (!groups.empty())
+    if (!c.GroupStarts.empty())
         c.GroupStarts.push_back(c.Keywords.size());
     return c;
 }

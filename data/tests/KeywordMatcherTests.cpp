@@ -62,6 +62,9 @@ TEST(KeywordMatcher, AgreesWithTestingRecordByRecord)
         Many(u" ", u"", u""),
         Many(u" | protein ", u"^", u"$") + u" | kinase /@kinase",
         Many(u" | ", u"", u"") + u" | a | b | ab | abc | bc | n | in | ein | tein | otein",
+        Many(u" | ", u"", u"") +
+            u" | kinase protein | protein kinase | protein kinase protein | gtpase /rho | " +
+            u"/rho gtpase | lamin /lamin | rho /rho kinase | @actin | actin$ | @actin",
     };
     ASSERT_GT(ParseQuery(NormalizeQuery(queries[6])).Groups.size(), KeywordScanLimit);
     for (const std::u16string& q : queries) {
