@@ -132,12 +132,19 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
     tArrayOfUnicodeString tokens;
     bool errorSeen = false;
     for (const std::u16string& group : groups) {
-        // Most groups of a long "a | b | c" query are one plain word: no need to split.
-        if (group.find_first_of(u" /^@") == std::u16string::npos) {
+        // Most groups of a long "a | @b | /c" query are one word, perhaps after one sign:
+        // the split would give back the group (after an empty piece for the sign).
+        constexpr std::u16string_view separators = u" /^@";
+        const std::size_t firstSeparator = group.find_first_of(separators);
+        if (firstSeparator == std::u16string::npos) {
             tokens.resize(1);
             tokens.front().assign(group);
+        } else if (firstSeparator == 0 && group.find_first_of(separators, 1) == std::u16string::npos) {
+            tokens.resize(2);
+            tokens.front().clear();
+            tokens.back().assign(group);
         } else {
-            SplitStrKeepDelims(group, u" /^@", tokens, true);
+            SplitStrKeepDelims(group, separators, tokens, true);
         }
         TrimItems(tokens);
         RemoveUnmatchedQuotes(tokens);

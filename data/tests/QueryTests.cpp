@@ -92,6 +92,12 @@ TEST(ParseQuery, KeywordsAndKeys)
         {u"\"", {}, u""},
         {u"a | / | ^$", {{K(u"a")}}, u"a|/|^$"},
         {u"||a||", {{K(u"a")}}, u"a"},
+        {u"/rho|@lamin|^gtpase$|\"a b\"",
+         {{K(u"rho", true)},
+          {K(u"lamin", false, true, true)},
+          {K(u"gtpase", false, true, true)},
+          {K(u"a b")}},
+         u"/rho|@lamin|^gtpase$|a b"},
     };
     for (const auto& c : cases) {
         const TParsedQuery parsed = ParseQuery(c.query);
