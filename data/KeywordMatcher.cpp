@@ -251,7 +251,8 @@ class TTextAutomaton
     std::vector<std::uint8_t> FSymbol; // of the edge into each node
     std::vector<std::uint8_t> FHasHit; // FNodes[node].FirstHit >= 0, in a compact array
     // Complete transitions of the first FDenseRows nodes (the shallow ones, where a scan
-    // spends most of its steps): FDense[node * FSymbols + symbol]. A bounded number.
+    // spends most of its steps): FDense[node * FSymbols + symbol]. A bounded number. Once
+    // built, an entry is ~node where the node has hits, so a step costs one look-up.
     int FDenseRows = 0;
     std::vector<int> FDense;
     std::vector<THit> FHits;
@@ -444,6 +445,9 @@ void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& 
         for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
             FNodes[std::size_t(child)].Fail = node == 0 ? 0 : Step(fail, FSymbol[std::size_t(child)]);
     }
+    for (int& entry : FDense)
+        if (FHasHit[std::size_t(entry)])
+            entry = ~entry;
 }
 
 int TTextAutomaton::Child(int node, std::uint8_t symbol) const
@@ -461,8 +465,10 @@ int TTextAutomaton::Step(int node, std::uint8_t symbol) const
     if (symbol == 0)
         return 0;
     for (;;) {
-        if (node < FDenseRows)
-            return FDense[std::size_t(node) * std::size_t(FSymbols) + symbol];
+        if (node < FDenseRows) {
+            const int entry = FDense[std::size_t(node) * std::size_t(FSymbols) + symbol];
+            return entry < 0 ? ~entry : entry;
+        }
         const int child = Child(node, symbol);
         if (child >= 0)
             return child;
@@ -492,9 +498,18 @@ bool TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t c
             }
         }
         const std::uint8_t symbol = FSymbolOf[s[i]];
-        node = node < FDenseRows ? FDense[std::size_t(node) * symbols + symbol] : Step(node, symbol);
-        if (!FHasHit[std::size_t(node)])
-            continue;
+        if (node < FDenseRows) {
+            const int entry = FDense[std::size_t(node) * symbols + symbol];
+            if (entry >= 0) {
+                node = entry;
+                continue;
+            }
+            node = ~entry;
+        } else {
+            node = Step(node, symbol);
+            if (!FHasHit[std::size_t(node)])
+                continue;
+        }
         TDecides decided = TDecides::Nothing;
         for (int hit = FNodes[std::size_t(node)].FirstHit; hit >= 0; hit = FHits[std::size_t(hit)].Next) {
             const THit& h = FHits[std::size_t(hit)];
