@@ -1,5 +1,6 @@
 // Field terms and identifier lists over all records.
 #include "bench/BenchData.h"
+#include "bench/BenchQuery.h"
 #include "data/IdList.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
@@ -17,14 +18,7 @@ void BM_FieldAndNumericTerms(benchmark::State& state)
 {
     const TSearchTexts texts(DataSetRecords());
     const std::u16string query = u"name:^kinase copies>1000 halflife:10..100 /translation:na";
-    std::size_t count = 0;
-    for (auto _ : state) {
-        const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, true);
-        count = matches.size();
-        benchmark::DoNotOptimize(matches.data());
-    }
-    state.counters["matches"] = double(count);
+    RunQueryKeystrokes(state, texts, query);
 }
 BENCHMARK(BM_FieldAndNumericTerms)->Unit(benchmark::kMicrosecond);
 
@@ -50,14 +44,7 @@ void BM_IdTermThousandValues(benchmark::State& state)
     std::u16string query = u"id:";
     for (const std::u16string& entry : ThousandEntries())
         query += entry + u",";
-    std::size_t count = 0;
-    for (auto _ : state) {
-        const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, true);
-        count = matches.size();
-        benchmark::DoNotOptimize(matches.data());
-    }
-    state.counters["matches"] = double(count);
+    RunQueryKeystrokes(state, texts, query);
 }
 BENCHMARK(BM_IdTermThousandValues)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // One query over all records, for each example of the search help.
 #include "bench/BenchData.h"
+#include "bench/BenchQuery.h"
 #include "data/DataSetParser.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
@@ -34,14 +35,7 @@ void BM_Query(benchmark::State& state)
     const TSearchTexts texts(DataSetRecords());
     const std::u16string query = HelpQueries[state.range(0)];
     state.SetLabel(StrToUtf8(query));
-    std::size_t count = 0;
-    for (auto _ : state) {
-        const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, true);
-        count = matches.size();
-        benchmark::DoNotOptimize(matches.data());
-    }
-    state.counters["matches"] = double(count);
+    RunQueryKeystrokes(state, texts, query);
 }
 BENCHMARK(BM_Query)->DenseRange(0, std::size(HelpQueries) - 1)->Unit(benchmark::kMicrosecond);
 

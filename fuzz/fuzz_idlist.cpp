@@ -5,14 +5,13 @@
 #include "data/DataSetParser.h"
 #include "data/IdList.h"
 #include "data/Query.h"
+#include "fuzz/FuzzRecords.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -27,16 +26,7 @@ namespace
 
 const TSearchTexts& Texts()
 {
-    static const TDataSets records = [] {
-        TDataSets r;
-        std::ifstream in(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ParseDataSetText(text, r);
-        if (r.empty())
-            Fail("no records loaded");
-        return r;
-    }();
-    static const TSearchTexts texts(records);
+    static const TSearchTexts texts(FuzzRecords());
     return texts;
 }
 

@@ -6,14 +6,13 @@
 #include "data/Query.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
+#include "fuzz/FuzzRecords.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -25,28 +24,14 @@ namespace
     std::abort();
 }
 
-const TDataSets& Records()
-{
-    static const TDataSets records = [] {
-        TDataSets r;
-        std::ifstream in(TAVRO_DATA_DIR "/TavroDataSet.txt", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ParseDataSetText(text, r);
-        if (r.empty())
-            Fail("no records loaded");
-        return r;
-    }();
-    return records;
-}
-
 const TSearchTexts& Texts()
 {
     static const TSearchTexts texts = [] {
-        TSearchTexts t(Records());
+        TSearchTexts t(FuzzRecords());
         // The cached texts are the ones SearchText builds for each record.
         for (std::size_t r = 0; r < t.Count(); ++r)
             for (bool ids : {false, true})
-                if (t.Text(r, ids) != SearchText(Records()[r], ids))
+                if (t.Text(r, ids) != SearchText(FuzzRecords()[r], ids))
                     Fail("cached search text differs", (long long)r);
         return t;
     }();

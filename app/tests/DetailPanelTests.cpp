@@ -24,24 +24,9 @@ class TUrlCatcher : public QObject
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
-class DetailPanelTest : public ::testing::Test
+class DetailPanelTest : public TSharedWindowTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        Environment = std::make_unique<TWindowEnvironment>();
-        Form = std::make_unique<TForm1>();
-        Form->resize(1200, 800);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-
-    static void TearDownTestSuite()
-    {
-        Form.reset();
-        Environment.reset();
-    }
-
     // The data row of the first record the predicate accepts, shown in the panel.
     template <typename Predicate> static int ShowFirst(Predicate accept)
     {
@@ -65,9 +50,6 @@ class DetailPanelTest : public ::testing::Test
         }
         return nullptr;
     }
-
-    static inline std::unique_ptr<TWindowEnvironment> Environment;
-    static inline std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)

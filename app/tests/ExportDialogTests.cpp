@@ -28,24 +28,9 @@
 namespace
 {
 
-class ExportDialogTest : public ::testing::Test
+class ExportDialogTest : public TSharedWindowTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        Environment = std::make_unique<TWindowEnvironment>();
-        Form = std::make_unique<TForm1>();
-        Form->resize(1200, 800);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-
-    static void TearDownTestSuite()
-    {
-        Form.reset();
-        Environment.reset();
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
@@ -107,8 +92,6 @@ class ExportDialogTest : public ::testing::Test
         return rows;
     }
 
-    static inline std::unique_ptr<TWindowEnvironment> Environment;
-    static inline std::unique_ptr<TForm1> Form;
     QTemporaryDir Folder;
 };
 

@@ -13,6 +13,21 @@
 #include <stdexcept>
 #include <string>
 
+void TSharedWindowTest::SetUpTestSuite()
+{
+    Environment = std::make_unique<TWindowEnvironment>();
+    Form = std::make_unique<TForm1>();
+    Form->resize(1200, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+}
+
+void TSharedWindowTest::TearDownTestSuite()
+{
+    Form.reset();
+    Environment.reset();
+}
+
 TWindowEnvironment::TWindowEnvironment()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FConfigDir.path());

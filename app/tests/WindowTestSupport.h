@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,6 +73,18 @@ class TWindowEnvironment
 
   private:
     QTemporaryDir FConfigDir;
+};
+
+// A suite whose tests share one window, shown at 1,200 x 800 with fake dialogs and a
+// private settings folder: starting a window per test would cost more than the tests.
+class TSharedWindowTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static inline std::unique_ptr<TWindowEnvironment> Environment;
+    static inline std::unique_ptr<TForm1> Form;
 };
 
 // What the status bar shows about the control under the mouse or the clicked cell.
