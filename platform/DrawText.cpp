@@ -329,10 +329,17 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
     FPainter->setPen(textColor);
     const QColor background = fill ? ToQColor(Brush.Color) : QColor();
     const int ascent = metrics.ascent();
+    // Prepared texts are laid out left to right; other directions are shaped afresh.
+    const Qt::LayoutDirection direction = FPainter->layoutDirection();
     for (const TTextLineLayout& line : layout.Lines) {
         if (fill && line.Width > 0)
             FPainter->fillRect(QRect(line.X, line.Y, line.Width, layout.LineHeight), background);
-        FPainter->drawText(QPoint(line.X, line.Y + ascent), line.Text);
+        const bool leftToRight = direction == Qt::LeftToRight ||
+                                 (direction == Qt::LayoutDirectionAuto && !line.Text.isRightToLeft());
+        if (const QStaticText* prepared = leftToRight ? resolved.PreparedText(line.Text) : nullptr)
+            FPainter->drawStaticText(QPointF(line.X, line.Y + ascent - resolved.PreparedAscent()), *prepared);
+        else
+            FPainter->drawText(QPoint(line.X, line.Y + ascent), line.Text);
         if (line.Underline >= 0 && line.Underline < line.Text.size()) {
             const int left = line.X + metrics.horizontalAdvance(line.Text.left(line.Underline));
             const int w = std::max(1, metrics.horizontalAdvance(line.Text[line.Underline]));

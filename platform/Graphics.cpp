@@ -186,21 +186,34 @@ void WatchFontChanges()
 } // namespace
 
 TCachedFont::TCachedFont(const QFont& font)
-    : TResolvedFont{font, QFontMetrics(font)}, FGeneration(FontGeneration)
+    : TResolvedFont{font, QFontMetrics(font)}, FGeneration(FontGeneration),
+      FPreparedAscent(QFontMetricsF(font).ascent())
 {
+}
+
+namespace
+{
+
+// Long texts (hints, wrapped paragraphs) are rarely measured or drawn twice.
+constexpr qsizetype LongestKept = 128;
+constexpr qsizetype MostKept = 4096;
+
+} // namespace
+
+void TCachedFont::ForgetIfFontsChanged() const
+{
+    if (FGeneration != FontGeneration) {
+        FWidths.clear();
+        FPrepared.clear();
+        FGeneration = FontGeneration;
+    }
 }
 
 int TCachedFont::TextWidth(const QString& text) const
 {
-    // Long texts (hints, wrapped paragraphs) are rarely measured twice.
-    constexpr qsizetype LongestKept = 128;
-    constexpr qsizetype MostKept = 4096;
     if (text.size() > LongestKept)
         return Metrics.horizontalAdvance(text);
-    if (FGeneration != FontGeneration) {
-        FWidths.clear();
-        FGeneration = FontGeneration;
-    }
+    ForgetIfFontsChanged();
     const auto found = FWidths.constFind(text);
     if (found != FWidths.constEnd())
         return *found;
@@ -209,6 +222,26 @@ int TCachedFont::TextWidth(const QString& text) const
     const int width = Metrics.horizontalAdvance(text);
     FWidths.insert(text, width);
     return width;
+}
+
+const QStaticText* TCachedFont::PreparedText(const QString& text) const
+{
+    if (text.size() > LongestKept)
+        return nullptr;
+    ForgetIfFontsChanged();
+    auto found = FPrepared.find(text);
+    if (found != FPrepared.end())
+        return &*found;
+    if (FPrepared.size() >= MostKept)
+        FPrepared.clear();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    prepared.setTextOption(option);
+    prepared.prepare(QTransform(), Font);
+    return &*FPrepared.insert(text, prepared);
 }
 
 const TCachedFont& CachedFont(const TFont& font)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <cstdint>
@@ -204,10 +205,19 @@ class TCachedFont : public TResolvedFont
     // Metrics.horizontalAdvance(text). Widths of short texts are remembered: a grid measures
     // the same cell texts on every paint, and each measurement shapes the whole text.
     int TextWidth(const QString& text) const;
+    // The text shaped once for drawing left to right, or null for a long text. Shaping costs
+    // more than drawing the glyphs, and a grid draws the same cell texts on every paint.
+    const QStaticText* PreparedText(const QString& text) const;
+    // How far a prepared text's baseline lies below the point it is drawn at.
+    qreal PreparedAscent() const { return FPreparedAscent; }
 
   private:
+    void ForgetIfFontsChanged() const;
+
     mutable QHash<QString, int> FWidths;
+    mutable QHash<QString, QStaticText> FPrepared;
     mutable unsigned FGeneration;
+    qreal FPreparedAscent;
 };
 // ResolveFont without a copy; the reference holds until eight other fonts have been resolved.
 const TCachedFont& CachedFont(const TFont& font);

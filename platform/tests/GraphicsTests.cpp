@@ -313,6 +313,47 @@ TEST(DrawText, AcceleratorIsUnderlinedAndOpaqueBrushFillsTheTextBox)
     EXPECT_EQ(filled.pixel(Width("__") + 2, 0), qRgb(255, 255, 255));
 }
 
+// Texts kept shaped between paints draw the very pixels of a fresh drawText, moved,
+// scaled for a high-density screen, and again from the cache.
+TEST(DrawText, KeptTextsDrawThePixelsOfAFreshDrawing)
+{
+    const QString texts[] = {"Rab3d",         "AVAV To Wa", "fi ffl",        "1,234,567 kDa",
+                             "α-actinin é ß", "  spaced  ", "Q9CQ65;Q8BVI4", "x"};
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const QPoint origin : {QPoint(0, 0), QPoint(3, 7)}) {
+            auto render = [&](bool canvasDraws) {
+                QImage image(int(260 * scale), int(30 * scale * std::size(texts)),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.translate(origin);
+                TCanvas canvas(&painter);
+                canvas.Font.Color = clBlack;
+                canvas.Brush.Style = bsClear;
+                const TCachedFont& font = CachedFont(canvas.Font);
+                for (int pass = 0; pass < 2; ++pass) {
+                    int top = 2;
+                    for (const QString& text : texts) {
+                        TRect r = Bounds(4, top, 240, 24);
+                        if (canvasDraws) {
+                            canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER);
+                        } else {
+                            painter.setFont(font.Font);
+                            painter.setPen(Qt::black);
+                            painter.drawText(QPoint(4, top + (24 - LineHeight()) / 2 + font.Metrics.ascent()),
+                                             text);
+                        }
+                        top += 30;
+                    }
+                }
+                return image;
+            };
+            EXPECT_EQ(render(true), render(false)) << "scale " << scale;
+        }
+    }
+}
+
 // --- Other canvas primitives -----------------------------------------------------------
 
 TEST(Canvas, EdgesFocusRectangleAndLines)
