@@ -4,6 +4,7 @@
 #include "app/DataPanel.h"
 
 #include "app/RecordDetails.h"
+#include "controls/kpTextDelegate.h"
 
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -91,6 +92,8 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt3
     // Every row is one line of the same font: the view need not ask each item its height
     // when a search shows another record.
     TreeView1->setUniformRowHeights(true);
+    // Each new record's rows are measured for the column's width, then painted.
+    TreeView1->setItemDelegate(new TTextItemDelegate(TreeView1));
     // Long names scroll sideways instead of being cut.
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
