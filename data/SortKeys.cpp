@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -16,65 +17,58 @@ std::string_view FirstValue(const TDataSet& record, TDataField field)
     return values.empty() ? std::string_view() : std::string_view(values.front());
 }
 
-// Puts the distinct values in collation order. Collation keys make it a sort of plain
-// strings; a final pass checks each neighbour with the collation itself and falls back
-// to collating every comparison should the keys ever disagree with it.
-void SortByCollation(std::vector<std::string_view>& values)
+// Puts the indexes of the distinct values in their collation order. Collation keys make it
+// a sort of plain strings; a final pass checks each neighbour with the collation itself and
+// falls back to collating every comparison should the keys ever disagree with it.
+void SortByCollation(const std::vector<std::string_view>& values, std::vector<std::uint32_t>& order)
 {
     bool keyed = true;
     std::vector<std::wstring> keys(values.size());
     for (std::size_t i = 0; i < values.size() && keyed; ++i)
         keyed = AnsiCollationKey(values[i], keys[i]);
     if (keyed) {
-        std::vector<std::uint32_t> order(values.size());
-        std::iota(order.begin(), order.end(), 0u);
         std::sort(order.begin(), order.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-        std::vector<std::string_view> sorted(values.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            sorted[i] = values[order[i]];
-        values = std::move(sorted);
-        for (std::size_t i = 1; i < values.size() && keyed; ++i)
-            keyed = CompareAnsiLocale(values[i - 1], values[i]) <= 0;
+        for (std::size_t i = 1; i < order.size() && keyed; ++i)
+            keyed = CompareAnsiLocale(values[order[i - 1]], values[order[i]]) <= 0;
         if (keyed)
             return;
     }
-    std::sort(values.begin(), values.end(),
-              [](std::string_view a, std::string_view b) { return CompareAnsiLocale(a, b) < 0; });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return CompareAnsiLocale(values[a], values[b]) < 0; });
 }
 
 std::vector<std::int32_t> RanksOf(const TDataSets& dataSets, TDataField field)
 {
     // Distinct byte strings first: names repeat, and only distinct ones need collating.
-    std::vector<std::string_view> values;
-    values.reserve(dataSets.size());
-    for (const TDataSet& record : dataSets)
-        values.push_back(FirstValue(record, field));
-    std::vector<std::string_view> distinct = values;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // Each record keeps the index of its value among them.
+    std::vector<std::string_view> distinct;
+    std::vector<std::int32_t> ranks(dataSets.size());
+    {
+        std::unordered_map<std::string_view, std::int32_t> indexOf;
+        indexOf.reserve(std::min<std::size_t>(dataSets.size(), 1u << 16));
+        for (std::size_t r = 0; r < dataSets.size(); ++r) {
+            const std::string_view value = FirstValue(dataSets[r], field);
+            const auto [at, added] = indexOf.try_emplace(value, std::int32_t(distinct.size()));
+            if (added)
+                distinct.push_back(value);
+            ranks[r] = at->second;
+        }
+    }
 
-    std::vector<std::string_view> collated = distinct;
-    SortByCollation(collated);
+    std::vector<std::uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0u);
+    SortByCollation(distinct, order);
     // Rank by position in collation order; texts that collate equal share one.
-    std::vector<std::int32_t> rankOfCollated(collated.size());
-    std::int32_t rank = 0;
-    for (std::size_t i = 1; i < collated.size(); ++i) {
-        if (CompareAnsiLocale(collated[i - 1], collated[i]) != 0)
-            ++rank;
-        rankOfCollated[i] = rank;
-    }
-    // The same rank indexed by byte order, for the look-up of each record's value.
     std::vector<std::int32_t> rankOfDistinct(distinct.size());
-    for (std::size_t i = 0; i < collated.size(); ++i) {
-        const auto at = std::lower_bound(distinct.begin(), distinct.end(), collated[i]);
-        rankOfDistinct[std::size_t(at - distinct.begin())] = rankOfCollated[i];
+    std::int32_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && CompareAnsiLocale(distinct[order[i - 1]], distinct[order[i]]) != 0)
+            ++rank;
+        rankOfDistinct[order[i]] = rank;
     }
-    std::vector<std::int32_t> ranks(values.size());
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        const auto at = std::lower_bound(distinct.begin(), distinct.end(), values[r]);
-        ranks[r] = rankOfDistinct[std::size_t(at - distinct.begin())];
-    }
+    for (std::int32_t& r : ranks)
+        r = rankOfDistinct[std::size_t(r)];
     return ranks;
 }
 
