@@ -242,31 +242,28 @@ TCorrelation Correlate(const TPairedValues& pairs, TAxisScale xScale, TAxisScale
     return result;
 }
 
-TFieldRanks::TFieldRanks(const TDataSets& dataSets)
-{
-    for (TDataField field : MeasureFields) {
-        std::vector<double>& values = FDescending[field];
-        values.reserve(dataSets.size());
-        for (const TDataSet& record : dataSets) {
-            const double value = MeasureValue(record, field);
-            if (value >= 0)
-                values.push_back(value);
-        }
-        std::sort(values.begin(), values.end(), std::greater<>());
-    }
-}
+TFieldRanks::TFieldRanks(const TDataSets& dataSets) : FDataSets(dataSets) {}
 
 TRank TFieldRanks::RankOf(const TDataSet& record, TDataField field) const
 {
     if (!IsMeasureField(field))
         return {};
+    std::vector<double>& values = FValues[field];
+    if (!FGathered[field]) {
+        // Counting beats sorting: a record shown costs one pass over the field's values,
+        // where sorting every field would hold up the first record of a large data set.
+        for (const TDataSet& other : FDataSets) {
+            const double value = MeasureValue(other, field);
+            if (value >= 0)
+                values.push_back(value);
+        }
+        FGathered[field] = true;
+    }
     const double value = MeasureValue(record, field);
-    const std::vector<double>& values = FDescending[field];
     if (!(value >= 0) || values.empty())
         return {};
-    // The values greater than this one come first.
-    const auto greater = std::lower_bound(values.begin(), values.end(), value, std::greater<>());
-    return {static_cast<int>(greater - values.begin()) + 1, static_cast<int>(values.size())};
+    const auto greater = std::count_if(values.begin(), values.end(), [value](double v) { return v > value; });
+    return {static_cast<int>(greater) + 1, static_cast<int>(values.size())};
 }
 
 std::u16string RankText(const TRank& rank, const TNumberSeparators& separators)

@@ -86,7 +86,7 @@ struct TCorrelation {
 TCorrelation Correlate(const TPairedValues& pairs, TAxisScale xScale, TAxisScale yScale);
 
 // Where a record's value stands among all records that have one: rank 1 is the largest,
-// tied values share the best rank. Built once over the whole data set.
+// tied values share the best rank. A field's values are gathered when it is first asked for.
 struct TRank {
     int Rank = 0; // 0: the record has no value
     int Of = 0;
@@ -98,7 +98,9 @@ class TFieldRanks
     TRank RankOf(const TDataSet& record, TDataField field) const;
 
   private:
-    std::array<std::vector<double>, DataFieldCount> FDescending;
+    const TDataSets& FDataSets;
+    mutable std::array<std::vector<double>, DataFieldCount> FValues;
+    mutable std::array<bool, DataFieldCount> FGathered{};
 };
 
 // "rank 12 of 5,028, top 0.2 %"; empty for no rank.
