@@ -1,8 +1,10 @@
 #pragma once
 
 // What the window benchmarks share: the offscreen platform unless one is named, the
-// program's hint window, and a settings folder of their own for the windows they open.
+// program's hint window and paint threads, and a settings folder of their own for the
+// windows they open.
 
+#include "app/PaintThreads.h"
 #include "controls/kpHintWindow.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@ class TBenchApplication
     TBenchApplication(int& argc, char** argv) : FApplication(OffscreenUnlessNamed(argc), argv)
     {
         InstallHintWindow();
+        LimitPaintThreads();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FConfigDir.path());
     }
 

@@ -1,3 +1,4 @@
+#include "app/PaintThreads.h"
 #include "app/u_TavroProteomics.h"
 #include "controls/kpHintWindow.h"
 #include "platform/Dialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("tavro-proteomics"));
     InstallHintWindow();
+    LimitPaintThreads();
     platform::InstallGridAccessibility();
 
     TForm1 form;
