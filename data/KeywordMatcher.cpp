@@ -185,7 +185,7 @@ void FillByScans(const TCompiledQuery& c, const TSearchTexts& texts, bool doNotS
                 const TTerm& m = c.Terms[std::size_t(term)];
                 const bool plain = !m.WordStart && !m.WordEnd;
                 if ((exact && plain) ||
-                    FindWord(c.Texts[t], texts.Text(r, doNotSearchIDs), m.WordStart, m.WordEnd, 1) >= 1)
+                    ContainsWord(c.Texts[t], texts.Text(r, doNotSearchIDs), m.WordStart, m.WordEnd))
                     bits.At(term, r / WordBits) |= TWord(1) << (r % WordBits);
             }
         }

@@ -143,6 +143,9 @@ int PosFrom(std::u16string_view sub, std::u16string_view text, int start);
 // As PosFrom, but the occurrence must begin a word (wordStart) and/or end one
 // (wordEnd). 0 for an empty keyword or text.
 int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd, int start);
+// FindWord(keyword, text, wordStart, wordEnd, 1) >= 1, scanning eight characters at a time:
+// a search of every record for a short word start meets its first letter everywhere.
+bool ContainsWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd);
 
 bool IsLetterChar(char16_t c);
 bool IsNumberChar(char16_t c);

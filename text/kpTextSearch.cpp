@@ -1,6 +1,11 @@
 #include "text/kpBasic.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <locale>
@@ -114,6 +119,48 @@ int FindWord(std::u16string_view keyword, std::u16string_view text, bool wordSta
         if (!IsWordChar(text[p - 1 + keyword.size()]))
             return p;
     }
+}
+
+namespace
+{
+
+// The index of the first c in text at or after from, or npos.
+std::size_t FindUnit(std::u16string_view text, char16_t c, std::size_t from)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+    }
+#endif
+    for (; i < text.size(); ++i)
+        if (text[i] == c)
+            return i;
+    return std::u16string_view::npos;
+}
+
+} // namespace
+
+bool ContainsWord(std::u16string_view keyword, std::u16string_view text, bool wordStart, bool wordEnd)
+{
+    if (keyword.empty() || keyword.size() > text.size())
+        return false;
+    const std::size_t last = text.size() - keyword.size();
+    for (std::size_t at = FindUnit(text, keyword[0], 0); at <= last;
+         at = FindUnit(text, keyword[0], at + 1)) {
+        if (text.substr(at, keyword.size()) != keyword)
+            continue;
+        if (wordStart && at > 0 && IsWordChar(text[at - 1]))
+            continue;
+        if (wordEnd && at < last && IsWordChar(text[at + keyword.size()]))
+            continue;
+        return true;
+    }
+    return false;
 }
 
 bool IsLetterChar(char16_t c)

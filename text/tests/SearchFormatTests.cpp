@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -27,6 +29,32 @@ TEST(PosFromTest, StartDecidesTheMissValue)
     for (const auto& c : cases)
         EXPECT_EQ(PosFrom(c.Sub, c.Text, c.Start), c.Result)
             << StrToUtf8(c.Sub) << " in " << StrToUtf8(c.Text) << " from " << c.Start;
+}
+
+// The scan of eight characters at a time finds what FindWord finds, wherever the match,
+// its neighbours and the ends of the text fall.
+TEST(FindWordTest, ContainsWordAgreesWithFindWord)
+{
+    const char16_t alphabet[] = {u'a', u'b', u' ', u'-', u'\u00E9', u'\x02'};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text(next(40), u' ');
+        for (char16_t& c : text)
+            c = alphabet[next(std::size(alphabet))];
+        std::u16string keyword(1 + next(3), u' ');
+        for (char16_t& c : keyword)
+            c = alphabet[next(3)];
+        for (const int flags : {0, 1, 2, 3}) {
+            const bool start = flags & 1;
+            const bool end = flags & 2;
+            ASSERT_EQ(ContainsWord(keyword, text, start, end), FindWord(keyword, text, start, end, 1) >= 1)
+                << StrToUtf8(keyword) << " in " << StrToUtf8(text) << " flags " << flags;
+        }
+    }
 }
 
 TEST(FindWordTest, WordBoundaries)
@@ -71,6 +99,12 @@ TEST(FindWordTest, WordBoundaries)
             EXPECT_LT(p, 1);
         else
             EXPECT_EQ(p, c.Result);
+    }
+    for (const auto& c : cases) {
+        if (c.Start == 1) {
+            EXPECT_EQ(ContainsWord(c.Keyword, c.Text, c.WordStart, c.WordEnd), c.Result != 0)
+                << StrToUtf8(c.Keyword) << " in " << StrToUtf8(c.Text);
+        }
     }
     // Empty inputs answer 0, a miss of PosFrom keeps its own value.
     EXPECT_EQ(FindWord(u"", u"abc", true, false, 3), 0);
