@@ -109,7 +109,12 @@ void TForm1::RefreshList()
         action->setEnabled(count > 0);
     FDataPanel->ShowRecordDetails(SG->SelectedDataRow());
     FPlotPanel->ResultChanged();
-    SG->Invalidate();
+    // The grid's cells follow the listing alone: the same records in the same order (a
+    // longer word that finds no fewer) paint the same grid.
+    if (FItemIndexes != FPaintedItems) {
+        FPaintedItems = FItemIndexes;
+        SG->Invalidate();
+    }
 }
 
 void TForm1::SortItems()

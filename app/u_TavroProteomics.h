@@ -231,6 +231,7 @@ class TForm1 : public QMainWindow
     TSearchTexts FSearchTexts{FDataSets};
     TSortKeys FSortKeys{FDataSets};
     tInt32s FItemIndexes;
+    tInt32s FPaintedItems; // the listing the grid shows, to repaint only a changed one
     TSearchState FSearchState;
     std::uint8_t FSortingField = DefaultSortingField;
     std::uint8_t FSearchSortingField = DefaultSearchSortingField;

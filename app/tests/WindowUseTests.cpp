@@ -128,6 +128,44 @@ TEST_F(WindowUseTest, SortingKeepsTheSelectedRecord)
     }
 }
 
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject
+{
+  public:
+    explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int Count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A key that lists the same records in the same order leaves the grid as it is; one that
+// changes the listing repaints it.
+TEST_F(WindowUseTest, TheGridIsRepaintedOnlyWhenTheListingChanges)
+{
+    TForm1& form = *FForm;
+    form.Edit1->setFocus();
+    QTest::keyClicks(form.Edit1, QStringLiteral("GTPa"));
+    QCoreApplication::processEvents();
+    const tInt32s found = form.ItemIndexes();
+    TPaintCounter grid(*form.SG->viewport());
+    for (const char* key : {"s", "e"}) {
+        QTest::keyClicks(form.Edit1, QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.ItemIndexes(), found) << key;
+        EXPECT_EQ(grid.Count, 0) << key;
+    }
+    QTest::keyClicks(form.Edit1, QStringLiteral(" rho"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(form.ItemIndexes(), found);
+    EXPECT_GT(grid.Count, 0);
+}
+
 TEST(WindowUseLayoutTest, SearchLabelIsNeverCoveredByTheBox)
 {
     TWindowEnvironment environment;
