@@ -255,8 +255,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
     FColWidths.assign(static_cast<std::size_t>(FColCount), FDefaultColWidth);
     FRowHeights.assign(static_cast<std::size_t>(FRowCount), FDefaultRowHeight);
-    FCells.assign(static_cast<std::size_t>(FColCount),
-                  std::vector<QString>(static_cast<std::size_t>(FRowCount)));
+    FCells.assign(static_cast<std::size_t>(FColCount), {});
     // Focus is taken by MouseDown itself, as the class library's grid does.
     setFocusPolicy(Qt::TabFocus);
     viewport()->setMouseTracking(true);
@@ -335,9 +334,11 @@ void TStringGrid::ChangeSize(int newColCount, int newRowCount)
     FRowCount = newRowCount;
     FColWidths.resize(static_cast<std::size_t>(FColCount), FDefaultColWidth);
     FRowHeights.resize(static_cast<std::size_t>(FRowCount), FDefaultRowHeight);
+    // A column holds the texts up to the last row that was given one.
     FCells.resize(static_cast<std::size_t>(FColCount));
     for (auto& column : FCells)
-        column.resize(static_cast<std::size_t>(FRowCount));
+        if (column.size() > static_cast<std::size_t>(FRowCount))
+            column.resize(static_cast<std::size_t>(FRowCount));
 
     auto clampCoord = [this](TGridCoord& c) {
         c.X = std::clamp(c.X, std::min(FFixedCols, FColCount - 1), FColCount - 1);
@@ -509,14 +510,21 @@ QString TStringGrid::Cells(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount)
         return {};
-    return FCells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)];
+    const std::vector<QString>& column = FCells[static_cast<std::size_t>(col)];
+    return static_cast<std::size_t>(row) < column.size() ? column[static_cast<std::size_t>(row)] : QString();
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& value)
 {
     if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount)
         return;
-    QString& cell = FCells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)];
+    std::vector<QString>& column = FCells[static_cast<std::size_t>(col)];
+    if (static_cast<std::size_t>(row) >= column.size()) {
+        if (value.isEmpty())
+            return;
+        column.resize(static_cast<std::size_t>(row) + 1);
+    }
+    QString& cell = column[static_cast<std::size_t>(row)];
     if (cell == value)
         return;
     cell = value;
@@ -1158,8 +1166,12 @@ void TStringGrid::ColumnMoved(int fromIndex, int toIndex)
 
 void TStringGrid::RowMoved(int fromIndex, int toIndex)
 {
-    for (auto& column : FCells)
+    for (auto& column : FCells) {
+        if (column.empty())
+            continue;
+        column.resize(static_cast<std::size_t>(FRowCount));
         MoveEntry(column, fromIndex, toIndex);
+    }
     if (OnRowMoved)
         OnRowMoved(*this, fromIndex, toIndex);
 }

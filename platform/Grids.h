@@ -337,7 +337,7 @@ class TStringGrid : public QAbstractScrollArea
     bool FDefaultDrawing = true;
     TCanvas FCanvas;
     QMenu* FPopupMenu = nullptr;
-    std::vector<std::vector<QString>> FCells; // [col][row]
+    std::vector<std::vector<QString>> FCells; // [col][row], each column up to its last text
 
     TGridCoord FCurrent{1, 1};
     TGridCoord FAnchor{1, 1};

@@ -409,6 +409,7 @@ TEST_F(GridFixture, RowsAreSizedAndMovedFromTheFixedColumn)
     grid.SetOptions(grid.Options() | goRowSizing | goRowMoving);
     for (int row = 0; row < grid.RowCount(); ++row)
         grid.SetCells(1, row, QString("r%1").arg(row));
+    grid.SetCells(2, 2, "only"); // the one text of its column
     grid.show();
     QWidget* view = grid.viewport();
 
@@ -428,7 +429,16 @@ TEST_F(GridFixture, RowsAreSizedAndMovedFromTheFixedColumn)
     EXPECT_EQ(probe.Moves, (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(grid.Cells(1, 5), "r2");
     EXPECT_EQ(grid.Cells(1, 2), "r3"); // the rows between moved up with their heights
+    EXPECT_EQ(grid.Cells(2, 5), "only");
+    EXPECT_EQ(grid.Cells(2, 2), "");
     EXPECT_EQ(grid.RowHeights(2), 40);
+
+    // Rows cut off take their texts with them.
+    grid.SetRowCount(4);
+    grid.SetRowCount(20);
+    EXPECT_EQ(grid.Cells(1, 3), "r4");
+    EXPECT_EQ(grid.Cells(1, 5), "");
+    EXPECT_EQ(grid.Cells(2, 5), "");
 }
 
 TEST_F(GridFixture, ScrollBarsFollowTheCountsAndMoveTheView)
