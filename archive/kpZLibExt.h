@@ -145,6 +145,13 @@ class TZipStream : public TSimpleZipStream
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
+    // All count (= Size()) bytes of a deflated entry not read yet, inflated in one pass
+    // straight into buffer: no blocks, no cursors, no second copy. True when the whole
+    // content decoded and its checksum (where one is expected) holds, and the position is
+    // then at the end. False for anything else, with the stream as it was, so that a
+    // normal read reports what went wrong; buffer may then hold some of the bytes.
+    bool ReadWhole(void* buffer, std::int64_t count);
+
     bool InMemory() const { return FInMemory && !FDirect; }
     std::int32_t BlockSize() const { return FBlockSize; }
     // Block buffers allocated now (at most four).

@@ -24,7 +24,12 @@ void LoadDataSets(TDataSets& dataSets)
             throw EStreamError(FormatMessage(SDataSetTooLarge, {StrToUtf8(DataSetEntryName), size}));
         textSize = std::size_t(size);
         text = std::make_unique_for_overwrite<char[]>(textSize);
-        entry->ReadBuffer(text.get(), size);
+        // Inflated straight into the text where the entry allows it; otherwise (a small or
+        // stored entry, or damaged data, whose error the normal read then reports) read as usual.
+        auto* zipEntry = dynamic_cast<tZipFileArchiveStream*>(entry.get());
+        TZipStream* content = zipEntry ? zipEntry->Content() : nullptr;
+        if (!content || !content->ReadWhole(text.get(), size))
+            entry->ReadBuffer(text.get(), size);
     }
     ParseDataSetText(std::string_view(text.get(), textSize), dataSets);
 }
