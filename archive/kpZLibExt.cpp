@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr std::int64_t WholeReadPiece = 65536;
+
 constexpr const char* InvalidOperationText = "Invalid stream operation";
 
 std::string ZLibMessage(const z_stream& zs, int code)
@@ -460,10 +462,15 @@ std::int32_t TZipStream::ReadDirect(void* buffer, std::int32_t count)
     return got;
 }
 
-bool TZipStream::ReadWhole(void* buffer, std::int64_t count)
+bool TZipStream::CanReadWhole(std::int64_t count) const
 {
-    if (FDirect || FInMemory || !FSource || FSource->Method() != 8 || FPosition != 0 || count != FSize ||
-        count <= 0 || !FFirstBlock.empty())
+    return !FDirect && !FInMemory && FSource && FSource->Method() == 8 && FPosition == 0 && count == FSize &&
+           count > 0 && FFirstBlock.empty();
+}
+
+bool TZipStream::ReadWhole(void* buffer, std::int64_t count, const TInflateProgress& progress)
+{
+    if (!CanReadWhole(count))
         return false;
     // Raw inflate of the bytes after the zlib header the sub-stream puts in front: the
     // same decoder gives the same bytes, and no Adler-32 is summed for a trailer that a
@@ -488,14 +495,17 @@ bool TZipStream::ReadWhole(void* buffer, std::int64_t count)
                 zs.next_in = input.data();
                 zs.avail_in = uInt(got);
             }
-            // A block at a time, so that each is summed while it is still in the cache.
-            const auto piece = uInt(std::min<std::int64_t>(count - produced, FBlockSize));
+            // A piece at a time, so that each is summed while it is still in the cache, and a
+            // reader waiting for the bytes gets them early.
+            const auto piece = uInt(std::min<std::int64_t>(count - produced, WholeReadPiece));
             zs.next_out = out + produced;
             zs.avail_out = piece;
             code = inflate(&zs, Z_NO_FLUSH);
             const uInt made = piece - zs.avail_out;
             crc = std::uint32_t(crc32(crc, out + produced, made));
             produced += made;
+            if (progress && made > 0)
+                progress(produced);
         }
     } catch (const std::exception&) {
         produced = -1;
