@@ -16,6 +16,7 @@
 #include "text/kpBasic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -317,6 +318,19 @@ void TuneAllocator()
 #endif
 }
 
+// The window's sort, in the same order. The window ranks every record's text once, for all
+// its sorts; this one sort of a few matches costs less collating only their comparisons.
+void SortMatches(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
+{
+    const std::size_t count = itemIndexes.size();
+    if (IsTextField(field) && count * std::size_t(std::bit_width(count)) <= 4 * dataSets.size()) {
+        SortItemIndexes(dataSets, itemIndexes, field);
+        return;
+    }
+    const TSortKeys sortKeys(dataSets);
+    SortItemIndexes(dataSets, sortKeys, itemIndexes, field);
+}
+
 // The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped).
 std::u16string ReadListFile(const std::string& path)
 {
@@ -406,9 +420,7 @@ int main(int argc, char** argv)
                 PrintCorrelation(std::cout, dataSets, itemIndexes, options.CorrFields[0],
                                  options.CorrFields[1]);
         } else {
-            const TSortKeys sortKeys(dataSets);
-            SortItemIndexes(dataSets, sortKeys, itemIndexes,
-                            options.SortField >= 0 ? options.SortField : sortField);
+            SortMatches(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
             PrintList(std::cout, dataSets, itemIndexes, options);
         }
         std::cout.flush();
