@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 
 namespace
 {
+
+constexpr std::int64_t WholeReadPiece = 65536;
 
 constexpr const char* InvalidOperationText = "Invalid stream operation";
 
@@ -457,6 +460,61 @@ std::int32_t TZipStream::ReadDirect(void* buffer, std::int32_t count)
     }
     FPosition += got;
     return got;
+}
+
+bool TZipStream::CanReadWhole(std::int64_t count) const
+{
+    return !FDirect && !FInMemory && FSource && FSource->Method() == 8 && FPosition == 0 && count == FSize &&
+           count > 0 && FFirstBlock.empty();
+}
+
+bool TZipStream::ReadWhole(void* buffer, std::int64_t count, const TInflateProgress& progress)
+{
+    if (!CanReadWhole(count))
+        return false;
+    // Raw inflate of the bytes after the zlib header the sub-stream puts in front: the
+    // same decoder gives the same bytes, and no Adler-32 is summed for a trailer that a
+    // ZIP entry does not have.
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
+        return false;
+    auto* out = static_cast<Bytef*>(buffer);
+    std::int64_t produced = 0;
+    std::uint32_t crc = 0;
+    try {
+        std::vector<std::uint8_t> input(static_cast<std::size_t>(TZDecompressionStream::BufferSize));
+        std::int64_t sourcePos = FSource->HeaderLength();
+        int code = Z_OK;
+        while (produced < count && code == Z_OK) {
+            if (zs.avail_in == 0) {
+                FSource->SetPosition(sourcePos);
+                const std::int32_t got = FSource->Read(input.data(), std::int32_t(input.size()));
+                if (got <= 0)
+                    break;
+                sourcePos += got;
+                zs.next_in = input.data();
+                zs.avail_in = uInt(got);
+            }
+            // A piece at a time, so that each is summed while it is still in the cache, and a
+            // reader waiting for the bytes gets them early.
+            const auto piece = uInt(std::min<std::int64_t>(count - produced, WholeReadPiece));
+            zs.next_out = out + produced;
+            zs.avail_out = piece;
+            code = inflate(&zs, Z_NO_FLUSH);
+            const uInt made = piece - zs.avail_out;
+            crc = std::uint32_t(crc32(crc, out + produced, made));
+            produced += made;
+            if (progress && made > 0)
+                progress(produced);
+        }
+    } catch (const std::exception&) {
+        produced = -1;
+    }
+    inflateEnd(&zs);
+    if (produced != count || (FCheckCrc && crc != FExpectedCrc))
+        return false;
+    FPosition = count;
+    return true;
 }
 
 std::int32_t TZipStream::Read(void* buffer, std::int32_t count)

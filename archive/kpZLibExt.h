@@ -4,6 +4,7 @@
 #include "text/kpBasic.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,9 @@ class TZDecompressionStream : public TStream
     std::unique_ptr<z_stream_s> FZStream;
     std::vector<std::uint8_t> FBuffer;
 };
+
+// Told how many bytes from the start are in place so far; called on the inflating thread.
+using TInflateProgress = std::function<void(std::int64_t produced)>;
 
 // Block size of a block-mode TZipStream.
 inline constexpr std::int32_t ZipBlockSize = 262144;
@@ -144,6 +148,17 @@ class TZipStream : public TSimpleZipStream
     ~TZipStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
+
+    // Whether ReadWhole can try: a deflated entry in block mode, not read yet, count its size.
+    bool CanReadWhole(std::int64_t count) const;
+    // All count (= Size()) bytes of a deflated entry not read yet, inflated in one pass
+    // straight into buffer: no blocks, no cursors, no second copy. True when the whole
+    // content decoded and its checksum (where one is expected) holds, and the position is
+    // then at the end. False for anything else, with the stream as it was, so that a
+    // normal read reports what went wrong; buffer may then hold some of the bytes.
+    // progress, when given, is told after each piece how many bytes from the start are
+    // in place (not checked yet: that is the result's business).
+    bool ReadWhole(void* buffer, std::int64_t count, const TInflateProgress& progress = {});
 
     bool InMemory() const { return FInMemory && !FDirect; }
     std::int32_t BlockSize() const { return FBlockSize; }

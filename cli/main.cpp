@@ -16,12 +16,16 @@
 #include "text/kpBasic.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 #include <iostream>
 #include <stdexcept>
@@ -287,16 +291,44 @@ void PrintCorrelation(std::ostream& out, const TDataSets& dataSets, const tInt32
 }
 
 // The tool's run is one load and one search, and every page touched for the first time
-// costs the kernel a few microseconds, more than parsing a line. Big buffers (the inflated text, the inflate
-// blocks) are taken from the heap instead of being mapped apart, so the table and the search texts built
-// after them reuse their pages once they are freed; nothing is handed back to the system before exit.
+// costs the kernel a few microseconds, more than parsing a line. Big buffers (the inflated text) are
+// taken from the heap instead of being mapped apart, so the search texts built after them reuse their
+// pages once they are freed; nothing is handed back to the system before exit. The first 24 MiB of
+// the heap are asked for as huge pages: the text, the records and their tens of thousands of small
+// blocks then fault in a few 2 MiB pages instead of two thousand 4 KiB ones. Where the system gives
+// no huge pages the advice is ignored and the pages come one by one, as before.
 void TuneAllocator()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest glibc takes
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+    // Below the mmap threshold, so it comes from the heap's top and, freed, stays there
+    // for the blocks that follow.
+    constexpr std::size_t HugeReserve = 24u << 20;
+    constexpr std::uintptr_t HugePage = 2u << 20;
+    if (void* block = std::malloc(HugeReserve)) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t begin = (start + HugePage - 1) & ~(HugePage - 1);
+        const std::uintptr_t end = (start + HugeReserve) & ~(HugePage - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        std::free(block);
+    }
 #endif
+}
+
+// The window's sort, in the same order. The window ranks every record's text once, for all
+// its sorts; this one sort of a few matches costs less collating only their comparisons.
+void SortMatches(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
+{
+    const std::size_t count = itemIndexes.size();
+    if (IsTextField(field) && count * std::size_t(std::bit_width(count)) <= 4 * dataSets.size()) {
+        SortItemIndexes(dataSets, itemIndexes, field);
+        return;
+    }
+    const TSortKeys sortKeys(dataSets);
+    SortItemIndexes(dataSets, sortKeys, itemIndexes, field);
 }
 
 // The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped).
@@ -388,9 +420,7 @@ int main(int argc, char** argv)
                 PrintCorrelation(std::cout, dataSets, itemIndexes, options.CorrFields[0],
                                  options.CorrFields[1]);
         } else {
-            const TSortKeys sortKeys(dataSets);
-            SortItemIndexes(dataSets, sortKeys, itemIndexes,
-                            options.SortField >= 0 ? options.SortField : sortField);
+            SortMatches(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
             PrintList(std::cout, dataSets, itemIndexes, options);
         }
         std::cout.flush();

@@ -17,5 +17,6 @@ inline constexpr const char* SDataSetTooLarge = "File (%s) is too large (%d byte
 
 // Opens the embedded archive, inflates its data-set entry into one buffer and parses it
 // into dataSets. Every failure leaves as an exception once the entry stream, the archive
-// and the resource stream have been freed (in that order).
+// and the resource stream have been freed (in that order); one before the parse leaves
+// dataSets as it was.
 void LoadDataSets(TDataSets& dataSets);

@@ -2,10 +2,12 @@
 
 #include "text/kpBasic.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <system_error>
 #include <vector>
 
@@ -140,49 +142,95 @@ std::int32_t ConvertIntegerCell(std::string_view cell)
     return value;
 }
 
+namespace
+{
+
+// The lines of text as ParseDataSetText reads them: pieces between CRs, trimmed, not empty.
+std::size_t CountLines(std::string_view text)
+{
+    std::size_t count = 0;
+    ForEachPiece(text, '\r', [&](std::string_view piece) { count += TrimmedView(piece).empty() ? 0 : 1; });
+    return count;
+}
+
+} // namespace
+
+TDataSetTextParser::TDataSetTextParser(TDataSets& records, std::size_t expectedCount) : FRecords(records)
+{
+    FRecords.clear();
+    FRecords.reserve(expectedCount);
+}
+
+void TDataSetTextParser::ParsePiece(std::string_view piece)
+{
+    const std::string_view line = TrimmedView(piece); // also drops the LF after each CR
+    if (line.empty())
+        return;
+    std::array<std::string_view, DataSetColumnCount> cells;
+    std::size_t cellCount = 0;
+    ForEachPiece(line, '\t', [&](std::string_view cell) {
+        if (cellCount < cells.size())
+            cells[cellCount] = cell;
+        ++cellCount;
+    });
+    // The record is there before its cells are checked: an error leaves it as far as it got.
+    TDataSet& record = FRecords.emplace_back();
+    if (cellCount != DataSetColumnCount)
+        throw EDataSetError(std::string(line) + " is not a valid entry.");
+    for (int column = 0; column < DataSetColumnCount; ++column) {
+        const TDataField field = DataSetColumnFields[column];
+        const std::string_view cell = cells[column];
+        if (IsTextField(field))
+            StoreList(cell, record.TextList(field), FValues);
+        else if (IsNumberField(field))
+            record.Value(field) = ConvertNumberCell(cell);
+        else
+            record.ProteinLength = static_cast<std::uint16_t>(ConvertIntegerCell(cell));
+    }
+    StoreStudyAverage(record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
+                      dfProteinCopyNumber3);
+    StoreStudyAverage(record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3);
+    StoreStudyAverage(record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, dfTranslationRate3);
+}
+
+void TDataSetTextParser::ParseEndedLines(std::string_view text)
+{
+    if (FError)
+        return;
+    try {
+        for (;;) {
+            const std::size_t end = text.find('\r', FNext);
+            if (end == text.npos)
+                break;
+            const std::size_t start = FNext;
+            FNext = end + 1;
+            ParsePiece(text.substr(start, end - start));
+        }
+    } catch (const std::exception&) {
+        FError = std::current_exception();
+    }
+}
+
+void TDataSetTextParser::ParseRest(std::string_view text)
+{
+    try {
+        if (FError)
+            std::rethrow_exception(FError);
+        ParseEndedLines(text);
+        if (FError)
+            std::rethrow_exception(FError);
+        // The piece after the last CR; an empty text has none.
+        if (!text.empty())
+            ParsePiece(text.substr(FNext));
+    } catch (...) {
+        // As when the records were sized for all lines first: the later ones stay as initialised.
+        FRecords.resize(std::max(FRecords.size(), CountLines(text)));
+        throw;
+    }
+}
+
 void ParseDataSetText(std::string_view text, TDataSets& records)
 {
-    // Lines are cut, trimmed and counted as views into the text; only the values that end
-    // up in the records are copied.
-    std::vector<std::string_view> lines;
-    ForEachPiece(text, '\r', [&](std::string_view piece) {
-        piece = TrimmedView(piece); // also drops the LF after each CR
-        if (!piece.empty())
-            lines.push_back(piece);
-    });
-
-    records.clear();
-    records.resize(lines.size()); // empty lists, length 0, all numbers 0.0
-
-    std::array<std::string_view, DataSetColumnCount> cells;
-    std::vector<std::string_view> values;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        std::size_t cellCount = 0;
-        ForEachPiece(line, '\t', [&](std::string_view cell) {
-            if (cellCount < cells.size())
-                cells[cellCount] = cell;
-            ++cellCount;
-        });
-        if (cellCount != DataSetColumnCount)
-            throw EDataSetError(std::string(line) + " is not a valid entry.");
-
-        TDataSet& record = records[i];
-        for (int column = 0; column < DataSetColumnCount; ++column) {
-            const TDataField field = DataSetColumnFields[column];
-            const std::string_view cell = cells[column];
-            if (IsTextField(field))
-                StoreList(cell, record.TextList(field), values);
-            else if (IsNumberField(field))
-                record.Value(field) = ConvertNumberCell(cell);
-            else
-                record.ProteinLength = static_cast<std::uint16_t>(ConvertIntegerCell(cell));
-        }
-        StoreStudyAverage(record, dfProteinCopyNumberA, dfProteinCopyNumber1, dfProteinCopyNumber2,
-                          dfProteinCopyNumber3);
-        StoreStudyAverage(record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2,
-                          dfProteinHalfLife3);
-        StoreStudyAverage(record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2,
-                          dfTranslationRate3);
-    }
+    TDataSetTextParser parser(records, CountLines(text));
+    parser.ParseRest(text);
 }

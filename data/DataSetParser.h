@@ -2,9 +2,11 @@
 
 #include "data/DataSet.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A line of the data-set text that does not hold exactly 29 cells.
 class EDataSetError : public std::runtime_error
@@ -24,6 +26,30 @@ class EConvertError : public std::runtime_error
 // into one record per non-empty line. On an error records keeps its full length:
 // the lines before the failing one are complete, later ones stay as initialised.
 void ParseDataSetText(std::string_view text, TDataSets& records);
+
+// ParseDataSetText for a text that is still arriving (being inflated): each line is parsed
+// as soon as the CR that ends it is there, the last one at the end. The records, and an
+// error with the records it leaves, are those of ParseDataSetText over the whole text.
+class TDataSetTextParser
+{
+  public:
+    // Clears records; expectedCount only sizes them in advance.
+    TDataSetTextParser(TDataSets& records, std::size_t expectedCount);
+
+    // text: all that has arrived so far, from its start; it only grows between calls.
+    // An error is kept for ParseRest, and parsing stops there.
+    void ParseEndedLines(std::string_view text);
+    // text: the whole text. Parses what is left and raises the first error, if any.
+    void ParseRest(std::string_view text);
+
+  private:
+    void ParsePiece(std::string_view piece);
+
+    TDataSets& FRecords;
+    std::size_t FNext = 0; // where the first piece not parsed yet starts
+    std::exception_ptr FError;
+    std::vector<std::string_view> FValues; // scratch space, kept between cells
+};
 
 // The cell conversions, locale-independent; both throw EConvertError.
 // "NA" gives -1.0 and an empty cell 0.0.

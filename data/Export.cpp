@@ -2,6 +2,7 @@
 
 #include "data/FieldText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -55,12 +56,31 @@ void AppendRawField(std::string& out, const TDataSet& record, TDataField field, 
     }
 }
 
+// The grid's text of a list whose shown values are all ASCII, which reads the same in
+// UTF-8, straight from the values; false (text untouched) for any other list.
+bool AppendAsciiShownList(std::string& text, const tArrayOfAnsiString& values, bool showAllNames)
+{
+    const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsAscii(values[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += "; ";
+        text += values[i];
+    }
+    return true;
+}
+
 // The cell's text, UTF-8, into text (scratch space kept between cells).
 void CellText(std::string& text, std::string& scratch, const TDataSet& record, TDataField field, int row,
               const TExportOptions& options)
 {
     text.clear();
     if (options.Values == TExportValues::Shown) {
+        if (IsTextField(field) && AppendAsciiShownList(text, record.TextList(field), options.ShowAllNames))
+            return;
         text = StrToUtf8(RecordFieldText(record, field, row, options.ShowAllNames, options.Separators));
         return;
     }

@@ -40,10 +40,28 @@ void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string&
             target += values[i];
         }
     };
-    const std::size_t from = target.size();
     for (TDataField field : SearchedFields(doNotSearchIDs))
         appendField(field);
-    LowerAsciiInPlace(std::span(target).subspan(from));
+}
+
+// LowerAsciiInPlace over the whole buffer, 16 bytes at a time: a loop a byte at a time
+// costs more than gathering the texts.
+void LowerAsciiBytes(std::span<char> bytes)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A signed compare: bytes from 0x80 up are below 'A' and stay as they are.
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi8('a' - 'A');
+    for (; i + 16 <= bytes.size(); i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(bytes.data() + i);
+        const __m128i block = _mm_loadu_si128(at);
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(block, beforeA), _mm_cmplt_epi8(block, afterZ));
+        _mm_storeu_si128(at, _mm_add_epi8(block, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    LowerAsciiInPlace(bytes.subspan(i));
 }
 
 // The first occurrence of needle (not empty) in hay at or after from, or npos. Tests 16
@@ -123,6 +141,7 @@ const TSearchTexts::TScope& TSearchTexts::Scope(bool doNotSearchIDs) const
             scope.Starts.push_back(scope.Bytes.size());
             AppendRecordBytes(record, doNotSearchIDs, scope.Bytes);
         }
+        LowerAsciiBytes(std::span(scope.Bytes));
         scope.Starts.push_back(scope.Bytes.size());
         // Decoded record by record when first asked for: a search decodes only the records
         // the byte scan could not rule out. Left uninitialised, untouched pages cost nothing.

@@ -286,9 +286,18 @@ std::string StrToAnsi(std::u16string_view text)
 
 std::string StrToUtf8(std::u16string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // The ASCII run at the start (most often all of it), a byte per character without the
+    // checks of the others.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80)
+        ++ascii;
+    std::string result(ascii, '\0');
+    for (std::size_t i = 0; i < ascii; ++i)
+        result[i] = static_cast<char>(text[i]);
+    if (ascii == text.size())
+        return result;
+    result.reserve(text.size() + (text.size() - ascii) * 2);
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         std::uint32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {

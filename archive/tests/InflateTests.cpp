@@ -433,6 +433,21 @@ TEST_F(DataSetEntry, WholeReadInflatesEveryBlockOnce)
     EXPECT_EQ(Stream->Read(got.data(), 10), 0);
 }
 
+TEST_F(DataSetEntry, WholeContentInflatesInOnePassWithoutBlocks)
+{
+    Stream->SetExpectedCrc(std::uint32_t(crc32(0, Text->data(), uInt(Text->size()))), u"TavroDataSet.txt");
+    tUInt8s got(Text->size());
+    ASSERT_TRUE(Stream->ReadWhole(got.data(), std::int64_t(got.size())));
+    EXPECT_TRUE(got == *Text);
+    EXPECT_EQ(Stream->Position(), ContentSize);
+    EXPECT_EQ(Stream->BlocksInflated(), 0);
+    EXPECT_EQ(Stream->CursorsStarted(), 0);
+    EXPECT_EQ(Stream->HeldBlockCount(), 0);
+    // The stream still serves any range afterwards, through its blocks.
+    EXPECT_EQ(ReadRange(*Stream, 3 * Block - 10, 100), Slice(*Text, 3 * Block - 10, 100));
+    EXPECT_FALSE(Stream->ReadWhole(got.data(), std::int64_t(got.size()))) << "not at the start";
+}
+
 TEST_F(DataSetEntry, BackwardReadsInThousandBytePieces)
 {
     const std::int64_t size = ContentSize;
@@ -542,6 +557,51 @@ TEST(ZipStream, ContentShorterThanDeclaredEndsReads)
     EXPECT_EQ(ReadRange(huge, std::int64_t(1) << 39, 100).size(), 0u);
     EXPECT_LE(huge.BlocksInflated(), 6);
     EXPECT_EQ(ReadRange(huge, Block - 50, 100), Slice(content, Block - 50, 100));
+}
+
+// Whatever keeps the one-pass inflate from the whole content leaves the stream to the normal
+// read, which then fails as it always did.
+TEST(ZipStream, WholeReadFallsBackToTheNormalReadOnAnyFault)
+{
+    const tUInt8s content = MakeText(std::size_t(5 * Block + 321), 14);
+    const auto crc = std::uint32_t(crc32(0, content.data(), uInt(content.size())));
+    tUInt8s damaged = RawDeflate(content, 6, std::size_t(2 * Block));
+    damaged.push_back(0x07);
+    damaged.resize(damaged.size() + 5000, 0x33);
+    enum class TFault { None, ShortContent, DamagedBlock, WrongChecksum, SizeAsked };
+    struct Case {
+        TFault fault;
+        const char* message; // what the normal whole read raises; nullptr: it succeeds
+    } cases[] = {
+        {TFault::None, nullptr},
+        {TFault::ShortContent, "Stream read error"},
+        {TFault::DamagedBlock, "invalid block type"},
+        {TFault::WrongChecksum, "File (t.txt) in the archive is damaged: its CRC-32 does not match."},
+        {TFault::SizeAsked, nullptr},
+    };
+    for (const Case& c : cases) {
+        TEntryFixture entry(c.fault == TFault::DamagedBlock ? damaged : RawDeflate(content));
+        const std::int64_t declared =
+            std::int64_t(content.size()) + (c.fault == TFault::ShortContent ? Block : 0);
+        TZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, declared, 8);
+        stream.SetExpectedCrc(c.fault == TFault::WrongChecksum ? crc ^ 1 : crc, u"t.txt");
+        ASSERT_FALSE(stream.InMemory());
+        tUInt8s got(static_cast<std::size_t>(declared));
+        const std::int64_t asked = c.fault == TFault::SizeAsked ? declared - 1 : declared;
+        EXPECT_EQ(stream.ReadWhole(got.data(), asked), c.fault == TFault::None) << int(c.fault);
+        EXPECT_EQ(stream.Position(), c.fault == TFault::None ? declared : 0) << int(c.fault);
+        EXPECT_EQ(stream.CursorsStarted(), 0) << int(c.fault);
+        if (c.fault == TFault::None) {
+            EXPECT_TRUE(got == content);
+            continue;
+        }
+        stream.SetPosition(0);
+        if (c.message)
+            EXPECT_EQ(MessageOf<std::exception>([&] { stream.ReadBuffer(got.data(), declared); }), c.message)
+                << int(c.fault);
+        else
+            EXPECT_NO_THROW(stream.ReadBuffer(got.data(), declared));
+    }
 }
 
 TEST(ZipStream, DamagedBlockRaisesAndIsNotServedLater)

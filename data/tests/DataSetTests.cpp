@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -297,6 +299,65 @@ TEST(ParseDataSetText, AnErrorKeepsTheRecordsReadSoFar)
     EXPECT_EQ(records[1].Value(dfProteinCopyNumberA), 0.0);
     EXPECT_TRUE(records[2].TextList(dfProteinIDs).empty());
     EXPECT_EQ(records[2].ProteinLength, 0);
+}
+
+// The records and the error of one parse; the message is empty when it succeeds.
+struct TParseOutcome {
+    TDataSets Records;
+    std::string Error;
+};
+
+template <typename Parse> TParseOutcome ParseOutcome(Parse parse)
+{
+    TParseOutcome outcome;
+    try {
+        parse(outcome.Records);
+    } catch (const std::runtime_error& e) {
+        outcome.Error = e.what();
+    }
+    return outcome;
+}
+
+void ExpectSameOutcome(const TParseOutcome& got, const TParseOutcome& expected, const std::string& context)
+{
+    EXPECT_EQ(got.Error, expected.Error) << context;
+    ASSERT_EQ(got.Records.size(), expected.Records.size()) << context;
+    for (std::size_t i = 0; i < got.Records.size(); ++i) {
+        const TDataSet& a = got.Records[i];
+        const TDataSet& b = expected.Records[i];
+        ASSERT_TRUE(a.TextLists == b.TextLists && a.ProteinLength == b.ProteinLength && a.Values == b.Values)
+            << context << ", record " << i;
+    }
+}
+
+// Fed as it arrives, in pieces of any size, the text gives what one parse of all of it gives.
+TEST(DataSetTextParser, PiecesGiveTheWholeTextsRecordsAndErrors)
+{
+    const std::string good = MakeLine({{0, "first"}}) + "\r\n\r\n" + MakeLine({{0, " second ;x"}});
+    const std::string badCell = MakeLine({{0, "first"}}) + "\r\n" + MakeLine({{11, "bad"}}) + "\r\n" +
+                                MakeLine() + "\r\n\r\n" + MakeLine() + "\r";
+    const std::string badLine = MakeLine() + "\r\nshort\tline\r\n" + MakeLine({{9, "x"}});
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> pieces;
+    } cases[] = {
+        {"good", good, {1, 2, 50, good.size()}}, {"bad cell", badCell, {1, 3, 100}},
+        {"bad line", badLine, {1, 3, 100}},      {"empty", "", {1}},
+        {"no CR at all", MakeLine(), {1, 40}},   {"shipped", RealDataSetText(), {7, 4096, 65536}},
+    };
+    for (const auto& c : cases) {
+        const TParseOutcome whole = ParseOutcome([&](TDataSets& r) { ParseDataSetText(c.text, r); });
+        for (const std::size_t piece : c.pieces) {
+            const TParseOutcome fed = ParseOutcome([&](TDataSets& r) {
+                TDataSetTextParser parser(r, 1);
+                for (std::size_t arrived = piece; arrived < c.text.size(); arrived += piece)
+                    parser.ParseEndedLines(std::string_view(c.text).substr(0, arrived));
+                parser.ParseRest(c.text);
+            });
+            ExpectSameOutcome(fed, whole, std::string(c.name) + " in pieces of " + std::to_string(piece));
+        }
+    }
 }
 
 TEST(ParseDataSetText, HostileInputFailsCleanly)

@@ -215,6 +215,29 @@ TEST(ExportText, RawValuesOrTheGridsTexts)
               "1,Abc1; Abc2,1.234,\"14,2\",\"112.195.575,5\",\r\n"); // whole numbers group as the decimals do
 }
 
+// Lists of ASCII values and of others, first shown or all: each cell is the grid's text in UTF-8.
+TEST(ExportText, ShownListsAreTheGridsTextsWhateverTheirBytes)
+{
+    const tArrayOfAnsiString lists[] = {
+        {}, {"ab", "c\xE9"}, {"\x80x", "y"}, {"Histone H2A type 1-F", "x"}, {""}};
+    TDataSets records;
+    for (const tArrayOfAnsiString& list : lists)
+        records.emplace_back().TextList(dfProteinNames) = list;
+    const tInt32s rows = {0, 1, 2, 3, 4};
+    for (const bool showAllNames : {false, true}) {
+        TExportOptions options;
+        options.Values = TExportValues::Shown;
+        options.ShowAllNames = showAllNames;
+        options.Fields = {dfProteinNames};
+        std::string expected = std::string(DataFieldTitles[dfProteinNames]) + "\n";
+        for (int row = 0; row < 5; ++row)
+            expected += StrToUtf8(RecordFieldText(records[std::size_t(row)], dfProteinNames, row,
+                                                  showAllNames, options.Separators)) +
+                        "\n";
+        EXPECT_EQ(ExportText(records, rows, options), expected) << showAllNames;
+    }
+}
+
 TEST(ExportText, JsonIsAnArrayOfObjectsKeyedByTitle)
 {
     TDataSet second = SmallRecord();

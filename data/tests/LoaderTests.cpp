@@ -3,6 +3,7 @@
 #include "archive/kpArchiveZip.h"
 #include "archive/kpResources.h"
 #include "archive/tests/ZipFixtures.h"
+#include "data/DataSetParser.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,63 @@ TEST(DataSetLoader, EmbeddedArchiveHasTheKnownLayout)
     entry->ReadBuffer(text.data(), entry->Size());
     EXPECT_TRUE(text == ShippedText());
     EXPECT_EQ(content->CursorCount(), 0) << "the cursor reached the tail";
+}
+
+// The shipped archive's size takes the loader's other way: inflated and parsed at once.
+// What it leaves, error or not, is what a parse of the same text leaves; a failing inflate
+// leaves the caller's records alone.
+TEST(DataSetLoader, LargeEntriesLoadAsTheirTextParses)
+{
+    const std::string shipped = ShippedText();
+    const std::size_t middle = shipped.find('\r', shipped.size() / 2) + 2;
+    const std::size_t nearEnd = shipped.rfind('\r', shipped.size() - 3) + 2;
+    std::string badNumber = shipped;
+    badNumber.replace(badNumber.rfind('\t', badNumber.find('\r', middle)) + 1, 1, "x");
+    std::string shortLine = shipped;
+    shortLine.insert(nearEnd, "short\tline\r\n");
+    TDataSet kept;
+    kept.ProteinLength = 77;
+    const struct {
+        const char* what;
+        std::string resource;
+        std::optional<std::string> text; // the text it parses as; none: the inflate fails
+    } cases[] = {
+        {"shipped", DataSetZip(shipped), shipped},
+        {"a bad number", DataSetZip(badNumber), badNumber},
+        {"a short line", DataSetZip(shortLine), shortLine},
+        {"damaged content", DamagedDataSetZip(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TResourceSwap swap(c.resource);
+        TDataSets loaded(2, kept);
+        std::string loadError;
+        try {
+            LoadDataSets(loaded);
+        } catch (const std::exception& e) {
+            loadError = e.what();
+        }
+        TDataSets parsed(2, kept);
+        std::string parseError;
+        try {
+            if (c.text)
+                ParseDataSetText(*c.text, parsed);
+        } catch (const std::exception& e) {
+            parseError = e.what();
+        }
+        if (!c.text) {
+            EXPECT_EQ(loadError,
+                      "File (TavroDataSet.txt) in the archive is damaged: its CRC-32 does not match.");
+        } else {
+            EXPECT_EQ(loadError, parseError) << c.what;
+            EXPECT_EQ(parseError.empty(), c.text == shipped) << c.what;
+        }
+        ASSERT_EQ(loaded.size(), parsed.size()) << c.what;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            ASSERT_TRUE(loaded[i].TextLists == parsed[i].TextLists &&
+                        loaded[i].ProteinLength == parsed[i].ProteinLength &&
+                        loaded[i].Values == parsed[i].Values)
+                << c.what << ", record " << i;
+    }
 }
 
 TEST(DataSetLoader, FailuresCarryTheirMessages)

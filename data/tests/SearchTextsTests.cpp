@@ -29,6 +29,25 @@ TEST(SearchTexts, EqualTheRecordsOwnSearchTexts)
             ASSERT_EQ(texts.Text(i, doNotSearchIDs), SearchText(records[i], doNotSearchIDs)) << i;
 }
 
+// Every byte value at every place in a run of 16: the texts are lowered many bytes at a time.
+TEST(SearchTexts, EveryByteIsLoweredAsInTheRecordsOwnText)
+{
+    std::string allBytes;
+    for (int b = 4; b < 256; ++b)
+        allBytes += char(b);
+    TDataSets records;
+    for (std::size_t shift = 0; shift < 17; ++shift) {
+        TDataSet& record = records.emplace_back();
+        record.TextList(dfProteinNames) = {allBytes.substr(shift), "ZzA@[`{"};
+        record.TextList(dfGeneNames) = {std::string(shift, 'Q')};
+        record.TextList(dfUniprot_IDs) = {allBytes.substr(0, shift)};
+    }
+    const TSearchTexts texts(records);
+    for (bool doNotSearchIDs : {true, false})
+        for (std::size_t i = 0; i < records.size(); ++i)
+            ASSERT_EQ(texts.Text(i, doNotSearchIDs), SearchText(records[i], doNotSearchIDs)) << i;
+}
+
 TEST(SearchTexts, MatchingEqualsTestingEachRecord)
 {
     TDataSets records(4);

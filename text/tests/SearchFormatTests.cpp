@@ -309,6 +309,27 @@ TEST(CodePageTest, AnsiRoundTrip)
     EXPECT_EQ(StrToUtf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
+// ASCII before, after and between the others: the leading ASCII run takes a way of its own.
+TEST(ConversionTest, Utf8OfMixedTexts)
+{
+    const struct {
+        std::u16string text;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"Histone H2A 1,234.5", "Histone H2A 1,234.5"},
+        {u"ab\u00E9", "ab\xC3\xA9"},
+        {u"\u007F\u0080x", "\x7F\xC2\x80x"},
+        {u"1\u202F234", "1\xE2\x80\xAF"
+                        "234"},
+        {u"x\U0001F600y", "x\xF0\x9F\x98\x80y"},
+        {std::u16string(u"ok") + char16_t(0xD800), "ok\xEF\xBF\xBD"},
+        {std::u16string(u"ok") + char16_t(0xDC00) + u"z", "ok\xEF\xBF\xBDz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToUtf8(c.text), c.utf8) << c.utf8;
+}
+
 TEST(ConversionTest, SurrogatesAndByteSwap)
 {
     char16_t high = 0;
