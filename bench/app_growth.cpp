@@ -98,7 +98,8 @@ void BM_Load(benchmark::State& state)
     state.counters["heap_bytes_per_record"] = bytesPerRecord;
 }
 
-// The records of the current scale, loaded once, with their search texts and sort keys.
+// The records of the current scale, loaded once, with their search texts (built) and sort
+// keys (built by the first sort of each field).
 struct TLoaded {
     int Scale = 0;
     TDataSets Records;
@@ -114,6 +115,7 @@ TLoaded& Loaded(int scale)
         UseDataSetOfScale(scale);
         LoadDataSets(loaded.Records);
         loaded.Texts = std::make_unique<TSearchTexts>(loaded.Records);
+        loaded.Texts->Prepare(true); // as the window does after its first paint
         loaded.Keys = std::make_unique<TSortKeys>(loaded.Records);
         loaded.Scale = scale;
     }
@@ -161,20 +163,25 @@ double KeyMs(QWidget* target, char key, Qt::KeyboardModifiers modifiers = Qt::No
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// From the constructor to a shown window listing every record, then the slowest of the
-// keystrokes that type "G", "m", "k" and "kinase" and clear the box after each.
+// From the constructor to a shown window listing every record (shown_ms) and ready to
+// search (the time of the run), then the slowest of the keystrokes that type "G", "m", "k"
+// and "kinase" and clear the box after each.
 void BM_WindowStartAndKeys(benchmark::State& state)
 {
     UseDataSetOfScale(int(state.range(0)));
     double slowest = 0;
     double first = 0;
+    double shown = 0;
     for (auto _ : state) {
+        QElapsedTimer start;
+        start.start();
         auto form = std::make_unique<TForm1>();
         form->resize(1200, 850);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             state.SkipWithError("the window was not shown");
-        QCoreApplication::processEvents();
+        shown = double(start.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents(); // the search's preparation after the first paint
         state.PauseTiming();
         TEdit* edit = form->Edit1;
         edit->setFocus();
@@ -191,6 +198,7 @@ void BM_WindowStartAndKeys(benchmark::State& state)
         form.reset();
         state.ResumeTiming();
     }
+    state.counters["shown_ms"] = shown;
     state.counters["first_key_ms"] = first;
     state.counters["slowest_key_ms"] = slowest;
 }
