@@ -222,6 +222,12 @@ void TDataSetTextParser::ParseRest(std::string_view text)
         // The piece after the last CR; an empty text has none.
         if (!text.empty())
             ParsePiece(text.substr(FNext));
+        // Room reserved from a guess at the line count is handed back, the records being kept
+        // for the whole run. A larger table is mapped apart from the heap, where room never
+        // written costs no memory, and moving it would cost a fresh mapping.
+        constexpr std::size_t MostMoved = 64u << 20;
+        if (FRecords.capacity() > FRecords.size() && FRecords.size() * sizeof(TDataSet) <= MostMoved)
+            FRecords.shrink_to_fit();
     } catch (...) {
         // As when the records were sized for all lines first: the later ones stay as initialised.
         FRecords.resize(std::max(FRecords.size(), CountLines(text)));
