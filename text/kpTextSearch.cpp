@@ -40,12 +40,55 @@ template <std::size_t N> bool InRanges(char16_t c, const TRange (&ranges)[N])
 
 // Appends the integer digits with a separator before every group of three
 // counted from the right.
-void AppendGrouped(std::u16string& target, std::string_view digits, std::u16string_view separator)
+template <class TChar>
+void AppendGrouped(std::basic_string<TChar>& target, std::string_view digits,
+                   std::basic_string_view<TChar> separator)
 {
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             target.append(separator);
-        target.push_back(static_cast<char16_t>(digits[i]));
+        target.push_back(static_cast<TChar>(digits[i]));
+    }
+}
+
+// The grouped integer in UTF-16 or UTF-8, with one rule for both.
+template <class TChar>
+void AppendIntGroupedTo(std::basic_string<TChar>& target, std::int64_t value,
+                        std::basic_string_view<TChar> thousands, std::basic_string_view<TChar> decimal)
+{
+    static constexpr TChar Comma[] = {TChar(','), TChar(0)};
+    std::basic_string_view<TChar> mark = thousands;
+    if (mark.empty() && decimal != Comma)
+        mark = Comma;
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    if (value < 0)
+        target.push_back(TChar('-'));
+    AppendGrouped(target, std::string_view(digits, end - digits), mark);
+}
+
+// text: the plain fixed-point form of a finite value with digits decimals, as to_chars
+// writes it; appended with the thousands grouped and the given decimal mark.
+template <class TChar>
+void AppendFixedGroupedTo(std::basic_string<TChar>& target, std::string_view text, int digits,
+                          std::basic_string_view<TChar> thousands, std::basic_string_view<TChar> decimal)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == text.npos ? std::string_view() : text.substr(point + 1);
+    // A value that rounds to zero shows no minus sign.
+    if (negative && text.find_first_not_of("0.") != text.npos)
+        target.push_back(TChar('-'));
+    AppendGrouped(target, whole, thousands);
+    if (digits > 0) {
+        target.append(decimal);
+        for (const char c : fraction)
+            target.push_back(static_cast<TChar>(c));
     }
 }
 
@@ -187,19 +230,20 @@ std::u16string IntToStrGrouped(std::int64_t value)
 
 std::u16string IntToStrGrouped(std::int64_t value, const TNumberSeparators& separators)
 {
-    std::u16string_view mark = separators.Thousands;
-    if (mark.empty() && separators.Decimal != u",")
-        mark = u",";
-    const std::uint64_t magnitude =
-        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
     std::u16string result;
     result.reserve(32);
-    if (value < 0)
-        result.push_back(u'-');
-    AppendGrouped(result, std::string_view(digits, end - digits), mark);
+    AppendIntGroupedTo<char16_t>(result, value, separators.Thousands, separators.Decimal);
     return result;
+}
+
+TNumberSeparatorsUtf8 NumberSeparatorsUtf8(const TNumberSeparators& separators)
+{
+    return {StrToUtf8(separators.Thousands), StrToUtf8(separators.Decimal)};
+}
+
+void AppendIntGrouped(std::string& out, std::int64_t value, const TNumberSeparatorsUtf8& separators)
+{
+    AppendIntGroupedTo<char>(out, value, separators.Thousands, separators.Decimal);
 }
 
 const TNumberSeparators& UserNumberSeparators()
@@ -231,26 +275,32 @@ std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSep
             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (error != std::errc())
         return {};
-    std::string_view text(buffer, end - buffer);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == text.npos ? std::string_view() : text.substr(point + 1);
-
+    const std::string_view text(buffer, end - buffer);
     std::u16string result;
     result.reserve(text.size() + text.size() / 3 * separators.Thousands.size() + 4);
-    // A value that rounds to zero shows no minus sign.
-    if (negative && text.find_first_not_of("0.") != text.npos)
-        result.push_back(u'-');
-    AppendGrouped(result, whole, separators.Thousands);
-    if (digits > 0) {
-        result.append(separators.Decimal);
-        for (const char c : fraction)
-            result.push_back(static_cast<char16_t>(c));
-    }
+    AppendFixedGroupedTo<char16_t>(result, text, digits, separators.Thousands, separators.Decimal);
     return result;
+}
+
+void AppendFloatGrouped(std::string& out, double value, int digits, const TNumberSeparatorsUtf8& separators)
+{
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+        return;
+    }
+    digits = std::clamp(digits, 0, 18);
+    // Room for the 309 integer digits of the largest double and 18 decimals.
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    if (error != std::errc())
+        return;
+    AppendFixedGroupedTo<char>(out, std::string_view(buffer, end - buffer), digits, separators.Thousands,
+                               separators.Decimal);
 }
 
 int CountLineBreaks(std::u16string_view text, int start, int count)

@@ -242,6 +242,36 @@ TEST(FormatTest, FloatToStrGrouped)
     EXPECT_FALSE(UserNumberSeparators().Decimal.empty());
 }
 
+// The UTF-8 forms, appended after what out holds, are the UTF-16 texts' bytes for every
+// kind of separator, also those that take several bytes.
+TEST(FormatTest, GroupedNumbersInUtf8)
+{
+    const TNumberSeparators separators[] = {
+        {u",", u"."}, {u".", u","}, {u"", u"."}, {u"", u","}, {u"\u202F", u","}, {u"\u00A0", u"\u066B"},
+    };
+    const std::int64_t integers[] = {0, 7, 999, 1000, -1234, 1234567, INT32_MAX, INT64_MIN, INT64_MAX};
+    const double decimals[] = {0.0,      -0.0,    0.05,     0.25,         1234.56, 999.96,
+                               -0.04,    -1234.5, 1e21,     112195575.48, DBL_MAX, DBL_TRUE_MIN,
+                               -DBL_MAX, NAN,     INFINITY, -INFINITY};
+    const int digitCounts[] = {-3, 0, 1, 2, 18, 40};
+    for (const TNumberSeparators& s : separators) {
+        const TNumberSeparatorsUtf8 utf8 = NumberSeparatorsUtf8(s);
+        for (const std::int64_t value : integers) {
+            std::string out = "x";
+            AppendIntGrouped(out, value, utf8);
+            EXPECT_EQ(out, "x" + StrToUtf8(IntToStrGrouped(value, s))) << value;
+        }
+        for (const double value : decimals) {
+            for (const int digits : digitCounts) {
+                std::string out = "x";
+                AppendFloatGrouped(out, value, digits, utf8);
+                EXPECT_EQ(out, "x" + StrToUtf8(FloatToStrGrouped(value, digits, s)))
+                    << value << ", " << digits;
+            }
+        }
+    }
+}
+
 TEST(CodePageTest, UnicodeForms)
 {
     using namespace std::string_view_literals;
