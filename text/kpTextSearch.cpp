@@ -8,6 +8,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <locale>
 #include <unistd.h>
 
@@ -67,6 +69,42 @@ void AppendIntGroupedTo(std::basic_string<TChar>& target, std::int64_t value,
     if (value < 0)
         target.push_back(TChar('-'));
     AppendGrouped(target, std::string_view(digits, end - digits), mark);
+}
+
+// std::to_chars of a finite value in fixed form with digits (0..18) decimals. Its exact
+// conversion costs several hundred instructions a number; a value whose scaled form lies
+// clearly off a rounding tie rounds the same from one multiplication, and most do.
+std::to_chars_result ToFixedChars(char* first, char* last, double value, int digits)
+{
+    static constexpr std::uint64_t Scales[] = {1, 10, 100, 1000, 10000};
+    if (digits < int(std::size(Scales)) && last - first >= 32) {
+        const std::uint64_t scale = Scales[digits];
+        const double scaled = std::fabs(value) * double(scale);
+        // Below 2^40 the product is within 2^-14 of the exact one, so a fraction further
+        // than 2^-12 from one half rounds as the exact product does.
+        if (scaled < 0x1p40) {
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            if (std::fabs(fraction - 0.5) > 0x1p-12) {
+                const std::uint64_t rounded = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+                char* out = first;
+                if (std::signbit(value))
+                    *out++ = '-';
+                out = std::to_chars(out, last, rounded / scale).ptr;
+                if (digits > 0) {
+                    *out++ = '.';
+                    std::uint64_t decimals = rounded % scale;
+                    for (int i = digits - 1; i >= 0; --i) {
+                        out[i] = char('0' + decimals % 10);
+                        decimals /= 10;
+                    }
+                    out += digits;
+                }
+                return {out, std::errc()};
+            }
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, digits);
 }
 
 // text: the plain fixed-point form of a finite value with digits decimals, as to_chars
@@ -271,7 +309,7 @@ std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSep
     const auto asDouble = static_cast<double>(value);
     const auto [end, error] =
         static_cast<long double>(asDouble) == value
-            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::fixed, digits)
+            ? ToFixedChars(buffer, buffer + sizeof buffer, asDouble, digits)
             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (error != std::errc())
         return {};
@@ -295,8 +333,7 @@ void AppendFloatGrouped(std::string& out, double value, int digits, const TNumbe
     digits = std::clamp(digits, 0, 18);
     // Room for the 309 integer digits of the largest double and 18 decimals.
     char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    const auto [end, error] = ToFixedChars(buffer, buffer + sizeof buffer, value, digits);
     if (error != std::errc())
         return;
     AppendFixedGroupedTo<char>(out, std::string_view(buffer, end - buffer), digits, separators.Thousands,

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <span>
 #include <string>
 
@@ -269,6 +271,41 @@ TEST(FormatTest, GroupedNumbersInUtf8)
                     << value << ", " << digits;
             }
         }
+    }
+}
+
+// The fixed decimals are the exactly rounded ones of std::to_chars, also right beside the
+// ties of each number of decimals and over doubles of every size.
+TEST(FormatTest, FixedDecimalsRoundAsTheExactValue)
+{
+    const TNumberSeparatorsUtf8 plain{"", "."};
+    auto expected = [](double value, int digits) {
+        char buffer[400];
+        char* end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits).ptr;
+        std::string text(buffer, end);
+        if (text.front() == '-' && text.find_first_not_of("-0.") == text.npos)
+            text.erase(0, 1); // a value that rounds to zero shows no minus sign
+        return text;
+    };
+    auto check = [&](double value, int digits) {
+        std::string text;
+        AppendFloatGrouped(text, value, digits, plain);
+        EXPECT_EQ(text, expected(value, digits)) << std::hexfloat << value << ", " << digits;
+        return text == expected(value, digits);
+    };
+    for (int digits = 0; digits <= 5; ++digits) {
+        const double half = 0.5 * std::pow(10.0, -digits);
+        for (int k = 0; k < 4000; ++k) {
+            const double tie = (2 * k + 1) * half + std::floor(k / 7.0) * 1e6;
+            for (const double value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300), -tie})
+                ASSERT_TRUE(check(value, digits));
+        }
+    }
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 60000; ++i) {
+        const double value = std::ldexp(double(random() >> 11), int(random() % 110) - 90);
+        ASSERT_TRUE(check(value, int(i % 4)));
     }
 }
 
