@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <locale>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
@@ -46,10 +47,21 @@ template <class TChar>
 void AppendGrouped(std::basic_string<TChar>& target, std::string_view digits,
                    std::basic_string_view<TChar> separator)
 {
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
+    if constexpr (std::is_same_v<TChar, char>) {
+        // A group at a time: the output of a listing is mostly such numbers.
+        const std::size_t head =
+            digits.size() % 3 != 0 ? digits.size() % 3 : std::min<std::size_t>(3, digits.size());
+        target.append(digits.substr(0, head));
+        for (std::size_t i = head; i < digits.size(); i += 3) {
             target.append(separator);
-        target.push_back(static_cast<TChar>(digits[i]));
+            target.append(digits.substr(i, 3));
+        }
+    } else {
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                target.append(separator);
+            target.push_back(static_cast<TChar>(digits[i]));
+        }
     }
 }
 
@@ -80,13 +92,17 @@ std::to_chars_result ToFixedChars(char* first, char* last, double value, int dig
     if (digits < int(std::size(Scales)) && last - first >= 32) {
         const std::uint64_t scale = Scales[digits];
         const double scaled = std::fabs(value) * double(scale);
-        // Below 2^40 the product is within 2^-14 of the exact one, so a fraction further
-        // than 2^-12 from one half rounds as the exact product does.
+        // Below 2^40 a fraction other than one half lies at least a unit of the product's
+        // last place from it, further than the product from the exact one; at one half the
+        // product's rounding error, which fma gives exactly, tells the side. An exact tie
+        // is left to to_chars.
         if (scaled < 0x1p40) {
             const double whole = std::floor(scaled);
             const double fraction = scaled - whole;
-            if (std::fabs(fraction - 0.5) > 0x1p-12) {
-                const std::uint64_t rounded = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+            const double error = fraction == 0.5 ? std::fma(std::fabs(value), double(scale), -scaled) : 0.0;
+            if (fraction != 0.5 || error != 0.0) {
+                const bool up = fraction > 0.5 || (fraction == 0.5 && error > 0.0);
+                const std::uint64_t rounded = std::uint64_t(whole) + (up ? 1 : 0);
                 char* out = first;
                 if (std::signbit(value))
                     *out++ = '-';
@@ -125,8 +141,12 @@ void AppendFixedGroupedTo(std::basic_string<TChar>& target, std::string_view tex
     AppendGrouped(target, whole, thousands);
     if (digits > 0) {
         target.append(decimal);
-        for (const char c : fraction)
-            target.push_back(static_cast<TChar>(c));
+        if constexpr (std::is_same_v<TChar, char>) {
+            target.append(fraction);
+        } else {
+            for (const char c : fraction)
+                target.push_back(static_cast<TChar>(c));
+        }
     }
 }
 

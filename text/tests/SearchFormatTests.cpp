@@ -302,6 +302,9 @@ TEST(FormatTest, FixedDecimalsRoundAsTheExactValue)
                 ASSERT_TRUE(check(value, digits));
         }
     }
+    for (const double value : {0.0, -0.0, DBL_TRUE_MIN, 0x1p40, std::nextafter(0x1p40, 0.0), 1e15, 0.5, 2.5})
+        for (int digits = 0; digits <= 5; ++digits)
+            check(value, digits);
     std::mt19937_64 random(15);
     for (int i = 0; i < 60000; ++i) {
         const double value = std::ldexp(double(random() >> 11), int(random() % 110) - 90);
