@@ -3,6 +3,7 @@
 #include "archive/kpArchiveZip.h"
 #include "archive/kpStreams.h"
 #include "data/DataSetParser.h"
+#include "data/UsableCpus.h"
 
 #include <condition_variable>
 #include <memory>
@@ -83,21 +84,25 @@ void LoadDataSets(TDataSets& dataSets)
             throw EStreamError(FormatMessage(SDataSetTooLarge, {StrToUtf8(DataSetEntryName), size}));
         textSize = std::size_t(size);
         text = std::make_unique_for_overwrite<char[]>(textSize);
-        // A large deflated entry is inflated straight into the text, and parsed line by line
-        // as it arrives where a second core can do the inflating. Anything else (a small or
-        // stored entry, or damaged data, whose error the normal read then reports) is read as usual.
+        // A large deflated entry is inflated straight into the text and parsed line by line
+        // as it arrives: on a second thread where this process may use a second CPU, else
+        // piece by piece on this one while each piece is still in the cache. Anything else (a
+        // small or stored entry, or damaged data, whose error the normal read then reports) is
+        // read as usual.
         auto* zipEntry = dynamic_cast<tZipFileArchiveStream*>(entry.get());
         TZipStream* content = zipEntry ? zipEntry->Content() : nullptr;
         bool whole = false;
         if (content && content->CanReadWhole(size)) {
-            if (std::thread::hardware_concurrency() > 1) {
-                parser.emplace(parsed, textSize / ExpectedLineBytes + 1);
+            parser.emplace(parsed, textSize / ExpectedLineBytes + 1);
+            if (UsableCpuCount() > 1) {
                 whole = ParseWhileInflating(*content, text.get(), size, *parser);
-                if (!whole)
-                    parser.reset();
             } else {
-                whole = content->ReadWhole(text.get(), size);
+                whole = content->ReadWhole(text.get(), size, [&](std::int64_t produced) {
+                    parser->ParseEndedLines(std::string_view(text.get(), std::size_t(produced)));
+                });
             }
+            if (!whole)
+                parser.reset();
         }
         if (!whole)
             entry->ReadBuffer(text.get(), size);

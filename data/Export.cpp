@@ -38,12 +38,19 @@ void AppendRawNumber(std::string& out, double value)
         out.append(buffer, end);
 }
 
+void AppendInteger(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
 void AppendRawField(std::string& out, const TDataSet& record, TDataField field, int row)
 {
     if (field == dfIndex) {
-        out += std::to_string(row + 1);
+        AppendInteger(out, std::int64_t(row) + 1);
     } else if (field == dfProteinLength) {
-        out += std::to_string(record.ProteinLength);
+        AppendInteger(out, record.ProteinLength);
     } else if (IsTextField(field)) {
         const tArrayOfAnsiString& list = record.TextList(field);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -56,39 +63,20 @@ void AppendRawField(std::string& out, const TDataSet& record, TDataField field, 
     }
 }
 
-// The grid's text of a list whose shown values are all ASCII, which reads the same in
-// UTF-8, straight from the values; false (text untouched) for any other list.
-bool AppendAsciiShownList(std::string& text, const tArrayOfAnsiString& values, bool showAllNames)
+// The cell's text, UTF-8, appended to out; scratch is space kept between cells.
+void AppendCellText(std::string& out, std::string& scratch, const TDataSet& record, TDataField field, int row,
+                    const TExportOptions& options, const TNumberSeparatorsUtf8& separators)
 {
-    const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!IsAscii(values[i]))
-            return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            text += "; ";
-        text += values[i];
-    }
-    return true;
-}
-
-// The cell's text, UTF-8, into text (scratch space kept between cells).
-void CellText(std::string& text, std::string& scratch, const TDataSet& record, TDataField field, int row,
-              const TExportOptions& options)
-{
-    text.clear();
     if (options.Values == TExportValues::Shown) {
-        if (IsTextField(field) && AppendAsciiShownList(text, record.TextList(field), options.ShowAllNames))
-            return;
-        text = StrToUtf8(RecordFieldText(record, field, row, options.ShowAllNames, options.Separators));
+        AppendRecordFieldText(out, record, field, row, options.ShowAllNames, separators);
         return;
     }
-    AppendRawField(text, record, field, row);
-    if (IsTextField(field) && !IsAscii(text)) {
-        scratch.clear();
-        AppendUtf8(scratch, text);
-        text.swap(scratch);
+    const std::size_t start = out.size();
+    AppendRawField(out, record, field, row);
+    if (IsTextField(field) && !IsAscii(std::string_view(out).substr(start))) {
+        scratch.assign(out, start);
+        out.resize(start);
+        AppendUtf8(out, scratch);
     }
 }
 
@@ -97,29 +85,30 @@ bool IsLineBreak(char c)
     return c == '\r' || c == '\n';
 }
 
-void AppendTsvCell(std::string& out, std::string_view text)
+// The cell that ends out, from start, as TSV: a tab or line break becomes a blank.
+void EndTsvCell(std::string& out, std::size_t start)
 {
-    for (const char c : text) {
-        if (c == '\t' || IsLineBreak(c)) {
-            for (const char d : text)
-                out += d == '\t' || IsLineBreak(d) ? ' ' : d;
-            return;
-        }
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\t' || IsLineBreak(out[i]))
+            out[i] = ' ';
     }
-    out += text;
 }
 
-void AppendCsvCell(std::string& out, std::string_view text)
+// The cell that ends out, from start, as CSV: quoted where it holds a comma, a quote or
+// a line break, its quotes doubled.
+void EndCsvCell(std::string& out, std::size_t start, std::string& scratch)
 {
     bool quote = false;
-    for (const char c : text)
+    for (std::size_t i = start; i < out.size(); ++i) {
+        const char c = out[i];
         quote = quote || c == ',' || c == '"' || IsLineBreak(c);
-    if (!quote) {
-        out += text;
-        return;
     }
+    if (!quote)
+        return;
+    scratch.assign(out, start);
+    out.resize(start);
     out += '"';
-    for (const char c : text) {
+    for (const char c : scratch) {
         if (c == '"')
             out += '"';
         out += c;
@@ -235,21 +224,24 @@ void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& ro
     }
     const bool csv = options.Format == TExportFormat::Csv;
     const char* const lineEnd = csv ? "\r\n" : "\n";
-    auto appendCell = [&](std::string_view text) {
+    std::string scratch;
+    auto endCell = [&](std::size_t start) {
         if (csv)
-            AppendCsvCell(out, text);
+            EndCsvCell(out, start, scratch);
         else
-            AppendTsvCell(out, text);
+            EndTsvCell(out, start);
     };
     const char separator = csv ? ',' : '\t';
     out.reserve(out.size() + rows.size() * options.Fields.size() * 16);
-    std::string cell;
-    std::string scratch;
+    // Converted once: the cells' numbers are written straight as UTF-8.
+    const TNumberSeparatorsUtf8 separators = NumberSeparatorsUtf8(options.Separators);
 
     for (std::size_t i = 0; i < options.Fields.size(); ++i) {
         if (i > 0)
             out += separator;
-        appendCell(DataFieldTitle(options.Fields[i]));
+        const std::size_t start = out.size();
+        out += DataFieldTitle(options.Fields[i]);
+        endCell(start);
     }
     out += lineEnd;
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -257,8 +249,10 @@ void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& ro
         for (std::size_t i = 0; i < options.Fields.size(); ++i) {
             if (i > 0)
                 out += separator;
-            CellText(cell, scratch, record, options.Fields[i], static_cast<int>(row), options);
-            appendCell(cell);
+            const std::size_t start = out.size();
+            AppendCellText(out, scratch, record, options.Fields[i], static_cast<int>(row), options,
+                           separators);
+            endCell(start);
         }
         out += lineEnd;
     }

@@ -1,9 +1,55 @@
 #include "data/FieldText.h"
 
+#include <algorithm>
+#include <string_view>
+
 std::u16string HeaderText(int field)
 {
     return IsValidField(field) ? AnsiToStr(DataFieldTitles[field]) : u"";
 }
+
+namespace
+{
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A list whose shown values are all ASCII reads the same in UTF-8; false (out untouched)
+// for any other list.
+bool AppendAsciiShownList(std::string& out, const tArrayOfAnsiString& values, bool showAllNames)
+{
+    const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsAscii(values[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += "; ";
+        out += values[i];
+    }
+    return true;
+}
+
+std::u16string ShownListText(const tArrayOfAnsiString& values, bool showAllNames)
+{
+    std::u16string text;
+    const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += u"; ";
+        AppendAnsi(text, values[i]);
+    }
+    return text;
+}
+
+} // namespace
 
 std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool showAllNames,
                                const TNumberSeparators& separators)
@@ -12,22 +58,31 @@ std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool 
         return IntToStrGrouped(std::int64_t(row) + 1, separators);
     if (field == dfProteinLength)
         return IntToStrGrouped(record.ProteinLength, separators);
-    if (IsTextField(field)) {
-        const tArrayOfAnsiString& values = record.TextList(TDataField(field));
-        std::u16string text;
-        const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0)
-                text += u"; ";
-            AppendAnsi(text, values[i]);
-        }
-        return text;
-    }
+    if (IsTextField(field))
+        return ShownListText(record.TextList(TDataField(field)), showAllNames);
     if (IsNumberField(field)) {
         const double value = record.Value(TDataField(field));
         return value >= 0.0 ? FloatToStrGrouped(value, 1, separators) : u"";
     }
     return u"";
+}
+
+void AppendRecordFieldText(std::string& out, const TDataSet& record, int field, int row, bool showAllNames,
+                           const TNumberSeparatorsUtf8& separators)
+{
+    if (field == dfIndex) {
+        AppendIntGrouped(out, std::int64_t(row) + 1, separators);
+    } else if (field == dfProteinLength) {
+        AppendIntGrouped(out, record.ProteinLength, separators);
+    } else if (IsTextField(field)) {
+        const tArrayOfAnsiString& values = record.TextList(TDataField(field));
+        if (!AppendAsciiShownList(out, values, showAllNames))
+            out += StrToUtf8(ShownListText(values, showAllNames));
+    } else if (IsNumberField(field)) {
+        const double value = record.Value(TDataField(field));
+        if (value >= 0.0)
+            AppendFloatGrouped(out, value, 1, separators);
+    }
 }
 
 std::u16string DataCellText(const TDataSets& dataSets, const tInt32s& itemIndexes, int field, int row,

@@ -20,6 +20,11 @@ std::u16string DataCellText(const TDataSets& dataSets, const tInt32s& itemIndexe
 std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool showAllNames,
                                const TNumberSeparators& separators);
 
+// The same text in UTF-8 appended to out: numbers and ASCII lists are written straight
+// into it, without the UTF-16 form.
+void AppendRecordFieldText(std::string& out, const TDataSet& record, int field, int row, bool showAllNames,
+                           const TNumberSeparatorsUtf8& separators);
+
 // The row-colour rule: a cell takes the alternating background when the option is on,
 // its grid row (0 is the header) is even, and it is neither selected nor fixed.
 bool UsesAlternatingBackground(bool alternatingBG, int gridRow, bool cellSelected, bool cellFixed);

@@ -2,6 +2,8 @@
 
 #include "data/KeywordMatcher.h"
 
+#include "text/kpQuickSort.h"
+
 #include <string_view>
 #include <vector>
 
@@ -28,7 +30,7 @@ std::u16string CountText(const char* before, int count, const char* after)
 template <typename TKey, typename TCompare>
 void SortByKeys(tInt32s& itemIndexes, std::vector<TKey> keys, TCompare compare)
 {
-    QuickSortIndexes(
+    QuickSortIndexesWith(
         0, int(itemIndexes.size()) - 1, [&](int a, int b) { return compare(keys[a], keys[b]); },
         [&](int a, int b) {
             std::swap(itemIndexes[a], itemIndexes[b]);

@@ -1,5 +1,7 @@
 #include "text/kpBasic.h"
 
+#include "text/kpQuickSort.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cwchar>
@@ -207,58 +209,6 @@ TDifferenceOrder OrderAtDifference(std::u16string_view a, std::u16string_view b,
     if (!runA || !runB)
         return {byCode};
     return {CompareDigitValues(DigitsOf(a, *runA), DigitsOf(b, *runB)), runA->End, runB->End};
-}
-
-void SortRange(int first, int last, const TIndexCompare& compare, const TIndexSwap& swap)
-{
-    if (first >= last)
-        return;
-    if (last == first + 1) {
-        if (compare(first, last) > 0)
-            swap(first, last);
-        return;
-    }
-    if (last == first + 2) {
-        const int m = first + 1;
-        if (compare(first, m) > 0)
-            swap(first, m);
-        if (compare(first, last) > 0)
-            swap(first, last);
-        if (compare(m, last) > 0)
-            swap(m, last);
-        return;
-    }
-    int i = first;
-    int j = last;
-    int p = (first + last) / 2;
-    do {
-        // The bounds only matter for a compare that is not a strict order
-        // (for instance one that puts an item after itself): it must not
-        // walk the scan out of the range.
-        while (i <= last && compare(p, i) > 0)
-            ++i;
-        while (j >= first && compare(j, p) > 0)
-            --j;
-        if (j > i) {
-            swap(i, j);
-            if (i == p)
-                p = j;
-            else if (j == p)
-                p = i;
-            ++i;
-            --j;
-        }
-    } while (j > i);
-    // Without a swap such a compare can leave the whole range to one side;
-    // shrink it so that the recursion always ends.
-    if (j >= last)
-        j = last - 1;
-    if (i <= first)
-        i = first + 1;
-    if (j > first)
-        SortRange(first, j, compare, swap);
-    if (i < last)
-        SortRange(i, last, compare, swap);
 }
 
 // The collation of the user's locale (LC_ALL, LC_COLLATE, LANG), as
@@ -604,7 +554,7 @@ void SetSequence(tInt32s& items, int n)
 
 void QuickSortIndexes(int first, int last, const TIndexCompare& compare, const TIndexSwap& swap)
 {
-    SortRange(first, last, compare, swap);
+    QuickSortIndexesWith(first, last, compare, swap);
 }
 
 int CompareAnsiLocale(std::string_view a, std::string_view b)

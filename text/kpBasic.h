@@ -171,6 +171,16 @@ const TNumberSeparators& UserNumberSeparators();
 std::u16string FloatToStrGrouped(long double value, int digits);
 std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSeparators& separators);
 
+// The same texts in UTF-8, appended to out, for output that never needs UTF-16: the bytes
+// are StrToUtf8 of what IntToStrGrouped and FloatToStrGrouped give.
+struct TNumberSeparatorsUtf8 {
+    std::string Thousands;
+    std::string Decimal;
+};
+TNumberSeparatorsUtf8 NumberSeparatorsUtf8(const TNumberSeparators& separators);
+void AppendIntGrouped(std::string& out, std::int64_t value, const TNumberSeparatorsUtf8& separators);
+void AppendFloatGrouped(std::string& out, double value, int digits, const TNumberSeparatorsUtf8& separators);
+
 // Code pages by their Windows numbers.
 inline constexpr unsigned cpAnsi = 0; // the ANSI code page: Windows-1252
 inline constexpr unsigned cp1252 = 1252;

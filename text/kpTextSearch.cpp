@@ -8,7 +8,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <locale>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
@@ -40,12 +43,110 @@ template <std::size_t N> bool InRanges(char16_t c, const TRange (&ranges)[N])
 
 // Appends the integer digits with a separator before every group of three
 // counted from the right.
-void AppendGrouped(std::u16string& target, std::string_view digits, std::u16string_view separator)
+template <class TChar>
+void AppendGrouped(std::basic_string<TChar>& target, std::string_view digits,
+                   std::basic_string_view<TChar> separator)
 {
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
+    if constexpr (std::is_same_v<TChar, char>) {
+        // A group at a time: the output of a listing is mostly such numbers.
+        const std::size_t head =
+            digits.size() % 3 != 0 ? digits.size() % 3 : std::min<std::size_t>(3, digits.size());
+        target.append(digits.substr(0, head));
+        for (std::size_t i = head; i < digits.size(); i += 3) {
             target.append(separator);
-        target.push_back(static_cast<char16_t>(digits[i]));
+            target.append(digits.substr(i, 3));
+        }
+    } else {
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                target.append(separator);
+            target.push_back(static_cast<TChar>(digits[i]));
+        }
+    }
+}
+
+// The grouped integer in UTF-16 or UTF-8, with one rule for both.
+template <class TChar>
+void AppendIntGroupedTo(std::basic_string<TChar>& target, std::int64_t value,
+                        std::basic_string_view<TChar> thousands, std::basic_string_view<TChar> decimal)
+{
+    static constexpr TChar Comma[] = {TChar(','), TChar(0)};
+    std::basic_string_view<TChar> mark = thousands;
+    if (mark.empty() && decimal != Comma)
+        mark = Comma;
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    if (value < 0)
+        target.push_back(TChar('-'));
+    AppendGrouped(target, std::string_view(digits, end - digits), mark);
+}
+
+// std::to_chars of a finite value in fixed form with digits (0..18) decimals. Its exact
+// conversion costs several hundred instructions a number; a value whose scaled form lies
+// clearly off a rounding tie rounds the same from one multiplication, and most do.
+std::to_chars_result ToFixedChars(char* first, char* last, double value, int digits)
+{
+    static constexpr std::uint64_t Scales[] = {1, 10, 100, 1000, 10000};
+    if (digits < int(std::size(Scales)) && last - first >= 32) {
+        const std::uint64_t scale = Scales[digits];
+        const double scaled = std::fabs(value) * double(scale);
+        // Below 2^40 a fraction other than one half lies at least a unit of the product's
+        // last place from it, further than the product from the exact one; at one half the
+        // product's rounding error, which fma gives exactly, tells the side. An exact tie
+        // is left to to_chars.
+        if (scaled < 0x1p40) {
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            const double error = fraction == 0.5 ? std::fma(std::fabs(value), double(scale), -scaled) : 0.0;
+            if (fraction != 0.5 || error != 0.0) {
+                const bool up = fraction > 0.5 || (fraction == 0.5 && error > 0.0);
+                const std::uint64_t rounded = std::uint64_t(whole) + (up ? 1 : 0);
+                char* out = first;
+                if (std::signbit(value))
+                    *out++ = '-';
+                out = std::to_chars(out, last, rounded / scale).ptr;
+                if (digits > 0) {
+                    *out++ = '.';
+                    std::uint64_t decimals = rounded % scale;
+                    for (int i = digits - 1; i >= 0; --i) {
+                        out[i] = char('0' + decimals % 10);
+                        decimals /= 10;
+                    }
+                    out += digits;
+                }
+                return {out, std::errc()};
+            }
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, digits);
+}
+
+// text: the plain fixed-point form of a finite value with digits decimals, as to_chars
+// writes it; appended with the thousands grouped and the given decimal mark.
+template <class TChar>
+void AppendFixedGroupedTo(std::basic_string<TChar>& target, std::string_view text, int digits,
+                          std::basic_string_view<TChar> thousands, std::basic_string_view<TChar> decimal)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == text.npos ? std::string_view() : text.substr(point + 1);
+    // A value that rounds to zero shows no minus sign.
+    if (negative && text.find_first_not_of("0.") != text.npos)
+        target.push_back(TChar('-'));
+    AppendGrouped(target, whole, thousands);
+    if (digits > 0) {
+        target.append(decimal);
+        if constexpr (std::is_same_v<TChar, char>) {
+            target.append(fraction);
+        } else {
+            for (const char c : fraction)
+                target.push_back(static_cast<TChar>(c));
+        }
     }
 }
 
@@ -187,19 +288,20 @@ std::u16string IntToStrGrouped(std::int64_t value)
 
 std::u16string IntToStrGrouped(std::int64_t value, const TNumberSeparators& separators)
 {
-    std::u16string_view mark = separators.Thousands;
-    if (mark.empty() && separators.Decimal != u",")
-        mark = u",";
-    const std::uint64_t magnitude =
-        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
     std::u16string result;
     result.reserve(32);
-    if (value < 0)
-        result.push_back(u'-');
-    AppendGrouped(result, std::string_view(digits, end - digits), mark);
+    AppendIntGroupedTo<char16_t>(result, value, separators.Thousands, separators.Decimal);
     return result;
+}
+
+TNumberSeparatorsUtf8 NumberSeparatorsUtf8(const TNumberSeparators& separators)
+{
+    return {StrToUtf8(separators.Thousands), StrToUtf8(separators.Decimal)};
+}
+
+void AppendIntGrouped(std::string& out, std::int64_t value, const TNumberSeparatorsUtf8& separators)
+{
+    AppendIntGroupedTo<char>(out, value, separators.Thousands, separators.Decimal);
 }
 
 const TNumberSeparators& UserNumberSeparators()
@@ -227,30 +329,35 @@ std::u16string FloatToStrGrouped(long double value, int digits, const TNumberSep
     const auto asDouble = static_cast<double>(value);
     const auto [end, error] =
         static_cast<long double>(asDouble) == value
-            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::fixed, digits)
+            ? ToFixedChars(buffer, buffer + sizeof buffer, asDouble, digits)
             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (error != std::errc())
         return {};
-    std::string_view text(buffer, end - buffer);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == text.npos ? std::string_view() : text.substr(point + 1);
-
+    const std::string_view text(buffer, end - buffer);
     std::u16string result;
     result.reserve(text.size() + text.size() / 3 * separators.Thousands.size() + 4);
-    // A value that rounds to zero shows no minus sign.
-    if (negative && text.find_first_not_of("0.") != text.npos)
-        result.push_back(u'-');
-    AppendGrouped(result, whole, separators.Thousands);
-    if (digits > 0) {
-        result.append(separators.Decimal);
-        for (const char c : fraction)
-            result.push_back(static_cast<char16_t>(c));
-    }
+    AppendFixedGroupedTo<char16_t>(result, text, digits, separators.Thousands, separators.Decimal);
     return result;
+}
+
+void AppendFloatGrouped(std::string& out, double value, int digits, const TNumberSeparatorsUtf8& separators)
+{
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+        return;
+    }
+    digits = std::clamp(digits, 0, 18);
+    // Room for the 309 integer digits of the largest double and 18 decimals.
+    char buffer[400];
+    const auto [end, error] = ToFixedChars(buffer, buffer + sizeof buffer, value, digits);
+    if (error != std::errc())
+        return;
+    AppendFixedGroupedTo<char>(out, std::string_view(buffer, end - buffer), digits, separators.Thousands,
+                               separators.Decimal);
 }
 
 int CountLineBreaks(std::u16string_view text, int start, int count)

@@ -4,6 +4,7 @@
 #include "archive/kpResources.h"
 #include "archive/tests/ZipFixtures.h"
 #include "data/DataSetParser.h"
+#include "data/UsableCpus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace
 {
@@ -146,7 +150,7 @@ TEST(DataSetLoader, EmbeddedArchiveHasTheKnownLayout)
 // The shipped archive's size takes the loader's other way: inflated and parsed at once.
 // What it leaves, error or not, is what a parse of the same text leaves; a failing inflate
 // leaves the caller's records alone.
-TEST(DataSetLoader, LargeEntriesLoadAsTheirTextParses)
+void ExpectLargeEntriesLoadAsTheirTextParses()
 {
     const std::string shipped = ShippedText();
     const std::size_t middle = shipped.find('\r', shipped.size() / 2) + 2;
@@ -199,6 +203,48 @@ TEST(DataSetLoader, LargeEntriesLoadAsTheirTextParses)
                 << c.what << ", record " << i;
     }
 }
+
+TEST(DataSetLoader, LargeEntriesLoadAsTheirTextParses)
+{
+    ExpectLargeEntriesLoadAsTheirTextParses();
+}
+
+#if defined(__linux__)
+// Runs the calling thread on the first CPU of its mask, as "taskset -c 0" runs a process,
+// while it lives.
+class TOneCpuPin
+{
+  public:
+    TOneCpuPin()
+    {
+        CPU_ZERO(&FSaved);
+        sched_getaffinity(0, sizeof FSaved, &FSaved);
+        int first = 0;
+        while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &FSaved))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~TOneCpuPin() { sched_setaffinity(0, sizeof FSaved, &FSaved); }
+    TOneCpuPin(const TOneCpuPin&) = delete;
+    TOneCpuPin& operator=(const TOneCpuPin&) = delete;
+
+  private:
+    cpu_set_t FSaved;
+};
+
+// On a machine of many cores a process allowed one of them inflates, then parses, on its
+// own thread, and leaves the same records and errors.
+TEST(DataSetLoader, PinnedToOneCpuLoadsAsOnMany)
+{
+    EXPECT_GE(UsableCpuCount(), 1u);
+    const TOneCpuPin pin;
+    ASSERT_EQ(UsableCpuCount(), 1u);
+    ExpectLargeEntriesLoadAsTheirTextParses();
+}
+#endif
 
 TEST(DataSetLoader, FailuresCarryTheirMessages)
 {

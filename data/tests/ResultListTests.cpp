@@ -183,6 +183,32 @@ TEST(FieldText, CellsOfEveryKind)
     EXPECT_EQ(HeaderText(33), u"");
 }
 
+// The UTF-8 form written straight into the output is the bytes of the grid's text, cell
+// for cell: every field of every record, lists of any bytes, separators of several bytes.
+TEST(FieldText, Utf8TextsAreTheCellsInUtf8)
+{
+    TDataSets records = RealDataSets();
+    records.emplace_back().TextList(dfProteinNames) = {"c\xE9", "ab", "\x80x"};
+    records.back().TextList(dfGeneNames) = {"ab", "c\xE9"};
+    const TNumberSeparators separatorSets[] = {{u",", u"."}, {u".", u","}, {u"", u"."}, {u"\u202F", u","}};
+    for (const TNumberSeparators& separators : separatorSets) {
+        const TNumberSeparatorsUtf8 utf8 = NumberSeparatorsUtf8(separators);
+        for (const bool showAllNames : {false, true}) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const int row = int(i) * 997; // rows of several groups
+                std::string expected = "|";
+                std::string written = "|";
+                for (int field = 0; field <= DataFieldCount; ++field) {
+                    expected += Utf8(RecordFieldText(records[i], field, row, showAllNames, separators)) + "|";
+                    AppendRecordFieldText(written, records[i], field, row, showAllNames, utf8);
+                    written += "|";
+                }
+                ASSERT_EQ(written, expected) << "record " << i;
+            }
+        }
+    }
+}
+
 TEST(FieldText, AlternatingBackgroundRule)
 {
     const struct {

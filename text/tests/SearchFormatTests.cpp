@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <span>
 #include <string>
 
@@ -240,6 +242,74 @@ TEST(FormatTest, FloatToStrGrouped)
     EXPECT_GT(huge.size(), 4900u);
     EXPECT_EQ(huge.substr(0, 6), u"1,189,");
     EXPECT_FALSE(UserNumberSeparators().Decimal.empty());
+}
+
+// The UTF-8 forms, appended after what out holds, are the UTF-16 texts' bytes for every
+// kind of separator, also those that take several bytes.
+TEST(FormatTest, GroupedNumbersInUtf8)
+{
+    const TNumberSeparators separators[] = {
+        {u",", u"."}, {u".", u","}, {u"", u"."}, {u"", u","}, {u"\u202F", u","}, {u"\u00A0", u"\u066B"},
+    };
+    const std::int64_t integers[] = {0, 7, 999, 1000, -1234, 1234567, INT32_MAX, INT64_MIN, INT64_MAX};
+    const double decimals[] = {0.0,      -0.0,    0.05,     0.25,         1234.56, 999.96,
+                               -0.04,    -1234.5, 1e21,     112195575.48, DBL_MAX, DBL_TRUE_MIN,
+                               -DBL_MAX, NAN,     INFINITY, -INFINITY};
+    const int digitCounts[] = {-3, 0, 1, 2, 18, 40};
+    for (const TNumberSeparators& s : separators) {
+        const TNumberSeparatorsUtf8 utf8 = NumberSeparatorsUtf8(s);
+        for (const std::int64_t value : integers) {
+            std::string out = "x";
+            AppendIntGrouped(out, value, utf8);
+            EXPECT_EQ(out, "x" + StrToUtf8(IntToStrGrouped(value, s))) << value;
+        }
+        for (const double value : decimals) {
+            for (const int digits : digitCounts) {
+                std::string out = "x";
+                AppendFloatGrouped(out, value, digits, utf8);
+                EXPECT_EQ(out, "x" + StrToUtf8(FloatToStrGrouped(value, digits, s)))
+                    << value << ", " << digits;
+            }
+        }
+    }
+}
+
+// The fixed decimals are the exactly rounded ones of std::to_chars, also right beside the
+// ties of each number of decimals and over doubles of every size.
+TEST(FormatTest, FixedDecimalsRoundAsTheExactValue)
+{
+    const TNumberSeparatorsUtf8 plain{"", "."};
+    auto expected = [](double value, int digits) {
+        char buffer[400];
+        char* end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits).ptr;
+        std::string text(buffer, end);
+        if (text.front() == '-' && text.find_first_not_of("-0.") == text.npos)
+            text.erase(0, 1); // a value that rounds to zero shows no minus sign
+        return text;
+    };
+    auto check = [&](double value, int digits) {
+        std::string text;
+        AppendFloatGrouped(text, value, digits, plain);
+        EXPECT_EQ(text, expected(value, digits)) << std::hexfloat << value << ", " << digits;
+        return text == expected(value, digits);
+    };
+    for (int digits = 0; digits <= 5; ++digits) {
+        const double half = 0.5 * std::pow(10.0, -digits);
+        for (int k = 0; k < 4000; ++k) {
+            const double tie = (2 * k + 1) * half + std::floor(k / 7.0) * 1e6;
+            for (const double value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300), -tie})
+                ASSERT_TRUE(check(value, digits));
+        }
+    }
+    for (const double value : {0.0, -0.0, DBL_TRUE_MIN, 0x1p40, std::nextafter(0x1p40, 0.0), 1e15, 0.5, 2.5})
+        for (int digits = 0; digits <= 5; ++digits)
+            check(value, digits);
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 60000; ++i) {
+        const double value = std::ldexp(double(random() >> 11), int(random() % 110) - 90);
+        ASSERT_TRUE(check(value, int(i % 4)));
+    }
 }
 
 TEST(CodePageTest, UnicodeForms)
