@@ -69,7 +69,7 @@ QTreeWidgetItem* NodeAtRow(QTreeWidget* tree, const QPoint& pos)
 
 TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes,
                        const TDataFiledInfos& fieldInfos)
-    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes), FFieldInfos(fieldInfos)
+    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes), FFieldInfos(fieldInfos), FRanks(dataSets)
 {
     // The widgets belong to the host window, as its other parts do.
     PanelDock = new QDockWidget(QStringLiteral("Data panel"), &FHost);
@@ -161,13 +161,11 @@ void TDataPanel::ShowRecord(int record)
     if (record == FTreeViewTag)
         return;
     FTreeViewTag = record;
-    if (!FRanks)
-        FRanks = std::make_unique<TFieldRanks>(FDataSets);
     // Nothing is painted before the event loop runs again, so the tree is refilled as it is:
     // turning its updates off and on would repaint its frame and scroll bars as well.
     TreeView1->clear();
     TDetailNodes nodes = BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators());
-    AddRankNodes(nodes, FDataSets[record], *FRanks, UserNumberSeparators());
+    AddRankNodes(nodes, FDataSets[record], FRanks, UserNumberSeparators());
     AddItems(TreeView1, nodes);
     {
         // The layout fits the column to the new rows and repaints them all; told of that fit,

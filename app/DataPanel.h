@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class QDockWidget;
 class QEvent;
@@ -110,8 +109,8 @@ class TDataPanel : public QObject
     bool FDataPanelDocked = true;
     int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
     QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
-    // Where each measure of a record ranks; built with the first record shown.
-    std::unique_ptr<TFieldRanks> FRanks;
+    // Where each measure of a record ranks; a field's values are gathered when first asked for.
+    TFieldRanks FRanks;
     QMetaObject::Connection FVisibleChanged;
     // Set while the panel itself docks, floats or lays out: no drag of the user's.
     bool FChangingDock = false;

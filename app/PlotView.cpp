@@ -158,13 +158,7 @@ void TPlotView::RebuildPoints()
     }
     if (FIsListed.size() != FDataSets.size())
         FIsListed.assign(FDataSets.size(), 1);
-    FStrong.clear();
-    for (int i = 0; i < static_cast<int>(FRecords.size()); ++i) {
-        if (FIsListed[FRecords[i]])
-            FStrong.push_back(i);
-    }
-    FStrongCount = static_cast<int>(FStrong.size());
-    CountListedBins();
+    PickListedPoints();
     FHovered = -1;
     UpdateGeometry();
 }
@@ -177,18 +171,17 @@ void TPlotView::SetListed(const tInt32s& itemIndexes)
     FIsListed.assign(FDataSets.size(), 0);
     for (int record : itemIndexes)
         FIsListed[record] = 1;
+    PickListedPoints();
+    update();
+}
+
+void TPlotView::PickListedPoints()
+{
     FStrong.clear();
     for (int i = 0; i < static_cast<int>(FRecords.size()); ++i) {
         if (FIsListed[FRecords[i]])
             FStrong.push_back(i);
     }
-    FStrongCount = static_cast<int>(FStrong.size());
-    CountListedBins();
-    update();
-}
-
-void TPlotView::CountListedBins()
-{
     FBinsListed.assign(BinCount, 0);
     if (FAxes.Kind != TPlotKind::Histogram)
         return;

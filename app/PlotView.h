@@ -50,7 +50,7 @@ class TPlotView : public QWidget
     bool PointOf(int record, QPointF& pos) const;
     // The number of records drawn and of those drawn strongly.
     int DrawnCount() const { return static_cast<int>(FRecords.size()); }
-    int StrongCount() const { return FStrongCount; }
+    int StrongCount() const { return static_cast<int>(FStrong.size()); }
     // "Gene: X title value unit, Y title value unit".
     QString PointText(int record) const;
 
@@ -74,7 +74,8 @@ class TPlotView : public QWidget
   private:
     void RebuildPoints();
     void UpdateGeometry();
-    void CountListedBins();
+    // The listed records' points, and their count in each bin of a histogram.
+    void PickListedPoints();
     // The frame of the plot inside the axes' labels, measured when the size or font changes.
     QRectF PlotRect() const;
     QRectF MeasurePlotRect() const;
@@ -105,7 +106,6 @@ class TPlotView : public QWidget
 
     std::vector<std::uint8_t> FIsListed; // per record
     std::vector<int> FStrong;            // indexes into FRecords of the listed ones
-    int FStrongCount = 0;
 
     // The histogram's bins over FMinX..FMaxX.
     std::vector<int> FBinsAll;

@@ -9,19 +9,10 @@
 namespace
 {
 
-bool IsAscii(std::string_view text)
-{
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // Record texts are in the ANSI code page; the shipped ones are plain ASCII.
 void AppendUtf8(std::string& out, std::string_view ansi)
 {
-    if (IsAscii(ansi))
+    if (IsAsciiText(ansi))
         out += ansi;
     else
         out += StrToUtf8(AnsiToStr(ansi));
@@ -73,7 +64,7 @@ void AppendCellText(std::string& out, std::string& scratch, const TDataSet& reco
     }
     const std::size_t start = out.size();
     AppendRawField(out, record, field, row);
-    if (IsTextField(field) && !IsAscii(std::string_view(out).substr(start))) {
+    if (IsTextField(field) && !IsAsciiText(std::string_view(out).substr(start))) {
         scratch.assign(out, start);
         out.resize(start);
         AppendUtf8(out, scratch);
@@ -159,7 +150,7 @@ void AppendJsonValue(std::string& out, const TDataSet& record, TDataField field,
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i > 0)
                 out += ", ";
-            if (IsAscii(list[i])) {
+            if (IsAsciiText(list[i])) {
                 AppendJsonString(out, list[i]);
             } else {
                 utf8.clear();

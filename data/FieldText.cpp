@@ -11,22 +11,13 @@ std::u16string HeaderText(int field)
 namespace
 {
 
-bool IsAscii(std::string_view text)
-{
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // A list whose shown values are all ASCII reads the same in UTF-8; false (out untouched)
 // for any other list.
 bool AppendAsciiShownList(std::string& out, const tArrayOfAnsiString& values, bool showAllNames)
 {
     const std::size_t count = showAllNames ? values.size() : std::min<std::size_t>(values.size(), 1);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!IsAscii(values[i]))
+        if (!IsAsciiText(values[i]))
             return false;
     }
     for (std::size_t i = 0; i < count; ++i) {

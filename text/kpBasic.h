@@ -103,6 +103,15 @@ inline void LowerAsciiInPlace(std::span<char16_t> text)
     for (char16_t& c : text)
         c = LowerAscii(c);
 }
+// Only bytes below 0x80: the same text in the ANSI code page and in UTF-8.
+constexpr bool IsAsciiText(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
 // Same length and the same characters once ASCII letters are lowered.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
