@@ -67,6 +67,19 @@ constexpr bool IsValidField(int field)
     return field >= 0 && field < DataFieldCount;
 }
 
+// A field with one number per record: the protein length and the numbers 11..32.
+constexpr bool IsMeasureField(int field)
+{
+    return field == dfProteinLength || IsNumberField(field);
+}
+
+// The data text's "NA" is held as -1.0; every reader takes a number below zero (or NaN)
+// as missing: an empty cell, skipped in statistics, no node in the data panel.
+constexpr bool IsMissing(double value)
+{
+    return !(value >= 0);
+}
+
 // One protein record. Numbers below zero are missing values ("NA" in the text).
 struct TDataSet {
     std::array<tArrayOfAnsiString, TextFieldCount> TextLists{};
@@ -81,6 +94,10 @@ struct TDataSet {
 };
 
 using TDataSets = std::vector<TDataSet>;
+
+// A record's value of a measure field (IsMeasureField); missing (IsMissing) where it has
+// none, a length of 0 included, and for any other field.
+double MeasureValue(const TDataSet& record, TDataField field);
 using TDataFields = std::vector<TDataField>;
 
 // Per-field settings: a stored column width (0 or less: none stored) and the link template.

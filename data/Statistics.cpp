@@ -13,18 +13,6 @@ const std::array<TDataField, 23> MeasureFields = {
     dfTranslationRate1,   dfTranslationRate2, dfTranslationRate3,
 };
 
-bool IsMeasureField(int field)
-{
-    return field == dfProteinLength || IsNumberField(field);
-}
-
-double MeasureValue(const TDataSet& record, TDataField field)
-{
-    if (field == dfProteinLength)
-        return record.ProteinLength > 0 ? record.ProteinLength : -1.0;
-    return IsNumberField(field) ? record.Value(field) : -1.0;
-}
-
 const char* MeasureUnit(TDataField field)
 {
     switch (field) {

@@ -22,12 +22,8 @@ enum class TAxisScale : std::uint8_t {
     Log, // base 10; zero and negative values cannot be shown
 };
 
-// The protein length and the number fields.
-bool IsMeasureField(int field);
 // The measure fields in the order the plot offers them: the averages first.
 extern const std::array<TDataField, 23> MeasureFields;
-// A record's value of a measure field; negative when it has none (a length of 0 is none).
-double MeasureValue(const TDataSet& record, TDataField field);
 // "copies per cell", "h", "aa", "kDa", ...; empty for a field without a unit.
 const char* MeasureUnit(TDataField field);
 // The field's title with its unit, "Protein Half Life (h)"; titles that name their unit stay.
