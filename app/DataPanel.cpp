@@ -5,6 +5,7 @@
 
 #include "app/RecordDetails.h"
 #include "controls/kpTextDelegate.h"
+#include "data/Listing.h"
 
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -67,9 +68,9 @@ QTreeWidgetItem* NodeAtRow(QTreeWidget* tree, const QPoint& pos)
 
 } // namespace
 
-TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes,
+TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const TListing& listing,
                        const TDataFiledInfos& fieldInfos)
-    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes), FFieldInfos(fieldInfos), FRanks(dataSets)
+    : FHost(host), FDataSets(dataSets), FListing(listing), FFieldInfos(fieldInfos), FRanks(dataSets)
 {
     // The widgets belong to the host window, as its other parts do.
     PanelDock = new QDockWidget(QStringLiteral("Data panel"), &FHost);
@@ -144,8 +145,8 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TDataPanel::ShowRecordDetails(int dataRow)
 {
-    const bool listed = dataRow >= 0 && dataRow < static_cast<int>(FItemIndexes.size());
-    ShowRecord(listed ? FItemIndexes[dataRow] : -1);
+    const bool listed = dataRow >= 0 && dataRow < static_cast<int>(FListing.Count());
+    ShowRecord(listed ? FListing.Sorted()[dataRow] : -1);
 }
 
 void TDataPanel::ShowRecord(int record)

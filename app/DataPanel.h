@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class TListing;
 class QDockWidget;
 class QEvent;
 class QMainWindow;
@@ -28,11 +29,11 @@ class TDataPanel : public QObject
     Q_OBJECT
 
   public:
-    TDataPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes,
+    TDataPanel(QMainWindow& host, const TDataSets& dataSets, const TListing& listing,
                const TDataFiledInfos& fieldInfos);
 
     // --- Record details -------------------------------------------------------------
-    // The record of that data row (an index into the result list); none for a row outside it.
+    // The record of that data row (a position in the ascending listing); none for a row outside it.
     void ShowRecordDetails(int dataRow);
     // The record of that number, listed or not; none for a number outside the records.
     void ShowRecord(int record);
@@ -96,7 +97,7 @@ class TDataPanel : public QObject
 
     QMainWindow& FHost;
     const TDataSets& FDataSets;
-    const tInt32s& FItemIndexes;
+    const TListing& FListing;
     const TDataFiledInfos& FFieldInfos;
 
     // Components, by their design names.

@@ -5,12 +5,11 @@
 #include "app/ExportDialog.h"
 #include "data/Export.h"
 #include "data/FileReplace.h"
+#include "data/Listing.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <algorithm>
 
 void TForm1::acExportExecute()
 {
@@ -18,17 +17,13 @@ void TForm1::acExportExecute()
         FExportDialog = new TExportDialog(this);
         connect(FExportDialog, &QDialog::accepted, this, [this] { ExportListed(); });
     }
-    FExportDialog->Prepare(static_cast<int>(FItemIndexes.size()),
-                           static_cast<int>(SG->ColumnFields().size()));
+    FExportDialog->Prepare(static_cast<int>(Listing().Count()), static_cast<int>(SG->ColumnFields().size()));
     FExportDialog->open();
 }
 
 void TForm1::ExportListed()
 {
-    // The grid shows a descending list as the reversed result list.
-    tInt32s rows = FItemIndexes;
-    if (SG->Descending())
-        std::reverse(rows.begin(), rows.end());
+    const tInt32s rows = Listing().Rows();
     TExportOptions options;
     options.Format = FExportDialog->Format();
     if (FExportDialog->Columns() == TExportColumns::All) {

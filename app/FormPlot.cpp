@@ -3,14 +3,15 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/ListingModel.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
-
-#include <algorithm>
+#include "data/Listing.h"
 
 void TForm1::CreatePlotPanel()
 {
-    FPlotPanel = std::make_unique<TPlotPanel>(*this, FDataSets, FItemIndexes);
+    FPlotPanel = std::make_unique<TPlotPanel>(*this, FDataSets, Listing());
+    connect(FListing.get(), &TListingModel::Listed, FPlotPanel.get(), &TPlotPanel::ResultChanged);
     connect(FDataPanel.get(), &TDataPanel::RecordShown, FPlotPanel.get(), &TPlotPanel::SetMarkedRecord);
     connect(FPlotPanel.get(), &TPlotPanel::RecordClicked, this, &TForm1::SelectRecord);
     connect(FPlotPanel.get(), &TPlotPanel::ListRequested, this,
@@ -20,13 +21,11 @@ void TForm1::CreatePlotPanel()
 
 void TForm1::SelectRecord(int record)
 {
-    const auto listed = std::find(FItemIndexes.begin(), FItemIndexes.end(), record);
-    if (listed == FItemIndexes.end()) {
+    const int shownRow = Listing().ShownRowOf(record);
+    if (shownRow < 0) {
         FDataPanel->ShowRecord(record);
         return;
     }
-    const int dataRow = static_cast<int>(listed - FItemIndexes.begin());
-    const int gridRow = SG->Descending() ? SG->RowCount() - 1 - dataRow : dataRow + SG->FixedRows();
     // Moving the current cell clicks the grid, which shows the record in the data panel.
-    SG->FocusCell(SG->Col(), gridRow);
+    SG->FocusCell(SG->Col(), shownRow + SG->FixedRows());
 }

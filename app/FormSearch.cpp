@@ -5,11 +5,12 @@
 
 #include "app/ColumnRoom.h"
 #include "app/IdListBox.h"
-#include "app/PlotPanel.h"
+#include "app/ListingModel.h"
 #include "controls/kpContrast.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
+#include "data/Listing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,30 +37,18 @@ std::u16string ToU16(const QString& text)
 
 void TForm1::Search(const QString& text, TSearchMode mode)
 {
-    const QScopedValueRollback listing(FListing, true);
-    const TSearchOutcome outcome =
-        RunSearch(FSearchState, ToU16(text), mode, FSearchTexts, FDoNotSearchIDs, FItemIndexes);
-    switch (outcome) {
-    case TSearchOutcome::Unchanged:
-    case TSearchOutcome::KeyUnchanged:
-        return;
-    case TSearchOutcome::ListedAll:
-        SG->SetSortedField(FSortingField);
-        RefreshList();
-        SetResultText(FromU16(ShowingAllText(static_cast<int>(FItemIndexes.size()))));
-        return;
-    case TSearchOutcome::Rejected:
-        SG->SetSortedField(FSearchSortingField);
-        RefreshList();
-        SetResultText(FromU16(RejectedQueryText(FSearchState.Error)));
-        return;
-    case TSearchOutcome::Matched:
-        ++FScanCount;
-        SG->SetSortedField(FSearchSortingField);
-        SetResultText(FromU16(FoundItemsText(static_cast<int>(FItemIndexes.size()))));
-        RefreshList();
-        return;
-    }
+    // A typed query replaces a list found through the list box.
+    if (Listing().HasIdList())
+        FListing->ClearIdList();
+    FListing->SetQuery(text, mode);
+}
+
+void TForm1::ListingChanged()
+{
+    const QScopedValueRollback listing(FListingResult, true);
+    SG->SetSortedField(static_cast<std::uint32_t>(Listing().SortField()));
+    SetResultText(FromU16(Listing().StatusText()));
+    RefreshList();
 }
 
 void TForm1::acFindListExecute()
@@ -73,18 +62,11 @@ void TForm1::FindList(const QString& text)
 {
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
-    const QScopedValueRollback listing(FListing, true);
-    const TIdListResult result =
-        RunIdListSearch(FSearchState, ReadIdList(ToU16(text)), FSearchTexts, FItemIndexes);
-    ++FScanCount;
-    SG->SetSortedField(FSearchSortingField);
-    const QString status = FromU16(IdListStatusText(result));
-    SetResultText(status);
-    RefreshList();
+    FListing->SetIdList(ReadIdList(ToU16(text)));
     QStringList unmatched;
-    for (const std::u16string& entry : result.Unmatched)
+    for (const std::u16string& entry : Listing().IdListResult()->Unmatched)
         unmatched.append(FromU16(entry));
-    FIdListBox->ShowResult(status, unmatched);
+    FIdListBox->ShowResult(FromU16(Listing().StatusText()), unmatched);
 }
 
 void TForm1::ShowAll()
@@ -100,36 +82,28 @@ void TForm1::acShowAllExecute()
 
 void TForm1::RefreshList()
 {
-    acShowAll->setEnabled(FSearchState.SearchActive());
-    SortItems();
-    const int count = static_cast<int>(FItemIndexes.size());
+    acShowAll->setEnabled(Listing().SearchActive());
+    const tInt32s& listed = Listing().Sorted();
+    const int count = static_cast<int>(listed.size());
     SG->SetRowCount(1 + std::max(count, 1));
     FFieldMenus->FillSortMenu();
     for (QAction* action : {acCopyCell, acCopyCol, acCopyRow, acCopyTable})
         action->setEnabled(count > 0);
     FDataPanel->ShowRecordDetails(SG->SelectedDataRow());
-    FPlotPanel->ResultChanged();
     // The grid's cells follow the listing alone: the same records in the same order (a
     // longer word that finds no fewer) paint the same grid.
-    if (FItemIndexes != FPaintedItems) {
-        FPaintedItems = FItemIndexes;
+    if (listed != FPaintedItems) {
+        FPaintedItems = listed;
         SG->Invalidate();
     }
 }
 
-void TForm1::SortItems()
-{
-    SortItemIndexes(FDataSets, FSortKeys, FItemIndexes, static_cast<int>(SG->SortedField()));
-}
-
 void TForm1::SetDoNotSearchIDs(bool value)
 {
-    if (value == FDoNotSearchIDs)
+    if (value == Listing().DoNotSearchIDs())
         return;
-    FDoNotSearchIDs = value;
     cbDoNotSearchIDs->setChecked(value);
-    if (FSearchState.SearchActive())
-        Search(FromU16(FSearchState.QueryText), TSearchMode::Forced);
+    FListing->SetDoNotSearchIDs(value);
 }
 
 void TForm1::SetShowAllNames(bool value)
@@ -274,9 +248,9 @@ void TForm1::SGClick()
     const int dataRow = SG->SelectedDataRow();
     if (dataRow >= 0) {
         const int field = SG->SelectedField();
-        if (IsTextField(field) && dataRow < static_cast<int>(FItemIndexes.size())) {
+        if (IsTextField(field) && dataRow < static_cast<int>(Listing().Count())) {
             const tArrayOfAnsiString& list =
-                FDataSets[FItemIndexes[dataRow]].TextList(static_cast<TDataField>(field));
+                FDataSets[Listing().Sorted()[dataRow]].TextList(static_cast<TDataField>(field));
             SetStatusText(QString::fromStdU16String(AnsiToStr(JoinAnsi(list, "; "))));
         } else {
             QString text;
@@ -293,7 +267,8 @@ void TForm1::SGGetFieldText(bool isHeader, std::uint32_t field, int row, QString
         text = FromU16(HeaderText(static_cast<int>(field)));
         return;
     }
-    text = FromU16(DataCellText(FDataSets, FItemIndexes, static_cast<int>(field), row, FShowAllNames,
+    // The grid hands over the row in the ascending listing, reversed itself where shown so.
+    text = FromU16(DataCellText(FDataSets, Listing().Sorted(), static_cast<int>(field), row, FShowAllNames,
                                 UserNumberSeparators()));
 }
 

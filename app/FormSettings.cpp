@@ -2,7 +2,9 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/ListingModel.h"
 #include "app/PlotPanel.h"
+#include "data/Listing.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
@@ -44,9 +46,9 @@ void TForm1::ApplySettings(const TAppSettings& values)
     FAlternatingBG = values.AlternatingBG;
     FAlternatingBGColor = values.AlternatingBGColor;
     FShowAllNames = values.ShowAllNames;
-    FDoNotSearchIDs = values.DoNotSearchIDs;
-    FSortingField = values.SortingField;
-    FSearchSortingField = values.SearchSortingField;
+    FListing->SetDoNotSearchIDs(values.DoNotSearchIDs);
+    FListing->SetSortFields(values.SortingField, values.SearchSortingField);
+    FListing->SetDescending(values.Descending);
 
     for (int field = 0; field < DataFieldCount; ++field) {
         FFieldInfos[field].Width = values.FieldWidths[field];
@@ -60,7 +62,7 @@ void TForm1::ApplySettings(const TAppSettings& values)
     acPickColor->setEnabled(FAlternatingBG);
     FFieldMenus->ShowSortDirection();
     cbShowAllNames->setChecked(FShowAllNames);
-    cbDoNotSearchIDs->setChecked(FDoNotSearchIDs);
+    cbDoNotSearchIDs->setChecked(values.DoNotSearchIDs);
     acShowDataPanel->setChecked(FDataPanel->DataPanelVisible());
     sbDataPanel->setChecked(FDataPanel->DataPanelVisible());
     acDockDataPanel->setChecked(FDataPanel->DataPanelDocked());
@@ -88,9 +90,9 @@ TAppSettings TForm1::CollectSettings()
     values.AlternatingBG = FAlternatingBG;
     values.AlternatingBGColor = FAlternatingBGColor;
     values.ShowAllNames = FShowAllNames;
-    values.DoNotSearchIDs = FDoNotSearchIDs;
-    values.SortingField = FSortingField;
-    values.SearchSortingField = FSearchSortingField;
+    values.DoNotSearchIDs = Listing().DoNotSearchIDs();
+    values.SortingField = static_cast<std::uint8_t>(Listing().ListAllSortField());
+    values.SearchSortingField = static_cast<std::uint8_t>(Listing().SearchSortField());
     for (int field = 0; field < DataFieldCount; ++field) {
         values.FieldWidths[field] = FGridReady ? SG->GetFieldWidth(field) : FFieldInfos[field].Width;
         values.FieldURLs[field] = QString::fromStdString(FFieldInfos[field].URL);

@@ -4,6 +4,7 @@
 
 #include "app/PlotView.h"
 #include "data/IdListQuery.h"
+#include "data/Listing.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -65,8 +66,8 @@ void AddLeftOut(QStringList& lines, int without, int notPositive, TDataField fie
 
 } // namespace
 
-TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes)
-    : FHost(host), FDataSets(dataSets), FItemIndexes(itemIndexes)
+TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TListing& listing)
+    : FHost(host), FDataSets(dataSets), FListing(listing)
 {
     PlotDock = new QDockWidget(QStringLiteral("Plot"), &FHost);
     PlotDock->setObjectName(QStringLiteral("PlotDock"));
@@ -264,7 +265,7 @@ void TPlotPanel::ResultChanged()
         return;
     }
     FStale = false;
-    PlotView->SetListed(FItemIndexes);
+    PlotView->SetListed(FListing.Sorted());
     UpdateStatistics();
 }
 
@@ -288,13 +289,13 @@ void TPlotPanel::UpdateStatistics()
 {
     const TPlotAxes& axes = PlotView->Axes();
     QStringList lines;
-    const TFieldValues x = CollectValues(FDataSets, FItemIndexes, axes.X, axes.XScale);
+    const TFieldValues x = CollectValues(FDataSets, FListing.Sorted(), axes.X, axes.XScale);
     lines.append(SummaryLine(axes.X, Summarize(x.Values)));
     if (axes.Kind == TPlotKind::Scatter) {
-        const TFieldValues y = CollectValues(FDataSets, FItemIndexes, axes.Y, axes.YScale);
+        const TFieldValues y = CollectValues(FDataSets, FListing.Sorted(), axes.Y, axes.YScale);
         lines.append(SummaryLine(axes.Y, Summarize(y.Values)));
         const TPairedValues pairs =
-            CollectPairs(FDataSets, FItemIndexes, axes.X, axes.XScale, axes.Y, axes.YScale);
+            CollectPairs(FDataSets, FListing.Sorted(), axes.X, axes.XScale, axes.Y, axes.YScale);
         const TCorrelation correlation = Correlate(pairs, axes.XScale, axes.YScale);
         const bool logX = axes.XScale == TAxisScale::Log;
         const bool logY = axes.YScale == TAxisScale::Log;

@@ -16,6 +16,7 @@ class QDockWidget;
 class QLabel;
 class QMainWindow;
 class QToolButton;
+class TListing;
 class TPlotView;
 
 // The plot panel: a scatter of two measure fields or a histogram of one, with the
@@ -27,7 +28,7 @@ class TPlotPanel : public QObject
     Q_OBJECT
 
   public:
-    TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const tInt32s& itemIndexes);
+    TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TListing& listing);
 
     // View -> Plot: shows or hides the panel, checked while it is shown.
     QAction* ShowAction() const;
@@ -68,7 +69,7 @@ class TPlotPanel : public QObject
 
     QMainWindow& FHost;
     const TDataSets& FDataSets;
-    const tInt32s& FItemIndexes;
+    const TListing& FListing;
 
     QDockWidget* PlotDock = nullptr;
     QComboBox* PlotKind = nullptr;

@@ -3,11 +3,13 @@
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/IdListBox.h"
+#include "app/ListingModel.h"
 #include "app/MenuBuilder.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
 #include "controls/kpHintWindow.h"
 #include "data/DataSetLoader.h"
+#include "data/Listing.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 
@@ -61,10 +63,11 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& icon
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), FListing(std::make_unique<TListingModel>(FDataSets, nullptr))
 {
-    // Nothing is listed yet; the start-up sets the one blank just before the first listing.
-    FSearchState.QueryText.clear();
+    // The grid follows first; the parts connected later read a grid that already lists.
+    connect(FListing.get(), &TListingModel::Listed, this, &TForm1::ListingChanged);
     CreateActions();
     CreateComponents();
     SetupKeyboardAccess();
@@ -219,7 +222,7 @@ void TForm1::CreateComponents()
     gridLayout->addWidget(SG);
     setCentralWidget(PanelGrid);
 
-    FDataPanel = std::make_unique<TDataPanel>(*this, FDataSets, FItemIndexes, FFieldInfos);
+    FDataPanel = std::make_unique<TDataPanel>(*this, FDataSets, Listing(), FFieldInfos);
     connect(FDataPanel.get(), &TDataPanel::DockingShown, this, [this](bool docked, bool changeable) {
         acDockDataPanel->setChecked(docked);
         acDockDataPanel->setEnabled(changeable);
@@ -328,11 +331,10 @@ void TForm1::FormCreate()
 
     LoadDataSets(FDataSets);
     SetupGrid();
-    SG->SetSortedField(FSortingField);
+    SG->SetSortedField(static_cast<std::uint32_t>(Listing().ListAllSortField()));
     FFieldMenus->FillColumnMenus();
     FFieldMenus->FillSortMenu();
-    SortItems();
-    FSearchState.QueryText.assign(1, u' ');
+    // The first query always lists, whatever its text.
     ShowAll();
     FGridReady = true;
 
@@ -424,9 +426,12 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::PrepareSearch()
 {
-    FSearchTexts.Prepare(FDoNotSearchIDs);
-    if (IsTextField(FSearchSortingField))
-        FSortKeys.TextRanks(static_cast<TDataField>(FSearchSortingField));
+    FListing->Prepare();
+}
+
+const TListing& TForm1::Listing() const
+{
+    return FListing->Listing();
 }
 
 QMenu* TForm1::createPopupMenu()

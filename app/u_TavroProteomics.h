@@ -5,9 +5,6 @@
 #include "app/FieldMenus.h"
 #include "controls/kpVCLControlEx.h"
 #include "data/DataSet.h"
-#include "data/ResultList.h"
-#include "data/SearchTexts.h"
-#include "data/SortKeys.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -29,7 +26,10 @@ class QMenuBar;
 class QToolButton;
 class TEdit;
 class TExportDialog;
+class TListing;
+class TListingModel;
 class TPlotPanel;
+enum class TSearchMode;
 
 namespace platform
 {
@@ -60,22 +60,16 @@ class TForm1 : public QMainWindow
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The search box and the grid, which the benchmarks drive directly.
-    TEdit* Edit1 = nullptr;
-    TSTringGrid* SG = nullptr;
-
     // --- State -----------------------------------------------------------------------
     const TDataSets& DataSets() const { return FDataSets; }
-    const tInt32s& ItemIndexes() const { return FItemIndexes; }
-    std::uint8_t SortingField() const { return FSortingField; }
-    std::uint8_t SearchSortingField() const { return FSearchSortingField; }
-    bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
+    // What the grid lists: query, list, sort and order.
+    const TListing& Listing() const;
+    // Says when the listing changed.
+    const TListingModel& ListingModel() const { return *FListing; }
     bool ShowAllNames() const { return FShowAllNames; }
     bool AlternatingBG() const { return FAlternatingBG; }
     platform::TColor AlternatingBGColor() const { return FAlternatingBGColor; }
     const TDataFiledInfos& FieldInfos() const { return FFieldInfos; }
-    // How many times the records were scanned for a query.
-    int ScanCount() const { return FScanCount; }
 
     TDataPanel& DataPanel() { return *FDataPanel; }
 
@@ -92,6 +86,8 @@ class TForm1 : public QMainWindow
 
   private:
     // --- Components, by their design names ---------------------------------------------
+    TEdit* Edit1 = nullptr;
+    TSTringGrid* SG = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QLabel* Label1 = nullptr;
     QToolButton* sbShowAll = nullptr;
@@ -161,9 +157,10 @@ class TForm1 : public QMainWindow
 
     // --- Search and result list -------------------------------------------------------
     void Search(const QString& text, TSearchMode mode);
+    // The listing's new records: sort field, grid, menus, actions, status.
+    void ListingChanged();
     void ShowAll();
     void RefreshList();
-    void SortItems();
     // Builds what the first search reads, so that its keystroke does not pay for it.
     void PrepareSearch();
     void SetDoNotSearchIDs(bool value);
@@ -227,15 +224,9 @@ class TForm1 : public QMainWindow
     QWidget* FSearchRow = nullptr;
 
     TDataSets FDataSets;
-    // Built once from the records, on the first search.
-    TSearchTexts FSearchTexts{FDataSets};
-    TSortKeys FSortKeys{FDataSets};
-    tInt32s FItemIndexes;
+    // The one listing of the records, which the grid and the parts read.
+    std::unique_ptr<TListingModel> FListing;
     tInt32s FPaintedItems; // the listing the grid shows, to repaint only a changed one
-    TSearchState FSearchState;
-    std::uint8_t FSortingField = DefaultSortingField;
-    std::uint8_t FSearchSortingField = DefaultSearchSortingField;
-    bool FDoNotSearchIDs = true;
     bool FShowAllNames = false;
     bool FAlternatingBG = true;
     platform::TColor FAlternatingBGColor = DefaultAlternatingBGColor;
@@ -243,7 +234,6 @@ class TForm1 : public QMainWindow
     // The columns read from the settings: shown at start, written back by a start that
     // never showed the data.
     TDataFields FInitialFields;
-    int FScanCount = 0;
     // The widest first text of each text field, whole; set where a width was measured.
     std::array<int, DataFieldCount> FFullTextWidths{};
     std::array<int, DataFieldCount> FTitleWidths{};
@@ -257,7 +247,7 @@ class TForm1 : public QMainWindow
     QMargins FFittedMargins;
     QSize FFittedSize;
     // Set while a search lists its result: its sort change is no re-sort of the user's.
-    bool FListing = false;
+    bool FListingResult = false;
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
 

@@ -4,6 +4,7 @@
 // the sort of all records, the window's start and keystrokes. The 100x case needs about
 // 2 GB and a minute; run it by hand with --benchmark_filter=/100.
 
+#include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
 #include "archive/kpResources.h"
 #include "archive/tests/ZipFixtures.h"
@@ -11,6 +12,8 @@
 #include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
 #include "data/DataSetLoader.h"
+#include "data/KeywordMatcher.h"
+#include "data/Query.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 #include "data/SortKeys.h"
@@ -127,8 +130,7 @@ void BM_Query(benchmark::State& state)
     TLoaded& loaded = Loaded(int(state.range(0)));
     tInt32s items;
     for (auto _ : state) {
-        TSearchState search;
-        RunSearch(search, u"kinase", TSearchMode::Forced, *loaded.Texts, true, items);
+        items = MatchKeywordGroups(*loaded.Texts, ParseQuery(NormalizeQuery(u"kinase")).Groups, true);
         SortItemIndexes(loaded.Records, *loaded.Keys, items, DefaultSearchSortingField);
     }
     state.counters["found"] = double(items.size());
@@ -183,7 +185,7 @@ void BM_WindowStartAndKeys(benchmark::State& state)
         shown = double(start.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents(); // the search's preparation after the first paint
         state.PauseTiming();
-        TEdit* edit = form->Edit1;
+        TEdit* edit = SearchBox(*form);
         edit->setFocus();
         for (const char* query : {"G", "m", "k", "kinase"}) {
             for (const char* c = query; *c != 0; ++c) {

@@ -3,6 +3,7 @@
 // (the grid, the status bar, the data panel). Run offscreen by default; under xvfb with
 // QT_QPA_PLATFORM=xcb the frame also goes to the X server before the clock stops.
 
+#include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
 #include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
@@ -76,7 +77,7 @@ std::vector<double> AllKeys; // the median of each key over the iterations, of e
 // box (select all, then Backspace). Reports each key's median over the iterations.
 void BM_TypeQuery(benchmark::State& state, const std::string& query)
 {
-    TEdit* edit = Form->Edit1;
+    TEdit* edit = SearchBox(*Form);
     edit->setFocus();
     std::vector<std::vector<double>> times(query.size() + 1);
     for (auto _ : state) {

@@ -2,9 +2,11 @@
 // the point under the mouse, and a keystroke in the search box to the repainted grid and plot.
 
 #include "app/PlotView.h"
+#include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
 #include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
+#include "data/Listing.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -42,7 +44,7 @@ bool OpenForm()
     View = Form->findChild<TPlotView*>(QStringLiteral("PlotView"));
     if (!View || !View->isVisible())
         return false;
-    Form->Edit1->setText(QStringLiteral("kinase"));
+    SearchBox(*Form)->setText(QStringLiteral("kinase"));
     QCoreApplication::processEvents();
     return true;
 }
@@ -85,17 +87,19 @@ void BM_KeystrokeToRepaintedGridAndPlot(benchmark::State& state)
 {
     if (!OpenForm())
         return state.SkipWithError("the plot panel was not shown");
-    Form->Edit1->setText(QStringLiteral("kinas"));
-    Form->Edit1->setFocus();
+    TEdit* const searchBox = SearchBox(*Form);
+    QWidget* const grid = Grid(*Form)->viewport();
+    searchBox->setText(QStringLiteral("kinas"));
+    searchBox->setFocus();
     size_t found = 0;
     for (auto _ : state) {
-        QTest::keyClick(Form->Edit1, Qt::Key_E);
-        Form->SG->viewport()->repaint();
+        QTest::keyClick(searchBox, Qt::Key_E);
+        grid->repaint();
         View->repaint();
         state.PauseTiming();
-        found = Form->ItemIndexes().size();
-        QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
-        Form->SG->viewport()->repaint();
+        found = Form->Listing().Count();
+        QTest::keyClick(searchBox, Qt::Key_Backspace);
+        grid->repaint();
         View->repaint();
         state.ResumeTiming();
     }

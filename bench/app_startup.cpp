@@ -1,8 +1,10 @@
 // Start-up of the main window and the time from a changed search text to the repainted grid.
 
+#include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
 #include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
+#include "data/Listing.h"
 #include "data/Query.h"
 
 #include <QElapsedTimer>
@@ -58,7 +60,7 @@ void BM_WindowStart(benchmark::State& state)
     for (auto _ : state) {
         auto form = std::make_unique<TForm1>();
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()) || form->ItemIndexes().size() != 5028)
+        if (!QTest::qWaitForWindowExposed(form.get()) || form->Listing().Count() != 5028)
             state.SkipWithError("the window did not show the data set");
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -85,14 +87,16 @@ void BM_SearchToRepaintedGrid(benchmark::State& state)
     state.SetLabel(query.toStdString());
     const bool paint = state.range(1) != 0;
     size_t found = 0;
+    TEdit* const searchBox = SearchBox(*form);
+    QWidget* const grid = Grid(*form)->viewport();
     for (auto _ : state) {
-        form->Edit1->setText(query);
+        searchBox->setText(query);
         if (paint)
-            form->SG->viewport()->repaint();
+            grid->repaint();
         state.PauseTiming();
-        found = form->ItemIndexes().size();
-        form->Edit1->clear();
-        form->SG->viewport()->repaint();
+        found = form->Listing().Count();
+        searchBox->clear();
+        grid->repaint();
         state.ResumeTiming();
     }
     state.counters["found"] = static_cast<double>(found);
@@ -102,9 +106,10 @@ void BM_GridRepaint(benchmark::State& state)
 {
     if (!SearchForm)
         return state.SkipWithError("runs after the search benchmark");
-    SearchForm->Edit1->clear();
+    SearchBox(*SearchForm)->clear();
+    QWidget* const grid = Grid(*SearchForm)->viewport();
     for (auto _ : state)
-        SearchForm->SG->viewport()->repaint();
+        grid->repaint();
 }
 
 BENCHMARK(BM_SearchToRepaintedGrid)

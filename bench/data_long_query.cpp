@@ -2,6 +2,7 @@
 // many keywords, many alternatives, repeated keywords, word searches and exclusions.
 // The counter "peak_kb" is the most memory held at once during one keystroke.
 #include "bench/BenchData.h"
+#include "data/KeywordMatcher.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 
@@ -163,7 +164,7 @@ void BM_LongQuery(benchmark::State& state)
         PeakBytes = HeldBytes.load();
         const std::size_t before = HeldBytes.load();
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(query.Text));
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, doNotSearchIDs);
+        const tInt32s matches = MatchKeywordGroups(texts, parsed.Groups, doNotSearchIDs);
         count = matches.size();
         benchmark::DoNotOptimize(matches.data());
         peak = std::max(peak, PeakBytes.load() - before);

@@ -2,6 +2,7 @@
 #include "bench/BenchData.h"
 #include "bench/BenchQuery.h"
 #include "data/DataSetParser.h"
+#include "data/KeywordMatcher.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 
@@ -44,7 +45,7 @@ void BM_QueryAllTextFields(benchmark::State& state)
     const TSearchTexts texts(DataSetRecords());
     const TParsedQuery parsed = ParseQuery(u"p22752");
     for (auto _ : state)
-        benchmark::DoNotOptimize(MatchRecords(texts, parsed.Groups, false).size());
+        benchmark::DoNotOptimize(MatchKeywordGroups(texts, parsed.Groups, false).size());
 }
 BENCHMARK(BM_QueryAllTextFields)->Unit(benchmark::kMicrosecond);
 

@@ -8,15 +8,12 @@
 #include "data/FieldTerms.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
+#include "data/Listing.h"
 #include "data/Query.h"
-#include "data/ResultList.h"
-#include "data/SearchTexts.h"
 #include "data/Statistics.h"
 
 #include "text/kpBasic.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +34,6 @@ namespace
 {
 
 constexpr const char* ToolName = "tavro-query";
-
-constexpr TDataField ListAllSortField = DefaultSortingField;
-constexpr TDataField SearchSortField = DefaultSearchSortingField;
 
 class EUsageError : public std::runtime_error
 {
@@ -254,17 +248,15 @@ void PrintHelp(std::ostream& out)
         << "2 for a bad command line or a field term that cannot be read.\n";
 }
 
-// The result as the grid lists it: ascending, or reversed for --descending.
-void PrintList(std::ostream& out, const TDataSets& dataSets, tInt32s itemIndexes, const TOptions& options)
+// The result as the grid lists it, in the listing's shown order.
+void PrintList(std::ostream& out, const TListing& listing, const TOptions& options)
 {
-    if (options.Descending)
-        std::reverse(itemIndexes.begin(), itemIndexes.end());
     TExportOptions exportOptions;
     exportOptions.Format = options.Format;
     exportOptions.Values = options.Values;
     exportOptions.Fields = options.Fields;
     exportOptions.Separators = UserNumberSeparators();
-    out << ExportText(dataSets, itemIndexes, exportOptions);
+    out << ExportText(listing.Records(), listing.Rows(), exportOptions);
 }
 
 void PrintStats(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
@@ -318,19 +310,6 @@ void TuneAllocator()
 #endif
 }
 
-// The window's sort, in the same order. The window ranks every record's text once, for all
-// its sorts; this one sort of a few matches costs less collating only their comparisons.
-void SortMatches(const TDataSets& dataSets, tInt32s& itemIndexes, int field)
-{
-    const std::size_t count = itemIndexes.size();
-    if (IsTextField(field) && count * std::size_t(std::bit_width(count)) <= 4 * dataSets.size()) {
-        SortItemIndexes(dataSets, itemIndexes, field);
-        return;
-    }
-    const TSortKeys sortKeys(dataSets);
-    SortItemIndexes(dataSets, sortKeys, itemIndexes, field);
-}
-
 // The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped).
 std::u16string ReadListFile(const std::string& path)
 {
@@ -375,53 +354,36 @@ int main(int argc, char** argv)
         TDataSets& dataSets = *records;
         LoadDataSets(dataSets);
 
-        // As the window does: list everything first, then run the query.
-        const TSearchTexts searchTexts(dataSets);
-        const bool doNotSearchIDs = !options.SearchIDs;
-        TSearchState state;
-        tInt32s itemIndexes;
-        RunSearch(state, u"", TSearchMode::IfChanged, searchTexts, doNotSearchIDs, itemIndexes);
-        int sortField = ListAllSortField;
-        // Forced: the window skips a query whose key equals the full list's (a box being
-        // typed into), but a one-shot query without keywords matches nothing.
-        const TSearchOutcome outcome =
-            RunSearch(state, BytesToStr(options.Query, cpUtf8), TSearchMode::Forced, searchTexts,
-                      doNotSearchIDs, itemIndexes);
-        if (outcome == TSearchOutcome::Rejected) {
-            std::cerr << ToolName << ": " << state.Error << '\n';
+        TListing listing(dataSets);
+        listing.SetDoNotSearchIDs(!options.SearchIDs);
+        if (options.SortField >= 0)
+            listing.SetSortFields(options.SortField, options.SortField);
+        // Forced: a one-shot query without keywords matches nothing, unlike one typed
+        // into the window while all records are listed.
+        if (listing.SetQuery(BytesToStr(options.Query, cpUtf8), TSearchMode::Forced) ==
+            TListingOutcome::Rejected) {
+            std::cerr << ToolName << ": " << listing.Error() << '\n';
             return 2;
         }
-        if (outcome == TSearchOutcome::Matched)
-            sortField = SearchSortField;
-
         if (!options.IdListFile.empty()) {
-            const tInt32s queryMatches = itemIndexes;
-            TSearchState listState;
-            const TIdListResult found = RunIdListSearch(
-                listState, ReadIdList(ReadListFile(options.IdListFile)), searchTexts, itemIndexes);
-            // Both lists are in record order.
-            tInt32s both;
-            std::set_intersection(itemIndexes.begin(), itemIndexes.end(), queryMatches.begin(),
-                                  queryMatches.end(), std::back_inserter(both));
-            itemIndexes = std::move(both);
-            sortField = SearchSortField;
-            for (const std::u16string& entry : found.Unmatched)
+            listing.SetIdList(ReadIdList(ReadListFile(options.IdListFile)));
+            for (const std::u16string& entry : listing.IdListResult()->Unmatched)
                 std::cerr << StrToUtf8(entry) << '\n';
         }
 
         if (options.CountOnly) {
-            std::cout << itemIndexes.size() << '\n';
+            std::cout << listing.Count() << '\n';
             return 0;
         }
         if (!options.StatsFields.empty() || !options.CorrFields.empty()) {
             if (!options.StatsFields.empty())
-                PrintStats(std::cout, dataSets, itemIndexes, options.StatsFields);
+                PrintStats(std::cout, dataSets, listing.Matches(), options.StatsFields);
             if (!options.CorrFields.empty())
-                PrintCorrelation(std::cout, dataSets, itemIndexes, options.CorrFields[0],
+                PrintCorrelation(std::cout, dataSets, listing.Matches(), options.CorrFields[0],
                                  options.CorrFields[1]);
         } else {
-            SortMatches(dataSets, itemIndexes, options.SortField >= 0 ? options.SortField : sortField);
-            PrintList(std::cout, dataSets, itemIndexes, options);
+            listing.SetDescending(options.Descending);
+            PrintList(std::cout, listing, options);
         }
         std::cout.flush();
         if (!std::cout) {

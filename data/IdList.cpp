@@ -77,20 +77,6 @@ TIdListResult FindIdList(const TSearchTexts& searchTexts, const std::vector<std:
     return result;
 }
 
-TIdListResult RunIdListSearch(TSearchState& state, const std::vector<std::u16string>& entries,
-                              const TSearchTexts& searchTexts, tInt32s& itemIndexes)
-{
-    TIdListResult result = FindIdList(searchTexts, entries);
-    // No query text can equal this one (it holds a line break), so whatever is typed next runs.
-    state.QueryText = u"\nid:";
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        state.QueryText += (i > 0 ? u"," : u"") + entries[i];
-    state.QueryKey = state.QueryText;
-    state.Error.clear();
-    itemIndexes = result.Matches;
-    return result;
-}
-
 std::u16string IdListStatusText(const TIdListResult& result)
 {
     std::u16string text = AnsiToStr(std::to_string(result.Found()));

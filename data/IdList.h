@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/ResultList.h"
 #include "data/SearchTexts.h"
 
 #include "text/kpBasic.h"
@@ -24,11 +23,6 @@ struct TIdListResult {
 
 // Searches the gene names and identifiers as the term "id:" does, with every entry.
 TIdListResult FindIdList(const TSearchTexts& searchTexts, const std::vector<std::u16string>& entries);
-
-// Runs a list search as a search of its own: afterwards a search is active, itemIndexes
-// holds the matches (record order) and the next query typed always runs.
-TIdListResult RunIdListSearch(TSearchState& state, const std::vector<std::u16string>& entries,
-                              const TSearchTexts& searchTexts, tInt32s& itemIndexes);
 
 // "28 of 30 listed entries found".
 std::u16string IdListStatusText(const TIdListResult& result);

@@ -19,6 +19,11 @@ class TSortKeys
 
     // One rank per record, for a text field (IsTextField) only.
     const std::vector<std::int32_t>& TextRanks(TDataField field) const;
+    // Whether the field's ranks are built (a text field only).
+    bool Prepared(TDataField field) const
+    {
+        return FTextRanks[std::size_t(field - FirstTextField)].size() == FDataSets.size();
+    }
 
   private:
     const TDataSets& FDataSets;

@@ -4,6 +4,7 @@
 // and counts every entry either found or not found.
 #include "data/DataSetParser.h"
 #include "data/IdList.h"
+#include "data/KeywordMatcher.h"
 #include "data/Query.h"
 #include "fuzz/FuzzRecords.h"
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain && entries.size() < 64) {
         LowerAsciiInPlace(query);
         const TParsedQuery parsed = ParseQuery(query);
-        if (parsed.Error.empty() && MatchRecords(texts, parsed.Groups, true) != result.Matches)
+        if (parsed.Error.empty() && MatchKeywordGroups(texts, parsed.Groups, true) != result.Matches)
             Fail("list and id: term disagree");
     }
     return 0;

@@ -3,9 +3,11 @@
 // no group, and the quick search selects exactly the records that testing each record on
 // its own (field terms included) selects.
 #include "data/DataSetParser.h"
+#include "data/KeywordMatcher.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
+#include "data/tests/ReferenceMatch.h"
 #include "fuzz/FuzzRecords.h"
 
 #include <algorithm>
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t stride = 16;
     const std::size_t first = size ? data[0] % stride : 0;
     for (bool ids : {false, true}) {
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, ids);
+        const tInt32s matches = MatchKeywordGroups(texts, parsed.Groups, ids);
         if (!std::is_sorted(matches.begin(), matches.end()) ||
             std::adjacent_find(matches.begin(), matches.end()) != matches.end())
             Fail("matches not in record order");

@@ -1,5 +1,7 @@
 #include "app/DataPanel.h"
 
+#include "data/Listing.h"
+
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -31,9 +33,9 @@ class DataPanelTest : public ::testing::Test
 
     QMainWindow Host;
     TDataSets DataSets;
-    tInt32s ItemIndexes;
+    TListing Listing{DataSets};
     TDataFiledInfos FieldInfos{};
-    TDataPanel Panel{Host, DataSets, ItemIndexes, FieldInfos};
+    TDataPanel Panel{Host, DataSets, Listing, FieldInfos};
 };
 
 TEST_F(DataPanelTest, SignalsTellTheOwnerWhatItsControlsShow)

@@ -30,7 +30,7 @@ class DetailPanelTest : public TSharedWindowTest
     // The data row of the first record the predicate accepts, shown in the panel.
     template <typename Predicate> static int ShowFirst(Predicate accept)
     {
-        const tInt32s& items = Form->ItemIndexes();
+        const tInt32s& items = Form->Listing().Sorted();
         for (size_t row = 0; row < items.size(); ++row) {
             if (accept(Form->DataSets()[items[row]])) {
                 Form->DataPanel().ShowRecordDetails(static_cast<int>(row));
@@ -57,12 +57,12 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     const int row =
         ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; });
     ASSERT_GE(row, 0);
-    const std::string gene = Form->DataSets()[Form->ItemIndexes()[row]].TextList(dfGeneNames)[0];
+    const std::string gene = Form->DataSets()[Form->Listing().Sorted()[row]].TextList(dfGeneNames)[0];
     QTreeWidgetItem* node = TopNode(QStringLiteral("Gene Names: "));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), QStringLiteral("Gene Names: ") + QString::fromStdString(gene));
     EXPECT_EQ(node->childCount(), 0);
-    EXPECT_EQ(TDataPanel::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->ItemIndexes()[row]));
+    EXPECT_EQ(TDataPanel::LinkCodeOf(node), MakeLinkCode(dfGeneNames, 0, Form->Listing().Sorted()[row]));
     const QString url = QStringLiteral("https://www.genecards.org/cgi-bin/carddisp.pl?gene=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(gene)));
     EXPECT_EQ(Form->DataPanel().NodeLinkUrl(node), url);
@@ -91,7 +91,7 @@ TEST_F(DetailPanelTest, MgiLinkKeepsItsColonAndOpensAsShown)
 {
     const int row = ShowFirst([](const TDataSet& record) { return record.TextList(dfMGI_IDs).size() == 1; });
     ASSERT_GE(row, 0);
-    const std::string id = Form->DataSets()[Form->ItemIndexes()[row]].TextList(dfMGI_IDs)[0];
+    const std::string id = Form->DataSets()[Form->Listing().Sorted()[row]].TextList(dfMGI_IDs)[0];
     ASSERT_NE(id.find(':'), std::string::npos);
     QTreeWidgetItem* node = TopNode(QStringLiteral("MGI"));
     ASSERT_NE(node, nullptr);
@@ -120,7 +120,7 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
         return record.TextList(dfUniprot_IDs).size() >= 2 && !record.TextList(dfProteinNames).empty();
     });
     ASSERT_GE(row, 0);
-    const int recordIndex = Form->ItemIndexes()[row];
+    const int recordIndex = Form->Listing().Sorted()[row];
     const TDataSet& record = Form->DataSets()[recordIndex];
     EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
 
@@ -146,9 +146,9 @@ TEST_F(DetailPanelTest, SeveralUniprotIdentifiersAreLinkedChildren)
 
 TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
 {
-    const int genes = Form->SG->ColumnOfField(dfGeneNames);
+    const int genes = Grid(*Form)->ColumnOfField(dfGeneNames);
     ClickCell(*Form, genes, 3);
-    const int recordIndex = Form->ItemIndexes()[2];
+    const int recordIndex = Form->Listing().Sorted()[2];
     EXPECT_EQ(Form->DataPanel().TreeViewTag(), recordIndex);
     // A list cell puts all its entries into the status bar.
     std::string joined;
@@ -158,10 +158,10 @@ TEST_F(DetailPanelTest, GridClickShowsTheRowsRecord)
 
     // Another cell of the same row keeps the tree as it is.
     QTreeWidgetItem* before = Tree()->topLevelItem(0);
-    const int weight = Form->SG->ColumnOfField(dfMolecularWeight);
-    Form->SG->SetLeftCol(weight);
+    const int weight = Grid(*Form)->ColumnOfField(dfMolecularWeight);
+    Grid(*Form)->SetLeftCol(weight);
     ClickCell(*Form, weight, 3);
-    EXPECT_EQ(Form->SG->Col(), weight);
+    EXPECT_EQ(Grid(*Form)->Col(), weight);
     EXPECT_EQ(Tree()->topLevelItem(0), before);
     EXPECT_EQ(StatusText(*Form), CellText(*Form, weight, 3));
     EXPECT_FALSE(StatusText(*Form).isEmpty());

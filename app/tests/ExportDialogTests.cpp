@@ -35,9 +35,9 @@ class ExportDialogTest : public TSharedWindowTest
     {
         ASSERT_TRUE(Folder.isValid());
         Environment->Dialogs.Errors.clear();
-        Form->SG->SetDescending(false);
-        Form->Edit1->clear();
-        QTest::keyClicks(Form->Edit1, QStringLiteral("@lamin"));
+        Grid(*Form)->SetDescending(false);
+        SearchBox(*Form)->clear();
+        QTest::keyClicks(SearchBox(*Form), QStringLiteral("@lamin"));
     }
 
     // File > Export... with the mouse, as a user opens it.
@@ -86,8 +86,8 @@ class ExportDialogTest : public TSharedWindowTest
 
     static tInt32s ShownRows()
     {
-        tInt32s rows = Form->ItemIndexes();
-        if (Form->SG->Descending())
+        tInt32s rows = Form->Listing().Sorted();
+        if (Grid(*Form)->Descending())
             std::reverse(rows.begin(), rows.end());
         return rows;
     }
@@ -98,8 +98,8 @@ class ExportDialogTest : public TSharedWindowTest
 TEST_F(ExportDialogTest, WritesTheListedRowsInTheOrderShown)
 {
     Action(*Form, "acDescending")->trigger();
-    ASSERT_TRUE(Form->SG->Descending());
-    const int rowCount = static_cast<int>(Form->ItemIndexes().size());
+    ASSERT_TRUE(Grid(*Form)->Descending());
+    const int rowCount = static_cast<int>(Form->Listing().Sorted().size());
     ASSERT_GT(rowCount, 1);
 
     TExportDialog* dialog = OpenExport();
@@ -131,7 +131,7 @@ TEST_F(ExportDialogTest, WritesTheListedRowsInTheOrderShown)
     EXPECT_EQ(firstRow.substr(0, 2), "1,");
     const std::string gene = Form->DataSets()[ShownRows()[0]].TextList(dfGeneNames)[0];
     EXPECT_NE(firstRow.find("," + gene), std::string::npos) << firstRow;
-    EXPECT_EQ(CellText(*Form, Form->SG->ColumnOfField(dfGeneNames), 1).toStdString(), gene);
+    EXPECT_EQ(CellText(*Form, Grid(*Form)->ColumnOfField(dfGeneNames), 1).toStdString(), gene);
     EXPECT_EQ(StatusText(*Form), QStringLiteral("%1 rows exported to %2.").arg(rowCount).arg(fileName));
     EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
 }
@@ -154,11 +154,11 @@ TEST_F(ExportDialogTest, ShownColumnsAsTsvAndCancelWritesNothing)
 
     const std::string written = ReadFile(fileName);
     QStringList header;
-    for (int col = 0; col < Form->SG->ColCount(); ++col)
+    for (int col = 0; col < Grid(*Form)->ColCount(); ++col)
         header.append(CellText(*Form, col, 0));
     EXPECT_EQ(written.substr(0, written.find('\n')), header.join(QLatin1Char('\t')).toStdString());
     EXPECT_EQ(static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')),
-              Form->ItemIndexes().size() + 1);
+              Form->Listing().Sorted().size() + 1);
     EXPECT_EQ(written.find('\r'), std::string::npos);
 }
 

@@ -104,15 +104,15 @@ TEST_F(IdListBoxTest, PastedListShowsEveryCarrierOnceAndTheEntriesNotFound)
     EXPECT_EQ(Named<QLabel>(*box, "ListStatus")->text(), QStringLiteral("28 of 30 listed entries found"));
     EXPECT_EQ(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText(),
               QStringLiteral("NOSUCH1\nNosuch-2"));
-    const tInt32s& shown = Form->ItemIndexes();
+    const tInt32s& shown = Form->Listing().Sorted();
     EXPECT_EQ(std::set<std::int32_t>(shown.begin(), shown.end()), carriers);
     EXPECT_EQ(shown.size(), carriers.size()); // each record once
-    EXPECT_EQ(Form->SG->RowCount(), 1 + static_cast<int>(carriers.size()));
+    EXPECT_EQ(Grid(*Form)->RowCount(), 1 + static_cast<int>(carriers.size()));
     EXPECT_TRUE(Action(*Form, "acShowAll")->isEnabled());
-    EXPECT_TRUE(Form->Edit1->text().isEmpty());
+    EXPECT_TRUE(SearchBox(*Form)->text().isEmpty());
 
     // Typing a query afterwards searches as usual; the box stays open for the next list.
-    QTest::keyClicks(Form->Edit1, QStringLiteral("GTPase"));
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("GTPase"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("51 items have been found."));
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(Named<QPushButton>(*box, "CloseButton"), Qt::LeftButton);
@@ -124,26 +124,26 @@ TEST_F(IdListBoxTest, AnEmptyListFindsNothing)
     TIdListBox* box = OpenBox();
     PasteAndFind(box, QStringLiteral(" ,;\n"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("0 of 0 listed entries found"));
-    EXPECT_TRUE(Form->ItemIndexes().empty());
+    EXPECT_TRUE(Form->Listing().Sorted().empty());
     EXPECT_TRUE(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText().isEmpty());
     box->close();
 }
 
 TEST_F(IdListBoxTest, UnreadableTermSaysWhatAndListsNothing)
 {
-    Form->Edit1->clear();
-    QTest::keyClicks(Form->Edit1, QStringLiteral("kinase length>abc"));
+    SearchBox(*Form)->clear();
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("kinase length>abc"));
     EXPECT_EQ(ResultText(*Form),
               QStringLiteral("Nothing listed: cannot read \"abc\" as a number in \"length>abc\"."));
-    EXPECT_TRUE(Form->ItemIndexes().empty());
+    EXPECT_TRUE(Form->Listing().Sorted().empty());
     EXPECT_FALSE(Action(*Form, "acCopyCell")->isEnabled());
     // Finishing the number runs the search.
-    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
-    QTest::keyClicks(Form->Edit1, QStringLiteral("500"));
-    EXPECT_FALSE(Form->ItemIndexes().empty());
-    for (std::int32_t r : Form->ItemIndexes())
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Backspace);
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Backspace);
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Backspace);
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("500"));
+    EXPECT_FALSE(Form->Listing().Sorted().empty());
+    for (std::int32_t r : Form->Listing().Sorted())
         EXPECT_GT(Form->DataSets()[std::size_t(r)].ProteinLength, 500);
 }
 

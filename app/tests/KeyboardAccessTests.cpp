@@ -60,16 +60,16 @@ class KeyboardAccessTest : public ::testing::Test
     {
         ASSERT_TRUE(Form);
         QApplication::setActiveWindow(Form.get());
-        Form->SG->FocusCell(1, 1);
+        Grid(*Form)->FocusCell(1, 1);
         QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
-        Form->Edit1->setFocus();
+        SearchBox(*Form)->setFocus();
         Environment->Dialogs.Messages.clear();
     }
 
     static void FocusGrid()
     {
-        Form->SG->setFocus();
-        ASSERT_TRUE(Form->SG->hasFocus());
+        Grid(*Form)->setFocus();
+        ASSERT_TRUE(Grid(*Form)->hasFocus());
     }
 
     static inline std::unique_ptr<TWindowEnvironment> Environment;
@@ -100,46 +100,46 @@ TEST_F(KeyboardAccessTest, CopyFindHelpAndQuitAreTheDesktopsKeys)
 TEST_F(KeyboardAccessTest, CtrlCInTheGridCopiesTheCurrentCell)
 {
     FocusGrid();
-    QTest::keyClick(Form->SG, Qt::Key_Down);
-    QTest::keyClick(Form->SG, Qt::Key_Right);
+    QTest::keyClick(Grid(*Form), Qt::Key_Down);
+    QTest::keyClick(Grid(*Form), Qt::Key_Right);
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(Form->SG, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Grid(*Form), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), CellText(*Form, 2, 2));
 }
 
 TEST_F(KeyboardAccessTest, CtrlCInTheSearchBoxCopiesItsText)
 {
-    QTest::keyClicks(Form->Edit1, QStringLiteral("kinase"));
-    Form->Edit1->selectAll();
-    QTest::keyClick(Form->Edit1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("kinase"));
+    SearchBox(*Form)->selectAll();
+    QTest::keyClick(SearchBox(*Form), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kinase"));
 }
 
 TEST_F(KeyboardAccessTest, CtrlFGoesToTheSearchBoxWithItsTextSelected)
 {
-    QTest::keyClicks(Form->Edit1, QStringLiteral("myosin"));
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("myosin"));
     FocusGrid();
-    QTest::keyClick(Form->SG, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(Form->Edit1->hasFocus());
-    EXPECT_EQ(Form->Edit1->selectedText(), QStringLiteral("myosin"));
+    QTest::keyClick(Grid(*Form), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(SearchBox(*Form)->hasFocus());
+    EXPECT_EQ(SearchBox(*Form)->selectedText(), QStringLiteral("myosin"));
 }
 
 TEST_F(KeyboardAccessTest, EscapeInTheSearchBoxShowsAllAndDownGoesToTheGrid)
 {
-    QTest::keyClicks(Form->Edit1, QStringLiteral("myosin"));
-    ASSERT_LT(Form->SG->RowCount(), 5029);
-    QTest::keyClick(Form->Edit1, Qt::Key_Escape);
-    EXPECT_TRUE(Form->Edit1->text().isEmpty());
-    EXPECT_EQ(Form->SG->RowCount(), 5029);
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("myosin"));
+    ASSERT_LT(Grid(*Form)->RowCount(), 5029);
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Escape);
+    EXPECT_TRUE(SearchBox(*Form)->text().isEmpty());
+    EXPECT_EQ(Grid(*Form)->RowCount(), 5029);
     EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
 
-    QTest::keyClick(Form->Edit1, Qt::Key_Down);
-    EXPECT_TRUE(Form->SG->hasFocus());
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Down);
+    EXPECT_TRUE(Grid(*Form)->hasFocus());
 }
 
 TEST_F(KeyboardAccessTest, F1ShowsTheHelp)
 {
-    QTest::keyClick(Form->Edit1, Qt::Key_F1);
+    QTest::keyClick(SearchBox(*Form), Qt::Key_F1);
     ASSERT_EQ(Environment->Dialogs.Messages.size(), 1);
     EXPECT_TRUE(Environment->Dialogs.Messages[0].contains(QLatin1Char('|')));
 }
@@ -152,12 +152,12 @@ TEST_F(KeyboardAccessTest, TheMenuKeyAndShiftF10OpenTheCopyMenuAtTheCurrentCell)
                                          std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
         SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
         FocusGrid();
-        Form->SG->FocusCell(2, 3);
-        QTest::keyClick(Form->SG, key, modifiers);
+        Grid(*Form)->FocusCell(2, 3);
+        QTest::keyClick(Grid(*Form), key, modifiers);
         EXPECT_TRUE(copyMenu->isVisible());
         EXPECT_FALSE(columnMenu->isVisible());
-        const platform::TRect cell = Form->SG->CellRect(2, 3);
-        EXPECT_EQ(copyMenu->pos(), Form->SG->viewport()->mapToGlobal(QPoint(cell.Left, cell.Bottom)));
+        const platform::TRect cell = Grid(*Form)->CellRect(2, 3);
+        EXPECT_EQ(copyMenu->pos(), Grid(*Form)->viewport()->mapToGlobal(QPoint(cell.Left, cell.Bottom)));
         copyMenu->hide();
     }
 }
@@ -171,18 +171,18 @@ TEST_F(KeyboardAccessTest, TabGoesThroughTheFourToolButtonsAfterTheSearchBox)
         EXPECT_EQ(QApplication::focusWidget(), Named<QWidget>(*Form, name)) << name;
     }
     // A click on a tool button still leaves the focus where it was.
-    Form->Edit1->setFocus();
+    SearchBox(*Form)->setFocus();
     QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
-    EXPECT_TRUE(Form->Edit1->hasFocus());
+    EXPECT_TRUE(SearchBox(*Form)->hasFocus());
 }
 
 TEST_F(KeyboardAccessTest, TheFocusedGridShowsItsCurrentCellDifferently)
 {
-    Form->SG->FocusCell(2, 2);
-    const QRect cell = Form->SG->CellRect(2, 2).ToQRect();
-    const QImage unfocused = Form->SG->viewport()->grab(cell).toImage();
+    Grid(*Form)->FocusCell(2, 2);
+    const QRect cell = Grid(*Form)->CellRect(2, 2).ToQRect();
+    const QImage unfocused = Grid(*Form)->viewport()->grab(cell).toImage();
     FocusGrid();
-    const QImage focused = Form->SG->viewport()->grab(cell).toImage();
+    const QImage focused = Grid(*Form)->viewport()->grab(cell).toImage();
     EXPECT_NE(focused, unfocused);
 }
 
@@ -194,14 +194,14 @@ TEST_F(KeyboardAccessTest, TheViewMenuHasNoTwoItemsOnAltA)
 
 TEST_F(KeyboardAccessTest, AScreenReaderReadsTheGridAsATableOfTheRecords)
 {
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Form->SG);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Grid(*Form));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->role(), QAccessible::Table);
     EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Proteins"));
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 5028);
-    EXPECT_EQ(table->columnCount(), Form->SG->ColCount());
+    EXPECT_EQ(table->columnCount(), Grid(*Form)->ColCount());
     EXPECT_EQ(table->columnDescription(1), QStringLiteral("Gene Names"));
     QAccessibleInterface* cell = table->cellAt(0, 1);
     ASSERT_NE(cell, nullptr);
@@ -217,11 +217,11 @@ TEST_F(KeyboardAccessTest, MovingTheCurrentCellTellsTheScreenReaderTheNewCell)
     FocusGrid();
     HeardFocus().clear();
     platform::SetGridAccessibleListener(HearFocus);
-    QTest::keyClick(Form->SG, Qt::Key_Down);
+    QTest::keyClick(Grid(*Form), Qt::Key_Down);
     platform::SetGridAccessibleListener(nullptr);
     ASSERT_FALSE(HeardFocus().empty());
     EXPECT_EQ(HeardFocus().back(), CellText(*Form, 1, 2));
-    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(Form->SG)->focusChild();
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(Grid(*Form))->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->text(QAccessible::Name), CellText(*Form, 1, 2));
 }
@@ -250,14 +250,14 @@ TEST(KeyboardQuit, CtrlQClosesTheWindowLikeAltX)
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::keyClick(form.Edit1, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(SearchBox(form), Qt::Key_Q, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(KeyboardAccessTest, ADoubleClickOnAHeaderBorderFitsTheColumnToItsWidestText)
 {
-    platform::TStringGrid& grid = *Form->SG;
+    platform::TStringGrid& grid = *Grid(*Form);
     const int col = 1; // Gene Names
     const int before = grid.ColWidths(col);
     grid.SetColWidths(col, 30);
@@ -280,13 +280,13 @@ TEST_F(KeyboardAccessTest, AtStartTheMeasuredColumnsShareTheGridsRoom)
 {
     // The suite's window started without saved widths: the columns meet the grid's width,
     // or the text columns are down to their floor.
-    platform::TStringGrid& grid = *Form->SG;
+    platform::TStringGrid& grid = *Grid(*Form);
     int total = 0;
     for (int col = 0; col < grid.ColCount(); ++col)
         total += grid.ColWidths(col) + grid.GridLineWidth();
     const int room = grid.viewport()->width();
     // At the floor a text column still shows its title whole.
-    Form->SG->PrepareCellCanvas(2, 0);
+    Grid(*Form)->PrepareCellCanvas(2, 0);
     const int title = grid.Canvas().TextWidth(QStringLiteral("Protein Names"));
     EXPECT_GE(grid.ColWidths(2), std::min(title, 300));
     const bool atFloor = grid.ColWidths(2) <= std::max(MinTextColumnWidth, title + 6);

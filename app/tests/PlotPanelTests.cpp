@@ -46,7 +46,7 @@ class PlotPanelTest : public ::testing::Test
     int ListedWithBoth() const
     {
         return static_cast<int>(
-            std::count_if(Form->ItemIndexes().begin(), Form->ItemIndexes().end(), [&](int r) {
+            std::count_if(Form->Listing().Sorted().begin(), Form->Listing().Sorted().end(), [&](int r) {
                 const TDataSet& record = Form->DataSets()[r];
                 return record.Value(dfProteinCopyNumberA) > 0 && record.Value(dfmRNACopyNumberA) > 0;
             }));
@@ -103,15 +103,15 @@ TEST_F(PlotPanelTest, DefaultScatterAndItsStatistics)
 
 TEST_F(PlotPanelTest, HighlightedPointsFollowTheSearch)
 {
-    QTest::keyClicks(Form->Edit1, QStringLiteral("kinase"));
-    ASSERT_LT(Form->ItemIndexes().size(), 5028u);
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("kinase"));
+    ASSERT_LT(Form->Listing().Sorted().size(), 5028u);
     EXPECT_EQ(View()->StrongCount(), ListedWithBoth());
     EXPECT_TRUE(Stats().contains(QStringLiteral("n ") + QString::number(ListedWithBoth())))
         << Stats().toStdString();
-    QTest::keyClick(Form->Edit1, Qt::Key_Backspace);
-    QTest::keyClicks(Form->Edit1, QStringLiteral("zzzzqqq"));
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Backspace);
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("zzzzqqq"));
     EXPECT_EQ(View()->StrongCount(), 0);
-    Form->Edit1->clear();
+    SearchBox(*Form)->clear();
     EXPECT_EQ(View()->StrongCount(), 4309);
 }
 
@@ -123,9 +123,9 @@ TEST_F(PlotPanelTest, ClickOnAPointSelectsItsRecord)
     ASSERT_TRUE(View()->PointOf(record, pos));
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, pos.toPoint());
     EXPECT_EQ(Form->DataPanel().TreeViewTag(), record);
-    const int dataRow = Form->SG->SelectedDataRow();
+    const int dataRow = Grid(*Form)->SelectedDataRow();
     ASSERT_GE(dataRow, 0);
-    EXPECT_EQ(Form->ItemIndexes()[dataRow], record);
+    EXPECT_EQ(Form->Listing().Sorted()[dataRow], record);
     EXPECT_EQ(View()->MarkedRecord(), record);
 }
 
@@ -189,7 +189,7 @@ TEST_F(PlotPanelTest, DraggedRectanglePutsTheIdListOfThePointsInsideInTheSearchB
     const std::set<int> inside = RecordsInside(*View(), static_cast<int>(Form->DataSets().size()), area);
     ASSERT_FALSE(inside.empty());
     Drag(View(), area.topLeft(), area.bottomRight());
-    const QString text = Form->Edit1->text();
+    const QString text = SearchBox(*Form)->text();
     ASSERT_TRUE(text.startsWith(QStringLiteral("id:"))) << text.toStdString();
     std::set<QString> listed;
     for (const QString& id : text.mid(3).split(QLatin1Char(',')))
@@ -206,7 +206,7 @@ TEST_F(PlotPanelTest, DraggedRectangleListsExactlyTheRecordsInside)
     const std::set<int> inside = RecordsInside(*View(), static_cast<int>(Form->DataSets().size()), area);
     ASSERT_FALSE(inside.empty());
     Drag(View(), area.topLeft(), area.bottomRight());
-    const std::set<int> listed(Form->ItemIndexes().begin(), Form->ItemIndexes().end());
+    const std::set<int> listed(Form->Listing().Sorted().begin(), Form->Listing().Sorted().end());
     EXPECT_EQ(listed, inside);
     EXPECT_EQ(View()->StrongCount(), static_cast<int>(inside.size()));
 }

@@ -28,7 +28,7 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
         Action(form, "acAlternatingBg")->trigger();
         Action(form, "ColumnsMenu")->menu()->actions().at(0)->trigger(); // hides "Gene Names"
         QCoreApplication::processEvents();
-        form.SG->SetFieldWidth(dfMolecularWeight, 123);
+        Grid(form)->SetFieldWidth(dfMolecularWeight, 123);
         // Wide enough that the panel's share of the window allows the width asked for.
         form.resize(1200, form.height());
         QCoreApplication::processEvents();
@@ -50,12 +50,12 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
     TForm1 next;
     EXPECT_TRUE(next.ShowAllNames());
     EXPECT_TRUE(Named<QCheckBox>(next, "cbShowAllNames")->isChecked());
-    EXPECT_TRUE(next.SG->Descending());
+    EXPECT_TRUE(Grid(next)->Descending());
     EXPECT_TRUE(Action(next, "acDescending")->isChecked());
     EXPECT_FALSE(next.AlternatingBG());
     EXPECT_FALSE(Action(next, "acPickColor")->isEnabled());
-    EXPECT_EQ(next.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
-    EXPECT_EQ(next.SG->GetFieldWidth(dfMolecularWeight), 123);
+    EXPECT_EQ(Grid(next)->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
+    EXPECT_EQ(Grid(next)->GetFieldWidth(dfMolecularWeight), 123);
     EXPECT_EQ(next.DataPanel().DataPanelDockedWidth(), 280);
     EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
 }
@@ -72,8 +72,8 @@ TEST(WindowSettingsTest, ColumnOrderSurvivesRestarts)
             form.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
             if (start == 0)
-                firstColumns = form.SG->ColumnFields();
-            EXPECT_EQ(form.SG->ColumnFields(), firstColumns);
+                firstColumns = Grid(form)->ColumnFields();
+            EXPECT_EQ(Grid(form)->ColumnFields(), firstColumns);
             form.close();
         }
         const QByteArray written = environment.ReadSettings();
@@ -100,15 +100,15 @@ TEST(WindowSettingsTest, StoredValuesAreCheckedAndDamageIsSurvived)
     TForm1 form;
     EXPECT_TRUE(environment.Dialogs.Errors.isEmpty());
     // Protein Names keeps the place it was stored at.
-    EXPECT_EQ(form.SG->ColumnFields(), (std::vector<std::uint32_t>{0, 5, 4, 3}));
-    EXPECT_EQ(form.SortingField(), dfProteinCopyNumberA);
-    EXPECT_EQ(form.SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
-    EXPECT_EQ(form.SearchSortingField(), dfProteinNames);
+    EXPECT_EQ(Grid(form)->ColumnFields(), (std::vector<std::uint32_t>{0, 5, 4, 3}));
+    EXPECT_EQ(form.Listing().ListAllSortField(), dfProteinCopyNumberA);
+    EXPECT_EQ(Grid(form)->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
+    EXPECT_EQ(form.Listing().SearchSortField(), dfProteinNames);
     EXPECT_EQ(form.DataPanel().DataPanelDockedWidth(), 200);
     EXPECT_TRUE(form.AlternatingBG());
     EXPECT_TRUE(form.ShowAllNames());
-    EXPECT_TRUE(form.DoNotSearchIDs());
-    EXPECT_EQ(form.SG->Font().Size, 12);
+    EXPECT_TRUE(form.Listing().DoNotSearchIDs());
+    EXPECT_EQ(Grid(form)->Font().Size, 12);
     EXPECT_EQ(form.FieldInfos()[dfProteinIDs].URL, "https://example.org/ipi/%s");
 }
 
@@ -117,9 +117,9 @@ TEST(WindowSettingsTest, IndexAsSortFieldKeepsRecordOrder)
     TWindowEnvironment environment;
     environment.WriteSettings("[Main]\nSortingField=0\n");
     TForm1 form;
-    ASSERT_EQ(form.ItemIndexes().size(), 5028u);
+    ASSERT_EQ(form.Listing().Sorted().size(), 5028u);
     for (int i = 0; i < 5028; ++i)
-        ASSERT_EQ(form.ItemIndexes()[i], i);
+        ASSERT_EQ(form.Listing().Sorted()[i], i);
 }
 
 TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
@@ -136,7 +136,7 @@ TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
         EXPECT_EQ(environment.Dialogs.Errors[0],
                   QStringLiteral("File (TavroDataSet.txt) not found in archive."));
         EXPECT_TRUE(form.DataSets().empty());
-        EXPECT_TRUE(form.ItemIndexes().empty());
+        EXPECT_TRUE(form.Listing().Sorted().empty());
         EXPECT_TRUE(form.isVisible());
     }
     RegisterEmbeddedResource(saved);

@@ -72,15 +72,15 @@ QString ResultText(const TForm1& form)
 QString CellText(TForm1& form, int col, int row)
 {
     QString text;
-    form.SG->GetCellText(col, row, text);
+    Grid(form)->GetCellText(col, row, text);
     return text;
 }
 
 void ClickCell(TForm1& form, int col, int row)
 {
-    const platform::TRect rect = form.SG->CellRect(col, row);
+    const platform::TRect rect = Grid(form)->CellRect(col, row);
     const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
-    QTest::mouseClick(form.SG->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(Grid(form)->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 QObject* NamedPart(const QObject& window, const char* name, const QMetaObject& type)

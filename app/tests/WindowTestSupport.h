@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/ListingModel.h"
 #include "app/RecordDetails.h"
+#include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
 #include "controls/kpEdit.h"
+#include "data/Listing.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

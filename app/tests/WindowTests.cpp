@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -75,18 +76,18 @@ class WindowTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(Form);
-        Form->SG->SetDescending(false);
-        Form->SG->FocusCell(1, 1);
+        Grid(*Form)->SetDescending(false);
+        Grid(*Form)->FocusCell(1, 1);
         // Every test starts from the full list and its status text.
-        Form->Edit1->setText(QStringLiteral("kinesin"));
+        SearchBox(*Form)->setText(QStringLiteral("kinesin"));
         QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
     }
 
     // Types into the search box as a user does, after emptying it.
     static void TypeSearch(const QString& text)
     {
-        Form->Edit1->clear();
-        QTest::keyClicks(Form->Edit1, text);
+        SearchBox(*Form)->clear();
+        QTest::keyClicks(SearchBox(*Form), text);
     }
 
     static inline std::unique_ptr<TWindowEnvironment> Environment;
@@ -100,14 +101,14 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
     EXPECT_EQ(StartStatus, QStringLiteral("Showing all 5028 items."));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
     EXPECT_TRUE(Environment->Dialogs.Errors.isEmpty());
-    ASSERT_EQ(Form->ItemIndexes().size(), 5028u);
-    EXPECT_EQ(Form->SG->RowCount(), 5029);
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
-    EXPECT_EQ(Form->SG->FixedCols(), 1);
-    EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
-    for (size_t i = 1; i < Form->ItemIndexes().size(); ++i) {
-        ASSERT_LE(Form->DataSets()[Form->ItemIndexes()[i - 1]].Value(dfProteinCopyNumberA),
-                  Form->DataSets()[Form->ItemIndexes()[i]].Value(dfProteinCopyNumberA));
+    ASSERT_EQ(Form->Listing().Sorted().size(), 5028u);
+    EXPECT_EQ(Grid(*Form)->RowCount(), 5029);
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
+    EXPECT_EQ(Grid(*Form)->FixedCols(), 1);
+    EXPECT_EQ(Grid(*Form)->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
+    for (size_t i = 1; i < Form->Listing().Sorted().size(); ++i) {
+        ASSERT_LE(Form->DataSets()[Form->Listing().Sorted()[i - 1]].Value(dfProteinCopyNumberA),
+                  Form->DataSets()[Form->Listing().Sorted()[i]].Value(dfProteinCopyNumberA));
     }
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
     EXPECT_TRUE(Action(*Form, "acCopyCell")->isEnabled());
@@ -116,7 +117,7 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
     EXPECT_TRUE(Action(*Form, "acAlternatingBg")->isChecked());
     EXPECT_TRUE(Action(*Form, "acAscending")->isChecked());
     EXPECT_FALSE(Action(*Form, "acDescending")->isChecked());
-    EXPECT_EQ(Form->DataPanel().TreeViewTag(), Form->ItemIndexes()[0]);
+    EXPECT_EQ(Form->DataPanel().TreeViewTag(), Form->Listing().Sorted()[0]);
     EXPECT_GT(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
     EXPECT_EQ(CellText(*Form, 0, 0), QStringLiteral("Index"));
     EXPECT_EQ(CellText(*Form, 1, 0), QStringLiteral("Gene Names"));
@@ -125,37 +126,37 @@ TEST_F(WindowTest, StartListsAllRecordsSortedByProteinCopyNumber)
 TEST_F(WindowTest, ANewWindowTakesTypingInTheSearchBox)
 {
     TForm1 window;
-    EXPECT_EQ(window.focusWidget(), window.Edit1);
+    EXPECT_EQ(window.focusWidget(), SearchBox(window));
 }
 
 TEST_F(WindowTest, SearchCountsAndSkipsNeedlessScans)
 {
     TypeSearch(QStringLiteral("GTPase /rho"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("38 items have been found."));
-    EXPECT_EQ(Form->ItemIndexes().size(), 38u);
-    EXPECT_EQ(Form->SG->RowCount(), 39);
-    EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
+    EXPECT_EQ(Form->Listing().Sorted().size(), 38u);
+    EXPECT_EQ(Grid(*Form)->RowCount(), 39);
+    EXPECT_EQ(Grid(*Form)->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
     EXPECT_TRUE(Action(*Form, "acShowAll")->isEnabled());
 
-    const int scans = Form->ScanCount();
-    QTest::keyClick(Form->Edit1, Qt::Key_Space);           // a trailing space
-    Form->Edit1->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
-    Form->Edit1->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
-    EXPECT_EQ(Form->ScanCount(), scans);
+    const QSignalSpy listings(&Form->ListingModel(), &TListingModel::Listed);
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Space);           // a trailing space
+    SearchBox(*Form)->setText(QStringLiteral("GTPASE /RHO "));  // other letter case
+    SearchBox(*Form)->setText(QStringLiteral("GTPase   /rho")); // same key: no new scan either
+    EXPECT_EQ(listings.count(), 0);
     EXPECT_EQ(ResultText(*Form), QStringLiteral("38 items have been found."));
 
     TypeSearch(QStringLiteral("^Lamin$"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("4 items have been found."));
 
     // Ctrl+A selects the whole search text.
-    Form->Edit1->deselect();
-    QTest::keyClick(Form->Edit1, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(Form->Edit1->selectedText(), QStringLiteral("^Lamin$"));
+    SearchBox(*Form)->deselect();
+    QTest::keyClick(SearchBox(*Form), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SearchBox(*Form)->selectedText(), QStringLiteral("^Lamin$"));
 
     QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
-    EXPECT_TRUE(Form->Edit1->text().isEmpty());
+    EXPECT_TRUE(SearchBox(*Form)->text().isEmpty());
     EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
-    EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
+    EXPECT_EQ(Grid(*Form)->SortedField(), static_cast<std::uint32_t>(dfProteinCopyNumberA));
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 }
 
@@ -164,53 +165,53 @@ TEST_F(WindowTest, QueriesWithoutKeywords)
     // A lone "|" has an empty key: the full list stays.
     TypeSearch(QStringLiteral("|"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("Showing all 5028 items."));
-    EXPECT_EQ(Form->ItemIndexes().size(), 5028u);
+    EXPECT_EQ(Form->Listing().Sorted().size(), 5028u);
     EXPECT_FALSE(Action(*Form, "acShowAll")->isEnabled());
 
     // A lone "/" has a key but no keyword: nothing matches.
     TypeSearch(QStringLiteral("/"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
-    EXPECT_TRUE(Form->ItemIndexes().empty());
-    EXPECT_EQ(Form->SG->RowCount(), 2);
+    EXPECT_TRUE(Form->Listing().Sorted().empty());
+    EXPECT_EQ(Grid(*Form)->RowCount(), 2);
     for (QAction* action : {Action(*Form, "acCopyCell"), Action(*Form, "acCopyCol"),
                             Action(*Form, "acCopyRow"), Action(*Form, "acCopyTable")})
         EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(Form->DataPanel().TreeViewTag(), -1);
     EXPECT_EQ(Named<QTreeWidget>(*Form, "TreeView1")->topLevelItemCount(), 0);
-    for (int col = 0; col < Form->SG->ColCount(); ++col)
+    for (int col = 0; col < Grid(*Form)->ColCount(); ++col)
         EXPECT_TRUE(CellText(*Form, col, 1).isEmpty());
 }
 
 TEST_F(WindowTest, DoNotSearchIDsRescansAnActiveSearch)
 {
     // Without a search the option is only stored.
-    const int scans = Form->ScanCount();
+    QSignalSpy listings(&Form->ListingModel(), &TListingModel::Listed);
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
-    EXPECT_FALSE(Form->DoNotSearchIDs());
+    EXPECT_FALSE(Form->Listing().DoNotSearchIDs());
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
-    EXPECT_TRUE(Form->DoNotSearchIDs());
-    EXPECT_EQ(Form->ScanCount(), scans);
+    EXPECT_TRUE(Form->Listing().DoNotSearchIDs());
+    EXPECT_EQ(listings.count(), 0);
 
     TypeSearch(QStringLiteral("P22752"));
     EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
-    const int afterTyping = Form->ScanCount();
+    listings.clear();
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
-    EXPECT_FALSE(Form->DoNotSearchIDs());
-    EXPECT_EQ(Form->ScanCount(), afterTyping + 1);
+    EXPECT_FALSE(Form->Listing().DoNotSearchIDs());
+    EXPECT_EQ(listings.count(), 1);
     EXPECT_EQ(ResultText(*Form), QStringLiteral("1 items has been found."));
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbDoNotSearchIDs"), Qt::LeftButton);
     EXPECT_EQ(ResultText(*Form), QStringLiteral("No items has been found."));
-    EXPECT_TRUE(Form->DoNotSearchIDs());
+    EXPECT_TRUE(Form->Listing().DoNotSearchIDs());
 }
 
 TEST_F(WindowTest, IndexColumnCountsFromTheTopInBothDirections)
 {
-    const int last = Form->SG->RowCount() - 1;
-    const int names = Form->SG->ColumnOfField(dfProteinNames);
+    const int last = Grid(*Form)->RowCount() - 1;
+    const int names = Grid(*Form)->ColumnOfField(dfProteinNames);
     const QString firstName = CellText(*Form, names, 1);
     const QString lastName = CellText(*Form, names, last);
     Action(*Form, "acDescending")->trigger();
-    EXPECT_TRUE(Form->SG->Descending());
+    EXPECT_TRUE(Grid(*Form)->Descending());
     EXPECT_TRUE(Action(*Form, "acDescending")->isChecked());
     EXPECT_FALSE(Action(*Form, "acAscending")->isChecked());
     EXPECT_EQ(CellText(*Form, 0, 1), QStringLiteral("1"));
@@ -226,13 +227,13 @@ TEST_F(WindowTest, IndexColumnCountsFromTheTopInBothDirections)
 TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
 {
     TypeSearch(QStringLiteral("^Lamin$"));
-    ASSERT_EQ(Form->ItemIndexes().size(), 4u);
+    ASSERT_EQ(Form->Listing().Sorted().size(), 4u);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const int genes = Form->SG->ColumnOfField(dfGeneNames);
+    const int genes = Grid(*Form)->ColumnOfField(dfGeneNames);
 
     ClickCell(*Form, genes, 2);
-    EXPECT_EQ(Form->SG->Col(), genes);
-    EXPECT_EQ(Form->SG->Row(), 2);
+    EXPECT_EQ(Grid(*Form)->Col(), genes);
+    EXPECT_EQ(Grid(*Form)->Row(), 2);
     Action(*Form, "acCopyCell")->trigger();
     EXPECT_EQ(clipboard->text(), CellText(*Form, genes, 2));
     EXPECT_FALSE(clipboard->text().contains(QLatin1Char('\t')) ||
@@ -246,7 +247,7 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
 
     Action(*Form, "acCopyRow")->trigger();
     QStringList row;
-    for (int col = 1; col < Form->SG->ColCount(); ++col)
+    for (int col = 1; col < Grid(*Form)->ColCount(); ++col)
         row.append(CellText(*Form, col, 2));
     EXPECT_EQ(clipboard->text(), row.join(QLatin1Char('\t')));
 
@@ -260,7 +261,7 @@ TEST_F(WindowTest, CopyCommandsPutTheGridTexts)
 
     // "Show all names" changes the list cells that are copied.
     QTest::mouseClick(Named<QCheckBox>(*Form, "cbShowAllNames"), Qt::LeftButton);
-    const int record = Form->ItemIndexes()[1];
+    const int record = Form->Listing().Sorted()[1];
     const tArrayOfAnsiString& geneNames = Form->DataSets()[record].TextList(dfGeneNames);
     std::string joined;
     for (const std::string& name : geneNames)
@@ -352,7 +353,7 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
     QMenu* columns = Action(*Form, "ColumnsMenu")->menu();
     columns->actions().at(0)->trigger(); // "Gene Names"
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
     QStringList captions = Captions(columns);
     EXPECT_EQ(captions.mid(0, 8),
               (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Size (aa)", "[x]Mol Weight (kDa)",
@@ -361,24 +362,24 @@ TEST_F(WindowTest, HidingAndShowingAColumn)
 
     columns->actions().at(6)->trigger(); // "Gene Names" again: appended at the right
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17, 4}));
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17, 4}));
     EXPECT_EQ(Captions(columns).at(6), QStringLiteral("[x]Gene Names"));
 
-    Form->SG->MoveColumn(7, 1);
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
+    Grid(*Form)->MoveColumn(7, 1);
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
 }
 
 TEST_F(WindowTest, MovingAColumnReordersTheColumnsMenuAtOnce)
 {
     const QStringList sortBefore = Captions(Action(*Form, "SortByMenu")->menu());
-    Form->SG->MoveColumn(1, 3); // "Gene Names" after "Descriptions"
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4, 1, 11, 30, 17}));
+    Grid(*Form)->MoveColumn(1, 3); // "Gene Names" after "Descriptions"
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 4, 1, 11, 30, 17}));
     EXPECT_EQ(Captions(Action(*Form, "ColumnsMenu")->menu()).mid(0, 3),
               (QStringList{"[x]Protein Names", "[x]Descriptions", "[x]Gene Names"}));
     EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu1")), Captions(Action(*Form, "ColumnsMenu")->menu()));
     EXPECT_EQ(Captions(Action(*Form, "SortByMenu")->menu()), sortBefore);
-    Form->SG->MoveColumn(3, 1);
-    EXPECT_EQ(Form->SG->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
+    Grid(*Form)->MoveColumn(3, 1);
+    EXPECT_EQ(Grid(*Form)->ColumnFields(), (std::vector<std::uint32_t>{0, 4, 3, 5, 1, 11, 30, 17}));
 }
 
 TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
@@ -388,29 +389,30 @@ TEST_F(WindowTest, SortMenuKeepsTheTwoSortFieldsApart)
     ASSERT_GE(uniprot, 0);
     sortBy->actions().at(uniprot)->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->SortingField(), dfUniprot_IDs);
-    EXPECT_EQ(Form->SearchSortingField(), dfProteinNames);
+    EXPECT_EQ(Form->Listing().ListAllSortField(), dfUniprot_IDs);
+    EXPECT_EQ(Form->Listing().SearchSortField(), dfProteinNames);
     EXPECT_TRUE(sortBy->actions().at(uniprot)->isChecked());
 
     TypeSearch(QStringLiteral("kinesin"));
-    EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
+    EXPECT_EQ(Grid(*Form)->SortedField(), static_cast<std::uint32_t>(dfProteinNames));
     QTest::mouseClick(Named<QToolButton>(*Form, "sbShowAll"), Qt::LeftButton);
-    EXPECT_EQ(Form->SG->SortedField(), static_cast<std::uint32_t>(dfUniprot_IDs));
+    EXPECT_EQ(Grid(*Form)->SortedField(), static_cast<std::uint32_t>(dfUniprot_IDs));
 
     const int copies = static_cast<int>(
         Captions(Action(*Form, "SortByMenu")->menu()).indexOf(QStringLiteral("Protein Copy Number")));
     Action(*Form, "SortByMenu")->menu()->actions().at(copies)->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->SortingField(), dfProteinCopyNumberA);
+    EXPECT_EQ(Form->Listing().ListAllSortField(), dfProteinCopyNumberA);
 }
 
 TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
 {
     auto rightClick = [](int row) {
-        const platform::TRect rect = Form->SG->CellRect(1, row);
+        const platform::TRect rect = Grid(*Form)->CellRect(1, row);
         const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, Form->SG->viewport()->mapToGlobal(centre));
-        QCoreApplication::sendEvent(Form->SG->viewport(), &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centre,
+                                Grid(*Form)->viewport()->mapToGlobal(centre));
+        QCoreApplication::sendEvent(Grid(*Form)->viewport(), &event);
         QMenu* opened = nullptr;
         for (QMenu* menu : {Named<QMenu>(*Form, "PopupMenu1"), Named<QMenu>(*Form, "PopupMenu2")}) {
             if (menu->isVisible()) {
@@ -429,17 +431,17 @@ TEST_F(WindowTest, RightClickOpensTheMenuOfTheRow)
 TEST_F(WindowTest, AlternatingRowsAndTheirColour)
 {
     TDrawTextStyle style;
-    Form->SG->GetCellStyle(1, 2, style, 0);
+    Grid(*Form)->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, 16773103);
     style = TDrawTextStyle();
-    Form->SG->GetCellStyle(1, 2, style, platform::gdSelected);
+    Grid(*Form)->GetCellStyle(1, 2, style, platform::gdSelected);
     EXPECT_EQ(style.BackColor, platform::clNone);
 
     Action(*Form, "acAlternatingBg")->trigger();
     EXPECT_FALSE(Form->AlternatingBG());
     EXPECT_FALSE(Action(*Form, "acAlternatingBg")->isChecked());
     EXPECT_FALSE(Action(*Form, "acPickColor")->isEnabled());
-    Form->SG->GetCellStyle(1, 2, style, 0);
+    Grid(*Form)->GetCellStyle(1, 2, style, 0);
     EXPECT_EQ(style.BackColor, platform::clNone);
     EXPECT_EQ(Form->AlternatingBGColor(), 16773103);
 
@@ -459,25 +461,25 @@ TEST_F(WindowTest, AlternatingRowsAndTheirColour)
 
 TEST_F(WindowTest, FontCommandRemeasuresOnlyForANewFont)
 {
-    const platform::TFont before = Form->SG->Font();
-    const int rowHeight = Form->SG->DefaultRowHeight();
+    const platform::TFont before = Grid(*Form)->Font();
+    const int rowHeight = Grid(*Form)->DefaultRowHeight();
     Environment->Dialogs.NextFont = before.ToQFont();
     Action(*Form, "acSetFont")->trigger();
     EXPECT_EQ(Environment->Dialogs.FontLimits, std::make_pair(8, 20));
-    EXPECT_EQ(Form->SG->Font(), before);
-    EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
+    EXPECT_EQ(Grid(*Form)->Font(), before);
+    EXPECT_EQ(Grid(*Form)->DefaultRowHeight(), rowHeight);
 
     QFont bigger = before.ToQFont();
     bigger.setPointSize(20);
     Environment->Dialogs.NextFont = bigger;
     Action(*Form, "acSetFont")->trigger();
-    EXPECT_EQ(Form->SG->Font().Size, 20);
-    EXPECT_GT(Form->SG->DefaultRowHeight(), rowHeight);
+    EXPECT_EQ(Grid(*Form)->Font().Size, 20);
+    EXPECT_GT(Grid(*Form)->DefaultRowHeight(), rowHeight);
 
     Environment->Dialogs.NextFont = before.ToQFont();
     Action(*Form, "acSetFont")->trigger();
-    EXPECT_EQ(Form->SG->Font().Size, before.Size);
-    EXPECT_EQ(Form->SG->DefaultRowHeight(), rowHeight);
+    EXPECT_EQ(Grid(*Form)->Font().Size, before.Size);
+    EXPECT_EQ(Grid(*Form)->DefaultRowHeight(), rowHeight);
 }
 
 TEST_F(WindowTest, HelpAndAboutMessages)
@@ -509,11 +511,11 @@ TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse)
         SetCursorPosSource([centre] { return centre; });
         emit hints->HintChanged();
     };
-    pointAt(Form->Edit1);
+    pointAt(SearchBox(*Form));
     EXPECT_EQ(StatusText(*Form),
               QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
                              "See Help for syntax and examples."));
-    pointAt(Form->SG->viewport());
+    pointAt(Grid(*Form)->viewport());
     EXPECT_TRUE(StatusText(*Form).isEmpty());
     pointAt(Named<QToolButton>(*Form, "sbExit"));
     EXPECT_EQ(StatusText(*Form), QStringLiteral("Quit this program"));

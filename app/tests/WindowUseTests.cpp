@@ -62,19 +62,19 @@ class WindowUseTest : public ::testing::Test
 
 TEST_F(WindowUseTest, ResultCountStaysWhileHintsCome)
 {
-    QTest::keyClicks(FForm->Edit1, QStringLiteral("GTPase /rho"));
+    QTest::keyClicks(SearchBox(*FForm), QStringLiteral("GTPase /rho"));
     EXPECT_EQ(ResultText(*FForm), QStringLiteral("38 items have been found."));
     THintApplication* hints = HintApplication();
     ASSERT_NE(hints, nullptr);
     for (QWidget* widget :
-         {static_cast<QWidget*>(FForm->Edit1), static_cast<QWidget*>(FForm->SG->viewport())}) {
+         {static_cast<QWidget*>(SearchBox(*FForm)), static_cast<QWidget*>(Grid(*FForm)->viewport())}) {
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
         SetCursorPosSource([centre] { return centre; });
         emit hints->HintChanged();
         EXPECT_EQ(ResultText(*FForm), QStringLiteral("38 items have been found."));
     }
     SetCursorPosSource({});
-    ClickCell(*FForm, FForm->SG->ColumnOfField(dfGeneNames), 2);
+    ClickCell(*FForm, Grid(*FForm)->ColumnOfField(dfGeneNames), 2);
     EXPECT_EQ(ResultText(*FForm), QStringLiteral("38 items have been found."));
     EXPECT_FALSE(StatusText(*FForm).isEmpty());
 }
@@ -83,32 +83,32 @@ TEST_F(WindowUseTest, RightClickSelectsTheRowItCopies)
 {
     TForm1& form = *FForm;
     ClickCell(form, 1, 2);
-    const platform::TRect rect = form.SG->CellRect(1, 5);
+    const platform::TRect rect = Grid(form)->CellRect(1, 5);
     const QPoint centre((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
     // Through the window, as the platform delivers it: the press brings the context menu.
     QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      form.SG->viewport()->mapTo(&form, centre));
+                      Grid(form)->viewport()->mapTo(&form, centre));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.SG->Row(), 5);
+    EXPECT_EQ(Grid(form)->Row(), 5);
     auto* popup = Named<QMenu>(form, "PopupMenu2");
     EXPECT_TRUE(popup->isVisible());
     popup->close();
     Action(form, "acCopyRow")->trigger();
     QString row5;
-    for (int col = 1; col < form.SG->ColCount(); ++col)
+    for (int col = 1; col < Grid(form)->ColCount(); ++col)
         row5 += (col > 1 ? QStringLiteral("\t") : QString()) + CellText(form, col, 5);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), row5);
-    EXPECT_EQ(form.DataPanel().TreeViewTag(), form.ItemIndexes()[4]);
+    EXPECT_EQ(form.DataPanel().TreeViewTag(), form.Listing().Sorted()[4]);
 }
 
 TEST_F(WindowUseTest, SortingKeepsTheSelectedRecord)
 {
     TForm1& form = *FForm;
-    const int weight = form.SG->ColumnOfField(dfMolecularWeight);
-    form.SG->SetLeftCol(weight);
+    const int weight = Grid(form)->ColumnOfField(dfMolecularWeight);
+    Grid(form)->SetLeftCol(weight);
     QCoreApplication::processEvents();
     ClickCell(form, weight, 3);
-    const int record = form.ItemIndexes()[2];
+    const int record = form.Listing().Sorted()[2];
     ASSERT_EQ(form.DataPanel().TreeViewTag(), record);
     const std::function<void()> sorts[] = {
         [&] { ClickCell(form, weight, 0); }, // a header click sorts by that column
@@ -118,13 +118,13 @@ TEST_F(WindowUseTest, SortingKeepsTheSelectedRecord)
     for (const auto& sort : sorts) {
         sort();
         QCoreApplication::processEvents();
-        const int dataRow = form.SG->SelectedDataRow();
+        const int dataRow = Grid(form)->SelectedDataRow();
         ASSERT_GE(dataRow, 0);
-        EXPECT_EQ(form.ItemIndexes()[dataRow], record);
+        EXPECT_EQ(form.Listing().Sorted()[dataRow], record);
         EXPECT_EQ(form.DataPanel().TreeViewTag(), record);
-        EXPECT_GE(form.SG->Row(), form.SG->TopRow());
-        EXPECT_LT(form.SG->Row(), form.SG->TopRow() + form.SG->VisibleRowCount());
-        EXPECT_EQ(StatusText(form), CellText(form, form.SG->Col(), form.SG->Row()));
+        EXPECT_GE(Grid(form)->Row(), Grid(form)->TopRow());
+        EXPECT_LT(Grid(form)->Row(), Grid(form)->TopRow() + Grid(form)->VisibleRowCount());
+        EXPECT_EQ(StatusText(form), CellText(form, Grid(form)->Col(), Grid(form)->Row()));
     }
 }
 
@@ -149,20 +149,20 @@ class TPaintCounter : public QObject
 TEST_F(WindowUseTest, TheGridIsRepaintedOnlyWhenTheListingChanges)
 {
     TForm1& form = *FForm;
-    form.Edit1->setFocus();
-    QTest::keyClicks(form.Edit1, QStringLiteral("GTPa"));
+    SearchBox(form)->setFocus();
+    QTest::keyClicks(SearchBox(form), QStringLiteral("GTPa"));
     QCoreApplication::processEvents();
-    const tInt32s found = form.ItemIndexes();
-    TPaintCounter grid(*form.SG->viewport());
+    const tInt32s found = form.Listing().Sorted();
+    TPaintCounter grid(*Grid(form)->viewport());
     for (const char* key : {"s", "e"}) {
-        QTest::keyClicks(form.Edit1, QString::fromLatin1(key));
+        QTest::keyClicks(SearchBox(form), QString::fromLatin1(key));
         QCoreApplication::processEvents();
-        ASSERT_EQ(form.ItemIndexes(), found) << key;
+        ASSERT_EQ(form.Listing().Sorted(), found) << key;
         EXPECT_EQ(grid.Count, 0) << key;
     }
-    QTest::keyClicks(form.Edit1, QStringLiteral(" rho"));
+    QTest::keyClicks(SearchBox(form), QStringLiteral(" rho"));
     QCoreApplication::processEvents();
-    ASSERT_NE(form.ItemIndexes(), found);
+    ASSERT_NE(form.Listing().Sorted(), found);
     EXPECT_GT(grid.Count, 0);
 }
 
@@ -178,8 +178,8 @@ TEST(WindowUseLayoutTest, SearchLabelIsNeverCoveredByTheBox)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         const auto* label = Named<QLabel>(form, "Label1");
-        EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), form.Edit1->x());
-        EXPECT_LT(label->geometry().right(), form.Edit1->x());
+        EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), SearchBox(form)->x());
+        EXPECT_LT(label->geometry().right(), SearchBox(form)->x());
     }
     QApplication::setFont(appFont);
 }
@@ -188,15 +188,15 @@ TEST_F(WindowUseTest, ChoosingTheGridsFontChangesNothing)
 {
     TForm1& form = *FForm;
     const int genes = dfGeneNames;
-    form.SG->SetFieldWidth(genes, 279); // a width the user dragged
-    const platform::TFont before = form.SG->Font();
+    Grid(form)->SetFieldWidth(genes, 279); // a width the user dragged
+    const platform::TFont before = Grid(form)->Font();
     // The real dialog preselects what the grid's font resolves to; OK gives just that.
     QFontDialog preselected(before.ToQFont());
     preselected.setOption(QFontDialog::DontUseNativeDialog);
     FEnvironment.Dialogs.NextFont = preselected.currentFont();
     Action(form, "acSetFont")->trigger();
-    EXPECT_EQ(form.SG->Font().Name, before.Name);
-    EXPECT_EQ(form.SG->GetFieldWidth(genes), 279);
+    EXPECT_EQ(Grid(form)->Font().Name, before.Name);
+    EXPECT_EQ(Grid(form)->GetFieldWidth(genes), 279);
     FForm.reset();
     const QByteArray written = FEnvironment.ReadSettings();
     EXPECT_TRUE(written.contains("Font=" + before.Name.toUtf8() + "\n")) << written.toStdString();
@@ -320,20 +320,20 @@ TEST(WindowUseDarkTest, RowsAndGlyphsStayReadableOnADarkDesktop)
         form.resize(1000, 700);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        const int names = form.SG->ColumnOfField(dfProteinNames);
+        const int names = Grid(form)->ColumnOfField(dfProteinNames);
         auto check = [&](const char* what) {
             SCOPED_TRACE(what);
-            const QImage image = form.SG->viewport()->grab().toImage();
+            const QImage image = Grid(form)->viewport()->grab().toImage();
             for (int row : {1, 2})
-                EXPECT_GE(TextContrast(image, form.SG->CellRect(names, row)), 4.5) << "row " << row;
+                EXPECT_GE(TextContrast(image, Grid(form)->CellRect(names, row)), 4.5) << "row " << row;
         };
         check("the default second row colour");
         // A colour the user picked is kept; the text on it is chosen to read.
         environment.Dialogs.NextColor = QColor(255, 255, 160);
         Action(form, "acPickColor")->trigger();
         EXPECT_EQ(form.AlternatingBGColor(), platform::FromQColor(QColor(255, 255, 160)));
-        const QImage picked = form.SG->viewport()->grab().toImage();
-        const platform::TRect row2 = form.SG->CellRect(names, 2);
+        const QImage picked = Grid(form)->viewport()->grab().toImage();
+        const platform::TRect row2 = Grid(form)->CellRect(names, 2);
         EXPECT_EQ(picked.pixelColor(row2.Left + 1, row2.Top + 1), QColor(255, 255, 160));
         check("a picked light colour");
 

@@ -1,9 +1,12 @@
 #include "data/FieldTerms.h"
 #include "data/IdList.h"
+#include "data/KeywordMatcher.h"
+#include "data/Listing.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 
 #include "data/tests/RealDataSet.h"
+#include "data/tests/ReferenceMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,7 @@ tInt32s Matches(const TSearchTexts& texts, std::u16string_view query, bool doNot
 {
     const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
     EXPECT_EQ(parsed.Error, "") << StrToUtf8(query);
-    return MatchRecords(texts, parsed.Groups, doNotSearchIDs);
+    return MatchKeywordGroups(texts, parsed.Groups, doNotSearchIDs);
 }
 
 TEST(FieldTerms, CountsOverTheShippedDataAgreeWithFilteringTheRecords)
@@ -218,18 +221,15 @@ TEST(FieldTerms, UnreadableTermsAreErrorsThatMatchNothing)
         {u"name:@", "name: no keyword in \"@\" in \"name:@\""},
         {u"a | b length>x | c", "cannot read \"x\" as a number in \"length>x\""},
     };
-    const TSearchTexts texts(RealDataSets());
     for (const auto& c : cases) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(c.query));
         EXPECT_EQ(parsed.Error, c.error) << StrToUtf8(c.query);
         EXPECT_TRUE(parsed.Groups.empty()) << StrToUtf8(c.query);
 
-        TSearchState state;
-        tInt32s items{1, 2, 3};
-        EXPECT_EQ(RunSearch(state, c.query, TSearchMode::IfChanged, texts, true, items),
-                  TSearchOutcome::Rejected);
-        EXPECT_TRUE(items.empty());
-        EXPECT_EQ(state.Error, c.error);
+        TListing listing(RealDataSets());
+        EXPECT_EQ(listing.SetQuery(c.query), TListingOutcome::Rejected);
+        EXPECT_TRUE(listing.Empty());
+        EXPECT_EQ(listing.Error(), c.error);
     }
     EXPECT_EQ(RejectedQueryText("gene: needs a value"), u"Nothing listed: gene: needs a value.");
 }
@@ -255,7 +255,7 @@ TEST(FieldTerms, RecordTestAgreesWithTheQuickSearch)
     for (const char16_t* query :
          {u"kinase /copies:na | gene:actb", u"/name:^histone length<150", u"id:p22752"}) {
         const TParsedQuery parsed = ParseQuery(query);
-        const tInt32s matches = MatchRecords(texts, parsed.Groups, false);
+        const tInt32s matches = MatchKeywordGroups(texts, parsed.Groups, false);
         std::size_t count = 0;
         for (std::size_t r = 0; r < texts.Count(); ++r)
             count += RecordMatches(texts, r, parsed.Groups, false) ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "data/IdList.h"
+#include "data/KeywordMatcher.h"
 
 #include "data/tests/RealDataSet.h"
 
@@ -59,16 +60,7 @@ TEST(FindIdList, ListsEveryCarrierOnceAndKeepsTheEntriesNotFound)
     for (const std::u16string& entry : entries)
         query += entry + u",";
     const TParsedQuery parsed = ParseQuery(NormalizeQuery(query));
-    EXPECT_EQ(result.Matches, MatchRecords(texts, parsed.Groups, true));
-
-    TSearchState state;
-    tInt32s items;
-    const TIdListResult run = RunIdListSearch(state, entries, texts, items);
-    EXPECT_EQ(items, result.Matches);
-    EXPECT_TRUE(state.SearchActive());
-    EXPECT_EQ(RunSearch(state, u"gtpase", TSearchMode::IfChanged, texts, true, items),
-              TSearchOutcome::Matched);
-    EXPECT_EQ(items.size(), 51u);
+    EXPECT_EQ(result.Matches, MatchKeywordGroups(texts, parsed.Groups, true));
 
     EXPECT_EQ(IdListStatusText(FindIdList(texts, {u"P22752"})), u"1 of 1 listed entry found");
     EXPECT_EQ(IdListStatusText(FindIdList(texts, {})), u"0 of 0 listed entries found");

@@ -2,6 +2,7 @@
 
 #include "data/ResultList.h"
 #include "data/tests/RealDataSet.h"
+#include "data/tests/ReferenceMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(KeywordMatcher, AgreesWithTestingRecordByRecord)
     for (const std::u16string& q : queries) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
         for (const bool doNotSearchIDs : {true, false})
-            EXPECT_EQ(MatchRecords(texts, parsed.Groups, doNotSearchIDs),
+            EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, doNotSearchIDs),
                       RecordByRecord(records, parsed.Groups, doNotSearchIDs))
                 << StrToUtf8(q) << (doNotSearchIDs ? "" : " (all fields)");
     }
@@ -92,7 +93,8 @@ TEST(KeywordMatcher, WordConditionsAtTheEdgesOfATextAndAField)
         // Alone (one scan per text) and among many others (the one-pass search).
         for (const std::u16string& q : {one, Joined(alternatives, u" | ") + u" | /zzz " + one}) {
             const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
-            EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), RecordByRecord(records, parsed.Groups, true))
+            EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, true),
+                      RecordByRecord(records, parsed.Groups, true))
                 << StrToUtf8(q);
         }
     }
@@ -117,7 +119,7 @@ TEST(KeywordMatcher, FieldTermsAmongManyTexts)
             for (std::size_t r = 0; r < texts.Count(); ++r)
                 if (RecordMatches(texts, r, parsed.Groups, doNotSearchIDs))
                     expected.push_back(std::int32_t(r));
-            EXPECT_EQ(MatchRecords(texts, parsed.Groups, doNotSearchIDs), expected)
+            EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, doNotSearchIDs), expected)
                 << StrToUtf8(q) << (doNotSearchIDs ? "" : " (all fields)");
         }
     }
@@ -138,8 +140,9 @@ TEST(KeywordMatcher, RecordsTooShortToHoldEveryExcludedText)
     for (const std::u16string& q :
          {Joined(alternatives, u" | "), Joined(alternatives, u" | ") + u" | /abc"}) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(q));
-        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), (tInt32s{0, 2})) << StrToUtf8(q);
-        EXPECT_EQ(MatchRecords(texts, parsed.Groups, true), RecordByRecord(records, parsed.Groups, true))
+        EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, true), (tInt32s{0, 2})) << StrToUtf8(q);
+        EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, true),
+                  RecordByRecord(records, parsed.Groups, true))
             << StrToUtf8(q);
     }
 }

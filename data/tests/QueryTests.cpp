@@ -1,3 +1,4 @@
+#include "data/KeywordMatcher.h"
 #include "data/Query.h"
 #include "data/ResultList.h"
 
@@ -220,7 +221,8 @@ TEST(SearchCounts, HelpExamplesOverTheShippedData)
     };
     for (const auto& c : cases) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(c.query));
-        EXPECT_EQ(MatchRecords(texts, parsed.Groups, c.doNotSearchIDs).size(), c.count) << Utf8(c.query);
+        EXPECT_EQ(MatchKeywordGroups(texts, parsed.Groups, c.doNotSearchIDs).size(), c.count)
+            << Utf8(c.query);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "data/KeywordMatcher.h"
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 
@@ -76,16 +77,16 @@ TEST(SearchTexts, MatchingEqualsTestingEachRecord)
     for (const std::u16string& query : queries) {
         const TKeywordGroups groups = ParseQuery(NormalizeQuery(query)).Groups;
         for (bool doNotSearchIDs : {true, false})
-            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs),
+            EXPECT_EQ(MatchKeywordGroups(texts, groups, doNotSearchIDs),
                       MatchOneByOne(records, groups, doNotSearchIDs))
                 << StrToUtf8(query) << " " << doNotSearchIDs;
     }
     const TKeywordGroups euro = ParseQuery(u"\u20ACuro").Groups;
-    EXPECT_EQ(MatchRecords(texts, euro, true), tInt32s{1});
+    EXPECT_EQ(MatchKeywordGroups(texts, euro, true), tInt32s{1});
     const TKeywordGroups border = ParseQuery(u"b\x02\x02\x02"
                                              u"c")
                                       .Groups;
-    EXPECT_TRUE(MatchRecords(texts, border, true).empty());
+    EXPECT_TRUE(MatchKeywordGroups(texts, border, true).empty());
 }
 
 TEST(SearchTexts, ShippedDataMatchesAsEachRecordAlone)
@@ -95,7 +96,7 @@ TEST(SearchTexts, ShippedDataMatchesAsEachRecordAlone)
     for (const char16_t* query : {u"kinase /protein", u"@rab | ^ras$", u"1", u"-", u"ipi0022"}) {
         const TKeywordGroups groups = ParseQuery(query).Groups;
         for (bool doNotSearchIDs : {true, false})
-            EXPECT_EQ(MatchRecords(texts, groups, doNotSearchIDs),
+            EXPECT_EQ(MatchKeywordGroups(texts, groups, doNotSearchIDs),
                       MatchOneByOne(records, groups, doNotSearchIDs))
                 << StrToUtf8(query);
     }

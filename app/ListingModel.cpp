@@ -1,0 +1,57 @@
+#include "app/ListingModel.h"
+
+#include "data/Listing.h"
+
+TListingModel::TListingModel(const TDataSets& records, QObject* parent)
+    : QObject(parent), FListing(std::make_unique<TListing>(records))
+{
+    setObjectName(QStringLiteral("ListingModel"));
+}
+
+TListingModel::~TListingModel() = default;
+
+void TListingModel::SetQuery(const QString& text, TSearchMode mode)
+{
+    if (FListing->SetQuery(text.toStdU16String(), mode) != TListingOutcome::Same)
+        emit Listed();
+}
+
+void TListingModel::SetIdList(const std::vector<std::u16string>& entries)
+{
+    if (FListing->SetIdList(entries) != TListingOutcome::Same)
+        emit Listed();
+}
+
+void TListingModel::ClearIdList()
+{
+    FListing->ClearIdList();
+}
+
+void TListingModel::SetDoNotSearchIDs(bool value)
+{
+    if (FListing->SetDoNotSearchIDs(value) != TListingOutcome::Same)
+        emit Listed();
+}
+
+void TListingModel::SetSortFields(int listAllField, int searchField)
+{
+    if (FListing->SetSortFields(listAllField, searchField) != TListingOutcome::Same)
+        emit Sorted();
+}
+
+void TListingModel::SetSortField(int field)
+{
+    if (FListing->SetSortField(field) != TListingOutcome::Same)
+        emit Sorted();
+}
+
+void TListingModel::SetDescending(bool value)
+{
+    if (FListing->SetDescending(value) != TListingOutcome::Same)
+        emit Sorted();
+}
+
+void TListingModel::Prepare() const
+{
+    FListing->Prepare();
+}

@@ -1,0 +1,186 @@
+#include "data/Listing.h"
+
+#include "data/KeywordMatcher.h"
+#include "data/Query.h"
+#include "data/ResultList.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
+namespace
+{
+
+std::u16string CountText(const char* before, int count, const char* after)
+{
+    std::u16string text = AnsiToStr(before);
+    text += AnsiToStr(std::to_string(count));
+    text += AnsiToStr(after);
+    return text;
+}
+
+} // namespace
+
+TListing::TListing(const TDataSets& records) : FRecords(records), FSearchTexts(records), FSortKeys(records) {}
+
+TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
+{
+    const bool ifChanged = mode == TSearchMode::IfChanged && FListed;
+    std::u16string queryText = NormalizeQuery(text);
+    if (ifChanged && queryText == FQueryText)
+        return FOutcome = TListingOutcome::Same;
+    FQueryText = std::move(queryText);
+    FListed = true;
+
+    if (FQueryText.empty()) {
+        FQueryKey.clear();
+        FError.clear();
+        SetSequence(FQueryMatches, int(FRecords.size()));
+        return Relist();
+    }
+    TParsedQuery parsed = ParseQuery(FQueryText);
+    if (ifChanged && parsed.Key == FQueryKey)
+        return FOutcome = TListingOutcome::Same;
+    FQueryKey = std::move(parsed.Key);
+    FError = std::move(parsed.Error);
+    if (FError.empty())
+        FQueryMatches = MatchKeywordGroups(FSearchTexts, parsed.Groups, FDoNotSearchIDs);
+    else
+        FQueryMatches.clear();
+    return Relist();
+}
+
+TListingOutcome TListing::SetIdList(const std::vector<std::u16string>& entries)
+{
+    FIdList = FindIdList(FSearchTexts, entries);
+    if (!FListed)
+        return SetQuery(std::u16string(FQueryText), TSearchMode::Forced);
+    return Relist();
+}
+
+void TListing::ClearIdList()
+{
+    FIdList.reset();
+    FListed = false;
+}
+
+TListingOutcome TListing::SetDoNotSearchIDs(bool value)
+{
+    if (value == FDoNotSearchIDs)
+        return FOutcome = TListingOutcome::Same;
+    FDoNotSearchIDs = value;
+    if (FListed && !FQueryText.empty())
+        return SetQuery(std::u16string(FQueryText), TSearchMode::Forced);
+    return FOutcome = TListingOutcome::Same;
+}
+
+TListingOutcome TListing::SetSortFields(int listAllField, int searchField)
+{
+    const int before = SortField();
+    FListAllSortField = listAllField;
+    FSearchSortField = searchField;
+    return SortField() == before ? FOutcome = TListingOutcome::Same : Resort();
+}
+
+TListingOutcome TListing::SetSortField(int field)
+{
+    if (field == SortField())
+        return FOutcome = TListingOutcome::Same;
+    (SearchActive() ? FSearchSortField : FListAllSortField) = field;
+    return Resort();
+}
+
+TListingOutcome TListing::SetDescending(bool value)
+{
+    if (value == FDescending)
+        return FOutcome = TListingOutcome::Same;
+    FDescending = value;
+    return FOutcome = TListingOutcome::New;
+}
+
+int TListing::ShownRowOf(std::int32_t record) const
+{
+    const tInt32s& sorted = Sorted();
+    const auto listed = std::find(sorted.begin(), sorted.end(), record);
+    if (listed == sorted.end())
+        return -1;
+    const std::size_t position = std::size_t(listed - sorted.begin());
+    // The reversal is its own inverse.
+    return int(ListedPosition(position));
+}
+
+tInt32s TListing::Rows() const
+{
+    tInt32s rows = Sorted();
+    if (FDescending)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void TListing::Prepare() const
+{
+    FSearchTexts.Prepare(FDoNotSearchIDs);
+    if (IsTextField(FSearchSortField))
+        FSortKeys.TextRanks(TDataField(FSearchSortField));
+}
+
+TListingOutcome TListing::Relist()
+{
+    if (!FError.empty()) {
+        FMatches.clear();
+        FStatus = RejectedQueryText(FError);
+    } else if (FIdList) {
+        // Both lists are in record order.
+        FMatches.clear();
+        std::set_intersection(FQueryMatches.begin(), FQueryMatches.end(), FIdList->Matches.begin(),
+                              FIdList->Matches.end(), std::back_inserter(FMatches));
+        FStatus = IdListStatusText(*FIdList);
+    } else {
+        FMatches = FQueryMatches;
+        FStatus = FQueryText.empty() ? ShowingAllText(int(FMatches.size())) : FoundItemsText(int(FMatches.size()));
+    }
+    Resort();
+    return FOutcome = FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
+}
+
+TListingOutcome TListing::Resort()
+{
+    FSortPending = true;
+    return FOutcome = TListingOutcome::New;
+}
+
+void TListing::SortIfNeeded() const
+{
+    if (!FSortPending)
+        return;
+    FSortPending = false;
+    FSorted = FMatches;
+    const int field = SortField();
+    const std::size_t count = FSorted.size();
+    // Ranking every record's text pays for many sorts or a long list; a few matches sorted
+    // once cost less collating only their comparisons. Both give the same order.
+    if (IsTextField(field) && !FSortKeys.Prepared(TDataField(field)) &&
+        count * std::size_t(std::bit_width(count)) <= 4 * FRecords.size())
+        SortItemIndexes(FRecords, FSorted, field);
+    else
+        SortItemIndexes(FRecords, FSortKeys, FSorted, field);
+}
+
+std::u16string ShowingAllText(int count)
+{
+    return CountText("Showing all ", count, " items.");
+}
+
+std::u16string FoundItemsText(int count)
+{
+    if (count == 0)
+        return u"No items has been found.";
+    if (count == 1)
+        return u"1 items has been found.";
+    return CountText("", count, " items have been found.");
+}
+
+std::u16string RejectedQueryText(std::string_view error)
+{
+    return u"Nothing listed: " + BytesToStr(error, cpUtf8) + u".";
+}

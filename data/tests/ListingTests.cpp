@@ -1,0 +1,189 @@
+#include "data/Listing.h"
+
+#include "data/ResultList.h"
+#include "data/tests/RealDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+TDataSet Record(std::string name, std::string gene, double copies)
+{
+    TDataSet record;
+    if (!name.empty())
+        record.TextList(dfProteinNames) = {std::move(name)};
+    if (!gene.empty())
+        record.TextList(dfGeneNames) = {std::move(gene)};
+    record.Value(dfProteinCopyNumberA) = copies;
+    return record;
+}
+
+// A query run once, not typed: one without keywords matches nothing, even though its
+// key is the full list's.
+TEST(Listing, AOneShotQueryWithoutKeywordsMatchesNothing)
+{
+    const TDataSets records = {Record("alpha", "", 1), Record("beta", "", 2)};
+    for (const std::u16string text : {u"|", u"\"", u"'", u"\"\"", u" | \"\" | "}) {
+        TListing listing(records);
+        EXPECT_EQ(listing.SetQuery(u""), TListingOutcome::New);
+        EXPECT_EQ(listing.SetQuery(text, TSearchMode::Forced), TListingOutcome::New);
+        EXPECT_TRUE(listing.Empty()) << StrToUtf8(text);
+        EXPECT_EQ(listing.StatusText(), u"No items has been found.");
+    }
+}
+
+TEST(Listing, SkipsRescansForTheSameTextOrKey)
+{
+    const TDataSets records = {Record("alpha beta", "", 1), Record("beta", "", 2), Record("gamma", "", 3)};
+    TListing listing(records);
+    auto run = [&](std::u16string text, TSearchMode mode = TSearchMode::IfChanged) {
+        return listing.SetQuery(text, mode);
+    };
+    EXPECT_EQ(run(u"  "), TListingOutcome::New); // the first query always lists
+    EXPECT_EQ(listing.Matches(), (tInt32s{0, 1, 2}));
+    EXPECT_FALSE(listing.SearchActive());
+    EXPECT_EQ(listing.StatusText(), u"Showing all 3 items.");
+    EXPECT_EQ(run(u""), TListingOutcome::Same);
+
+    // A lone "|" has an empty key, the same as the full list's: only the text is kept.
+    EXPECT_EQ(run(u"|"), TListingOutcome::Same);
+    EXPECT_EQ(listing.QueryText(), u"|");
+    EXPECT_EQ(listing.Matches(), (tInt32s{0, 1, 2}));
+    EXPECT_EQ(listing.StatusText(), u"Showing all 3 items.");
+
+    EXPECT_EQ(run(u"beta"), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{0, 1}));
+    EXPECT_TRUE(listing.SearchActive());
+    EXPECT_EQ(run(u"beta "), TListingOutcome::Same);
+    EXPECT_EQ(run(u"BETA"), TListingOutcome::Same);
+
+    EXPECT_EQ(run(u"alpha beta"), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{0}));
+    EXPECT_EQ(listing.StatusText(), u"1 items has been found.");
+    EXPECT_EQ(run(u"alpha  beta"), TListingOutcome::Same);
+    EXPECT_EQ(run(u"\"alpha beta\""), TListingOutcome::Same);
+    EXPECT_EQ(listing.QueryText(), u"\"alpha beta\"");
+    // Forced: a one-shot query, or an option that changes the matching.
+    EXPECT_EQ(run(listing.QueryText(), TSearchMode::Forced), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{0}));
+
+    EXPECT_EQ(run(u"/"), TListingOutcome::New);
+    EXPECT_TRUE(listing.Empty());
+    EXPECT_EQ(run(u" "), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{0, 1, 2}));
+
+    EXPECT_EQ(run(u"length>x"), TListingOutcome::Rejected);
+    EXPECT_TRUE(listing.Empty());
+    EXPECT_EQ(listing.StatusText(), u"Nothing listed: cannot read \"x\" as a number in \"length>x\".");
+    EXPECT_EQ(run(u"beta"), TListingOutcome::New);
+    EXPECT_TRUE(listing.Error().empty());
+}
+
+TEST(Listing, ShowsTheAscendingOrderOrItsReverse)
+{
+    // Equal copy numbers never compare as equal, so their order reverses too.
+    const TDataSets records = {Record("a", "", 30), Record("b", "", 10), Record("c", "", 20),
+                               Record("d", "", 10), Record("e", "", -1)};
+    TListing listing(records);
+    listing.SetQuery(u"");
+    ASSERT_EQ(listing.SortField(), dfProteinCopyNumberA);
+    const tInt32s ascending = listing.Sorted();
+    EXPECT_EQ(ascending.front(), 4); // missing first
+    EXPECT_EQ(listing.Rows(), ascending);
+
+    EXPECT_EQ(listing.SetDescending(true), TListingOutcome::New);
+    EXPECT_EQ(listing.Sorted(), ascending);
+    const tInt32s rows = listing.Rows();
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), ascending.rbegin()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        EXPECT_EQ(listing.RecordAt(std::size_t(row)), rows[std::size_t(row)]);
+        EXPECT_EQ(listing.ShownRowOf(rows[std::size_t(row)]), row);
+    }
+    listing.SetQuery(u"a | b");
+    EXPECT_EQ(listing.ShownRowOf(2), -1);
+    EXPECT_EQ(listing.SetDescending(true), TListingOutcome::Same);
+}
+
+TEST(Listing, KeepsASortFieldForEachKindOfListing)
+{
+    const TDataSets records = {Record("b", "", 1), Record("a", "", 3), Record("c", "", 2)};
+    TListing listing(records);
+    listing.SetSortFields(dfProteinCopyNumberA, dfProteinNames);
+    listing.SetQuery(u"");
+    EXPECT_EQ(listing.Sorted(), (tInt32s{0, 2, 1}));
+    listing.SetQuery(u"a|b|c");
+    EXPECT_EQ(listing.SortField(), dfProteinNames);
+    EXPECT_EQ(listing.Sorted(), (tInt32s{1, 0, 2}));
+
+    // The user's pick belongs to the kind in force.
+    EXPECT_EQ(listing.SetSortField(dfIndex), TListingOutcome::New);
+    EXPECT_EQ(listing.Sorted(), (tInt32s{0, 1, 2}));
+    EXPECT_EQ(listing.SetSortField(dfIndex), TListingOutcome::Same);
+    EXPECT_EQ(listing.ListAllSortField(), dfProteinCopyNumberA);
+    listing.SetQuery(u"");
+    EXPECT_EQ(listing.SortField(), dfProteinCopyNumberA);
+    EXPECT_EQ(listing.SearchSortField(), dfIndex);
+}
+
+TEST(Listing, AListNarrowsTheQueryAndGoesWhenCleared)
+{
+    const TDataSets records = {Record("kinase one", "Ka", 1), Record("kinase two", "Kb", 2),
+                               Record("actin", "Actb", 3)};
+    TListing listing(records);
+    listing.SetQuery(u"kinase");
+    EXPECT_EQ(listing.SetIdList({u"KB", u"actb", u"nosuch"}), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{1}));
+    EXPECT_EQ(listing.StatusText(), u"2 of 3 listed entries found");
+    ASSERT_NE(listing.IdListResult(), nullptr);
+    EXPECT_EQ(listing.IdListResult()->Unmatched, (std::vector<std::u16string>{u"nosuch"}));
+
+    // The list reads no search text: the option changes nothing while only a list narrows.
+    listing.SetQuery(u"");
+    EXPECT_EQ(listing.Matches(), (tInt32s{1, 2}));
+    EXPECT_TRUE(listing.SearchActive());
+    EXPECT_EQ(listing.SortField(), listing.SearchSortField());
+    EXPECT_EQ(listing.SetDoNotSearchIDs(false), TListingOutcome::Same);
+
+    // Without the list the next query runs even when its text is the last one's.
+    listing.ClearIdList();
+    EXPECT_FALSE(listing.HasIdList());
+    EXPECT_EQ(listing.SetQuery(u""), TListingOutcome::New);
+    EXPECT_EQ(listing.Count(), 3u);
+    EXPECT_EQ(listing.StatusText(), u"Showing all 3 items.");
+}
+
+TEST(Listing, TheIdentifierOptionRerunsAnActiveSearchOnly)
+{
+    TListing listing(RealDataSets());
+    listing.SetQuery(u"");
+    EXPECT_EQ(listing.SetDoNotSearchIDs(false), TListingOutcome::Same);
+    EXPECT_EQ(listing.Count(), RealDataSets().size());
+    listing.SetQuery(u"P22752");
+    EXPECT_EQ(listing.Count(), 1u);
+    EXPECT_EQ(listing.SetDoNotSearchIDs(true), TListingOutcome::New);
+    EXPECT_EQ(listing.Count(), 0u);
+    EXPECT_EQ(listing.StatusText(), u"No items has been found.");
+}
+
+// A few matches are collated directly, many through ranks of every record: the same order.
+TEST(Listing, SortsAFewMatchesAsTheRankedSortDoes)
+{
+    const TDataSets& records = RealDataSets();
+    for (const std::u16string query : {u"@lamin", u"kinase", u""}) {
+        TListing listing(records);
+        listing.SetSortFields(dfProteinNames, dfProteinNames);
+        listing.SetQuery(query);
+        tInt32s expected = listing.Matches();
+        SortItemIndexes(records, expected, dfProteinNames);
+        EXPECT_EQ(listing.Sorted(), expected) << StrToUtf8(query);
+        listing.Prepare();
+        listing.SetQuery(query, TSearchMode::Forced);
+        EXPECT_EQ(listing.Sorted(), expected) << StrToUtf8(query);
+    }
+}
+
+} // namespace
