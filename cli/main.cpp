@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,75 +127,120 @@ TExportFormat ParseFormat(std::string_view text)
     throw EUsageError("unknown format '" + std::string(text) + "' (give tsv, csv or json)");
 }
 
+// One option of the command line, "--name", "--name value" or "--name=value".
+class TOptionArgument
+{
+  public:
+    // argv[index] is the option; Value() may take the next argument and move index past it.
+    TOptionArgument(int& index, int argc, char** argv)
+        : FIndex(index), FArgc(argc), FArgv(argv), FText(argv[index]), FEquals(FText.find('=')),
+          FName(FText.substr(0, FEquals))
+    {
+    }
+
+    const std::string& Text() const { return FText; }
+    const std::string& Name() const { return FName; }
+    std::string Value()
+    {
+        if (FEquals != FText.npos)
+            return FText.substr(FEquals + 1);
+        if (FIndex + 1 >= FArgc)
+            throw EUsageError("option '" + FName + "' needs a value");
+        return FArgv[++FIndex];
+    }
+    void NoValue() const
+    {
+        if (FEquals != FText.npos)
+            throw EUsageError("option '" + FName + "' takes no value");
+    }
+
+  private:
+    int& FIndex;
+    int FArgc;
+    char** FArgv;
+    std::string FText;
+    std::size_t FEquals;
+    std::string FName;
+};
+
+// The options without a value; false for any other name.
+bool ApplySwitch(TOptions& options, const TOptionArgument& option)
+{
+    static constexpr std::pair<const char*, bool TOptions::*> Switches[] = {
+        {"--help", &TOptions::Help},       {"-h", &TOptions::Help},
+        {"--count", &TOptions::CountOnly}, {"-c", &TOptions::CountOnly},
+        {"--ids", &TOptions::SearchIDs},   {"--descending", &TOptions::Descending},
+    };
+    for (const auto& [name, member] : Switches) {
+        if (option.Name() == name) {
+            option.NoValue();
+            options.*member = true;
+            return true;
+        }
+    }
+    if (option.Name() != "--raw")
+        return false;
+    option.NoValue();
+    options.Values = TExportValues::Raw;
+    return true;
+}
+
+void ApplyStatsFields(TOptions& options, std::string_view list)
+{
+    options.StatsFields = ParseFieldList(list);
+    for (TDataField field : options.StatsFields) {
+        if (!IsMeasureField(field))
+            throw EUsageError("field '" + std::string(DataFieldTitles[field]) + "' holds no numbers");
+    }
+}
+
+void ApplyCorrFields(TOptions& options, std::string_view list)
+{
+    const std::size_t comma = list.find(',');
+    if (comma == list.npos || list.find(',', comma + 1) != list.npos)
+        throw EUsageError("option '--corr' needs two fields, X,Y");
+    options.CorrFields = {ParseMeasureField(list.substr(0, comma)),
+                          ParseMeasureField(list.substr(comma + 1))};
+}
+
+// The options that take a value.
+void ApplyValueOption(TOptions& options, TOptionArgument& option)
+{
+    const std::string& name = option.Name();
+    if (name == "--sort") {
+        options.SortField = ParseField(option.Value());
+    } else if (name == "--id-list") {
+        options.IdListFile = option.Value();
+        if (options.IdListFile.empty())
+            throw EUsageError("option '--id-list' needs a file name (or '-')");
+    } else if (name == "--fields") {
+        options.Fields = ParseFieldList(option.Value());
+    } else if (name == "--format") {
+        options.Format = ParseFormat(option.Value());
+    } else if (name == "--stats") {
+        ApplyStatsFields(options, option.Value());
+    } else if (name == "--corr") {
+        ApplyCorrFields(options, option.Value());
+    } else {
+        throw EUsageError("unknown option '" + option.Text() + "'");
+    }
+}
+
 TOptions ParseArguments(int argc, char** argv)
 {
     TOptions options;
     std::vector<std::string> words;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        const std::string_view arg = argv[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            words.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
+            words.emplace_back(arg);
+        } else if (arg == "--") {
             optionsEnded = true;
-            continue;
-        }
-        // "--name value" and "--name=value" for the options that take one.
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        auto value = [&]() -> std::string {
-            if (equals != arg.npos)
-                return arg.substr(equals + 1);
-            if (i + 1 >= argc)
-                throw EUsageError("option '" + name + "' needs a value");
-            return argv[++i];
-        };
-        auto noValue = [&] {
-            if (equals != arg.npos)
-                throw EUsageError("option '" + name + "' takes no value");
-        };
-        if (name == "--help" || name == "-h") {
-            noValue();
-            options.Help = true;
-        } else if (name == "--count" || name == "-c") {
-            noValue();
-            options.CountOnly = true;
-        } else if (name == "--ids") {
-            noValue();
-            options.SearchIDs = true;
-        } else if (name == "--descending") {
-            noValue();
-            options.Descending = true;
-        } else if (name == "--sort") {
-            options.SortField = ParseField(value());
-        } else if (name == "--id-list") {
-            options.IdListFile = value();
-            if (options.IdListFile.empty())
-                throw EUsageError("option '--id-list' needs a file name (or '-')");
-        } else if (name == "--fields") {
-            options.Fields = ParseFieldList(value());
-        } else if (name == "--format") {
-            options.Format = ParseFormat(value());
-        } else if (name == "--raw") {
-            noValue();
-            options.Values = TExportValues::Raw;
-        } else if (name == "--stats") {
-            options.StatsFields = ParseFieldList(value());
-            for (TDataField field : options.StatsFields) {
-                if (!IsMeasureField(field))
-                    throw EUsageError("field '" + std::string(DataFieldTitles[field]) + "' holds no numbers");
-            }
-        } else if (name == "--corr") {
-            const std::string list = value();
-            const std::size_t comma = list.find(',');
-            if (comma == list.npos || list.find(',', comma + 1) != list.npos)
-                throw EUsageError("option '--corr' needs two fields, X,Y");
-            options.CorrFields = {ParseMeasureField(std::string_view(list).substr(0, comma)),
-                                  ParseMeasureField(std::string_view(list).substr(comma + 1))};
         } else {
-            throw EUsageError("unknown option '" + arg + "'");
+            TOptionArgument option(i, argc, argv);
+            if (!ApplySwitch(options, option))
+                ApplyValueOption(options, option);
         }
     }
     for (std::size_t i = 0; i < words.size(); ++i)

@@ -137,7 +137,8 @@ TListingOutcome TListing::Relist()
         FStatus = IdListStatusText(*FIdList);
     } else {
         FMatches = FQueryMatches;
-        FStatus = FQueryText.empty() ? ShowingAllText(int(FMatches.size())) : FoundItemsText(int(FMatches.size()));
+        FStatus =
+            FQueryText.empty() ? ShowingAllText(int(FMatches.size())) : FoundItemsText(int(FMatches.size()));
     }
     Resort();
     return FOutcome = FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
