@@ -63,10 +63,6 @@ void TForm1::FindList(const QString& text)
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
     FListing->SetIdList(ReadIdList(ToU16(text)));
-    QStringList unmatched;
-    for (const std::u16string& entry : Listing().IdListResult()->Unmatched)
-        unmatched.append(FromU16(entry));
-    FIdListBox->ShowResult(FromU16(Listing().StatusText()), unmatched);
 }
 
 void TForm1::ShowAll()

@@ -1,12 +1,15 @@
 #include "app/IdListBox.h"
 
+#include "app/ListingModel.h"
+#include "data/Listing.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TIdListBox::TIdListBox(QWidget* parent) : QDialog(parent)
+TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(parent), FListing(listing)
 {
     setObjectName(QStringLiteral("IdListBox"));
     setWindowTitle(QStringLiteral("Find list"));
@@ -48,11 +51,19 @@ TIdListBox::TIdListBox(QWidget* parent) : QDialog(parent)
     // Find keeps the box open: the list is often corrected and searched again.
     connect(FindButton, &QPushButton::clicked, this, [this] { emit ListSubmitted(ListEdit->toPlainText()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(&FListing, &TListingModel::Listed, this, &TIdListBox::ShowResult);
     resize(360, 420);
 }
 
-void TIdListBox::ShowResult(const QString& status, const QStringList& unmatched)
+void TIdListBox::ShowResult()
 {
-    ListStatus->setText(status);
+    // A typed query that replaced the list leaves its result readable.
+    const TIdListResult* result = FListing.Listing().IdListResult();
+    if (!result)
+        return;
+    ListStatus->setText(QString::fromStdU16String(IdListStatusText(*result)));
+    QStringList unmatched;
+    for (const std::u16string& entry : result->Unmatched)
+        unmatched.append(QString::fromStdU16String(entry));
     UnmatchedEdit->setPlainText(unmatched.join(QLatin1Char('\n')));
 }

@@ -252,7 +252,7 @@ void TForm1::CreateComponents()
 
     FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
 
-    FIdListBox = new TIdListBox(this);
+    FIdListBox = new TIdListBox(this, *FListing);
     connect(FIdListBox, &TIdListBox::ListSubmitted, this, &TForm1::FindList);
 }
 
