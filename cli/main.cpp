@@ -5,6 +5,7 @@
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
 #include "data/Export.h"
+#include "data/FieldNames.h"
 #include "data/FieldTerms.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
@@ -66,20 +67,14 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-// A field by its number (0 to 32) or its title, letter case ignored.
+// A field by its number (0 to 32), its title (letter case ignored) or its alias.
 TDataField ParseField(std::string_view text)
 {
-    const std::string_view name = Trimmed(text);
-    if (!name.empty() && name.size() <= 2 && name.find_first_not_of("0123456789") == name.npos) {
-        const int number = std::stoi(std::string(name));
-        if (IsValidField(number))
-            return TDataField(number);
-    }
-    for (int field = 0; field < DataFieldCount; ++field)
-        if (EqualsIgnoringAsciiCase(name, DataFieldTitles[field]))
-            return TDataField(field);
-    throw EUsageError("unknown field '" + std::string(text) +
-                      "' (give a number from 0 to 32 or a title; see --help)");
+    TDataField field{};
+    std::string error;
+    if (!FindFieldByName(text, field, error))
+        throw EUsageError(error);
+    return field;
 }
 
 // A field that has one number per record, for the statistics.
@@ -263,8 +258,8 @@ void PrintHelp(std::ostream& out)
         << "      --sort FIELD   sort by FIELD (default: Protein Names for a search,\n"
         << "                     Protein Copy Number when all records are listed)\n"
         << "      --descending   list in descending order (the Index column still counts up)\n"
-        << "      --fields LIST  the columns to print, comma-separated field numbers or titles,\n"
-        << "                     or \"all\" for every field\n"
+        << "      --fields LIST  the columns to print, comma-separated field numbers, titles\n"
+        << "                     or aliases, or \"all\" for every field\n"
         << "      --format FMT   tsv (the default), csv (RFC 4180: CRLF, quoted where needed)\n"
         << "                     or json (an array of objects keyed by field title, always\n"
         << "                     with raw values); UTF-8\n"
@@ -281,9 +276,25 @@ void PrintHelp(std::ostream& out)
         << "                     list further; the entries no record carries go to standard error\n"
         << "  -h, --help         show this help and exit\n"
         << "\n"
-        << "Fields:\n";
-    for (int field = 0; field < DataFieldCount; ++field)
-        out << "  " << (field < 10 ? " " : "") << field << "  " << DataFieldTitles[field] << '\n';
+        << "Fields, named by number, title or alias (as in --sort halflife). The study\n"
+        << "measured each quantity in an experiment and a replicate and gives their average;\n"
+        << "the aliases name the averages, the last column says which field is which\n"
+        << "(\"refseq\" and \"id\" search several fields and name none here):\n";
+    for (int field = 0; field < DataFieldCount; ++field) {
+        const std::string_view alias = FieldAlias(TDataField(field));
+        const std::string_view role = FieldRoleText(TDataField(field));
+        std::string line = std::string(field < 10 ? "   " : "  ") + std::to_string(field) + "  ";
+        line += DataFieldTitles[field];
+        if (!alias.empty() || !role.empty()) {
+            line.resize(29, ' ');
+            line += alias;
+        }
+        if (!role.empty()) {
+            line.resize(44, ' ');
+            line += role;
+        }
+        out << line << '\n';
+    }
     out << "\nThe query language:\n";
     for (const char* line : SearchHelpLines)
         out << (*line ? "  " : "") << line << '\n';

@@ -88,6 +88,21 @@ check(corr 0 2 "^n\tpearson log10\tspearman\n4309\t0.62[0-9]*\t0.60[0-9]*\n$" "^
 check(corr-needs-two 2 0 "^$" "'--corr' needs two fields" ARGS --corr "Protein Copy Number")
 check(stats-of-text 2 0 "^$" "'Gene Names' holds no numbers" ARGS --stats "Gene Names")
 check(missing-value 2 0 "^$" "'--sort' needs a value" ARGS --sort)
+# The query language's aliases name fields too; "refseq" and "id" stand for several.
+check(alias-sort 0 5 "^Gene Names\tProtein Half Life\nLmnb1\t114\\.2\nLmna\t89\\.5\n" "^$"
+      ARGS --sort halflife --descending --fields " Gene ,HALFLIFE" @lamin)
+check(alias-fields 0 2 "^Gene Names\tProtein Copy Number\tProtein Half Life\nRab3d\t1725\\.6\t2272\\.1\n$" "^$"
+      ARGS --fields gene,copies,halflife Rab3d)
+check(alias-stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\nProtein Half Life\t5028\t47.905\t[0-9.]+\t0.49\t5763.7\nmRNA Half Life\t4658\t9.925\t" "^$"
+      ARGS --stats halflife,mrnahalflife)
+check(alias-corr 0 2 "^n\tpearson log10\tspearman\n4309\t0.62[0-9]*\t0.60[0-9]*\n$" "^$"
+      ARGS --corr copies,mrna "")
+check(alias-of-several 2 0 "^$" "alias 'refseq' stands for several fields \\(7 RefSeq Pro IDs, 8 RefSeq mRNA IDs\\)"
+      ARGS --fields gene,refseq Rab3d)
+check(unknown-name 2 0 "^$" "unknown field 'halflive': give a number from 0 to 32, a title or one of the aliases gene, .*, halflife,"
+      ARGS --sort halflive Rab3d)
+check(alias-of-text 2 0 "^$" "'gene' holds no numbers" ARGS --corr gene,copies)
+check(help-fields 0 - "\n  31  Protein Half Life      halflife       as 20, else mean of 18 and 19\n" "^$" ARGS --help)
 
 # Field terms and identifier lists.
 check(field-term 0 1 "^1\n$" "^$" ARGS --count uniprot:P22752)
