@@ -125,16 +125,9 @@ std::string_view WithoutVersion(std::string_view entry)
     return entry.substr(0, end - 1);
 }
 
-double RecordNumber(const TDataSet& record, TDataField field)
-{
-    if (field == dfProteinLength)
-        return record.ProteinLength > 0 ? double(record.ProteinLength) : -1.0;
-    return record.Value(field);
-}
-
 bool NumberHolds(const TFieldTerm& term, double value)
 {
-    const bool missing = value < 0;
+    const bool missing = IsMissing(value);
     switch (term.Operator) {
     case TTermOperator::AnyOf:
         return std::any_of(term.Values.begin(), term.Values.end(), [&](const TTermValue& v) {
@@ -366,7 +359,7 @@ bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size
     case TTermKind::Keyword:
         return KeywordHolds(term, texts, record);
     case TTermKind::Number:
-        return NumberHolds(term, RecordNumber(texts.Record(record), term.Alias->Fields.front()));
+        return NumberHolds(term, MeasureValue(texts.Record(record), term.Alias->Fields.front()));
     }
     return false;
 }

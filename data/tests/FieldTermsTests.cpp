@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -169,6 +170,27 @@ TEST(FieldTerms, CountsOverTheShippedDataAgreeWithFilteringTheRecords)
     EXPECT_EQ(Matches(texts, u"uniprot:P22752").size(), 1u);
     EXPECT_EQ(Matches(texts, u"translation:NA").size(), 781u);
     EXPECT_GT(Matches(texts, u"gene:H3.2").size(), 0u);
+}
+
+// Missing is IsMissing's rule, as everywhere else: NaN and any number below zero, and a length of 0.
+TEST(FieldTerms, MissingNumbersAreTheRecordsOwnRule)
+{
+    TDataSets records(4);
+    const double translations[] = {-1.0, std::nan(""), 0.0, 5.0};
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        records[r].Value(dfTranslationRateA) = translations[r];
+        records[r].ProteinLength = std::uint16_t(r * 10);
+    }
+    const TSearchTexts texts(records);
+    const struct {
+        std::u16string query;
+        tInt32s matches;
+    } cases[] = {
+        {u"translation:NA", {0, 1}},     {u"/translation:NA", {2, 3}}, {u"translation>=0", {2, 3}},
+        {u"translation:-1..10", {2, 3}}, {u"length:NA", {0}},          {u"length<=10", {1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches(texts, c.query), c.matches) << StrToUtf8(c.query);
 }
 
 TEST(FieldTerms, TermsParseIntoKeywordsWithTheirTerm)
