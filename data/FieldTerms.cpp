@@ -1,6 +1,5 @@
 #include "data/FieldTerms.h"
 
-#include "data/Query.h"
 #include "data/SearchTexts.h"
 
 #include "text/kpBasic.h"
@@ -204,26 +203,11 @@ bool EntriesHold(const TFieldTerm& term, const TDataSet& record)
     return true;
 }
 
-// The field's part of the names-only search text: the texts of the fields are led by code 2.
-std::u16string_view FieldText(std::u16string_view searchText, TDataField field)
-{
-    const auto position = std::find(NameFields.begin(), NameFields.end(), field) - NameFields.begin();
-    std::size_t start = 0;
-    for (std::ptrdiff_t i = 0; i <= position; ++i) {
-        start = searchText.find(u'\x02', start);
-        if (start == searchText.npos)
-            return {};
-        ++start;
-    }
-    const std::size_t end = searchText.find(u'\x02', start);
-    return searchText.substr(start, end == searchText.npos ? searchText.npos : end - start);
-}
-
 bool KeywordHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size_t record)
 {
     const TDataField field = term.Alias->Fields.front();
     const bool empty = texts.Record(record).TextList(field).empty();
-    const std::u16string_view text = FieldText(texts.Text(record, true), field);
+    const std::u16string_view text = texts.FieldText(record, field);
     for (const TTermValue& value : term.Values) {
         if (value.Missing ? empty : FindWord(value.Word, text, value.WordStart, value.WordEnd, 1) >= 1)
             return true;

@@ -54,9 +54,8 @@ constexpr std::span<const TDataField> SearchedFields(bool doNotSearchIDs)
                           : std::span<const TDataField>(AllTextFields);
 }
 
-// The lower-cased text a record is searched in: per searched field (SearchedFields) a
-// code 2, then its values separated by code 3.
-// A search over all records reads these texts from TSearchTexts.
+// The lower-cased text a record is searched in, laid out by AppendSearchBytes
+// (SearchTexts.h). A search over all records reads these texts from TSearchTexts.
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
 
 // For keywords without field terms; a field term never holds here (see the overload of

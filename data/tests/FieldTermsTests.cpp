@@ -193,6 +193,34 @@ TEST(FieldTerms, MissingNumbersAreTheRecordsOwnRule)
         EXPECT_EQ(Matches(texts, c.query), c.matches) << StrToUtf8(c.query);
 }
 
+// A keyword term reads its own field: the word in the fields beside it does not count.
+// The field is lowered as the search lowers it, ASCII letters only.
+TEST(FieldTerms, KeywordTermsSearchTheirOwnFieldOnly)
+{
+    TDataSets records(4);
+    records[0].TextList(dfProteinNames) = {"Lamin"};
+    records[0].TextList(dfGeneNames) = {"Kinase"};
+    records[0].TextList(dfProteinDescs) = {"kinase"};
+    records[1].TextList(dfProteinNames) = {"Kinase A", "B"};
+    records[2].TextList(dfProteinNames) = {"\xC4rger"}; // Windows-1252 A with diaeresis
+    records[2].TextList(dfGeneNames) = {"Lamin"};
+    records[2].TextList(dfProteinDescs) = {"lamin-like"};
+    records[3].TextList(dfProteinIDs) = {"kinase"};
+    records[3].TextList(dfUniprot_IDs) = {"lamin"};
+    const TSearchTexts texts(records);
+    const struct {
+        std::u16string query;
+        tInt32s matches;
+    } cases[] = {
+        {u"name:KINASE", {1}}, {u"name:lamin", {0}},     {u"desc:lamin", {2}},      {u"desc:^kinase$", {0}},
+        {u"name:@b", {1}},     {u"name:a$", {1}},        {u"name:\u00C4rger", {2}}, {u"name:\u00E4rger", {}},
+        {u"desc:NA", {1, 3}},  {u"/name:NA", {0, 1, 2}},
+    };
+    for (const auto& c : cases)
+        for (const bool doNotSearchIDs : {true, false})
+            EXPECT_EQ(Matches(texts, c.query, doNotSearchIDs), c.matches) << StrToUtf8(c.query);
+}
+
 TEST(FieldTerms, TermsParseIntoKeywordsWithTheirTerm)
 {
     const TParsedQuery q = ParseQuery(u"gtpase /length<100 | name: @lamin");
