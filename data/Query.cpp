@@ -193,24 +193,6 @@ std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
     return AnsiToStr(bytes);
 }
 
-bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)
-{
-    for (const TKeywords& group : query) {
-        bool holds = true;
-        for (const TKeyword& keyword : group) {
-            const bool found = !keyword.Term &&
-                               FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1) >= 1;
-            if (found == keyword.Excluded) {
-                holds = false;
-                break;
-            }
-        }
-        if (holds)
-            return true;
-    }
-    return false;
-}
-
 const std::array<const char*, 21> SearchHelpLines = {
     "Search is by keywords and only items that contain all keywords match and will be shown.",
     "Matching is exact and case-insensitive. Use \"@\", \"^\", or \"$\" for whole word search.",

@@ -1,6 +1,7 @@
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 
+#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
 
 #include <gtest/gtest.h>
