@@ -90,7 +90,7 @@ double MeanOfReplicates(double r1, double r2, double r3)
     double sum = 0.0;
     int count = 0;
     for (double r : {r1, r2, r3}) {
-        if (r >= 0.0) {
+        if (!IsMissing(r)) {
             sum += r;
             ++count;
         }

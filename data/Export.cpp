@@ -20,7 +20,7 @@ void AppendUtf8(std::string& out, std::string_view ansi)
 
 void AppendRawNumber(std::string& out, double value)
 {
-    if (value < 0)
+    if (IsMissing(value))
         return;
     // The longest shortest fixed form, that of the smallest subnormal, is "0." and 324 digits.
     char buffer[400];
@@ -159,7 +159,7 @@ void AppendJsonValue(std::string& out, const TDataSet& record, TDataField field,
             }
         }
         out += ']';
-    } else if (IsNumberField(field) && record.Value(field) < 0) {
+    } else if (IsNumberField(field) && IsMissing(record.Value(field))) {
         out += "null";
     } else {
         AppendRawField(out, record, field, row);

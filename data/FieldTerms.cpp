@@ -1,6 +1,5 @@
 #include "data/FieldTerms.h"
 
-#include "data/Query.h"
 #include "data/SearchTexts.h"
 
 #include "text/kpBasic.h"
@@ -125,16 +124,9 @@ std::string_view WithoutVersion(std::string_view entry)
     return entry.substr(0, end - 1);
 }
 
-double RecordNumber(const TDataSet& record, TDataField field)
-{
-    if (field == dfProteinLength)
-        return record.ProteinLength > 0 ? double(record.ProteinLength) : -1.0;
-    return record.Value(field);
-}
-
 bool NumberHolds(const TFieldTerm& term, double value)
 {
-    const bool missing = value < 0;
+    const bool missing = IsMissing(value);
     switch (term.Operator) {
     case TTermOperator::AnyOf:
         return std::any_of(term.Values.begin(), term.Values.end(), [&](const TTermValue& v) {
@@ -211,26 +203,11 @@ bool EntriesHold(const TFieldTerm& term, const TDataSet& record)
     return true;
 }
 
-// The field's part of the names-only search text: the texts of the fields are led by code 2.
-std::u16string_view FieldText(std::u16string_view searchText, TDataField field)
-{
-    const auto position = std::find(NameFields.begin(), NameFields.end(), field) - NameFields.begin();
-    std::size_t start = 0;
-    for (std::ptrdiff_t i = 0; i <= position; ++i) {
-        start = searchText.find(u'\x02', start);
-        if (start == searchText.npos)
-            return {};
-        ++start;
-    }
-    const std::size_t end = searchText.find(u'\x02', start);
-    return searchText.substr(start, end == searchText.npos ? searchText.npos : end - start);
-}
-
 bool KeywordHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size_t record)
 {
     const TDataField field = term.Alias->Fields.front();
     const bool empty = texts.Record(record).TextList(field).empty();
-    const std::u16string_view text = FieldText(texts.Text(record, true), field);
+    const std::u16string_view text = texts.FieldText(record, field);
     for (const TTermValue& value : term.Values) {
         if (value.Missing ? empty : FindWord(value.Word, text, value.WordStart, value.WordEnd, 1) >= 1)
             return true;
@@ -365,8 +342,13 @@ bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size
         return EntriesHold(term, texts.Record(record));
     case TTermKind::Keyword:
         return KeywordHolds(term, texts, record);
-    case TTermKind::Number:
-        return NumberHolds(term, RecordNumber(texts.Record(record), term.Alias->Fields.front()));
+    case TTermKind::Number: {
+        // A number field's measure is its value, read here without MeasureValue's call (it is
+        // not inline), which a search would pay per record and term; the length needs its rule.
+        const TDataField field = term.Alias->Fields.front();
+        const TDataSet& data = texts.Record(record);
+        return NumberHolds(term, IsNumberField(field) ? data.Value(field) : MeasureValue(data, field));
+    }
     }
     return false;
 }

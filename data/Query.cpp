@@ -1,5 +1,6 @@
 #include "data/Query.h"
 
+#include "data/SearchTexts.h"
 #include "text/kpBasic.h"
 
 namespace
@@ -184,38 +185,12 @@ TParsedQuery ParseQuery(std::u16string_view queryText)
 
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs)
 {
-    std::u16string target;
-    auto appendField = [&](TDataField field) {
-        target += u'\x02';
-        const tArrayOfAnsiString& values = record.TextList(field);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                target += u'\x03';
-            AppendAnsi(target, values[i]);
-        }
-    };
-    for (TDataField field : SearchedFields(doNotSearchIDs))
-        appendField(field);
-    LowerAsciiInPlace(target);
-    return target;
-}
-
-bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)
-{
-    for (const TKeywords& group : query) {
-        bool holds = true;
-        for (const TKeyword& keyword : group) {
-            const bool found = !keyword.Term &&
-                               FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1) >= 1;
-            if (found == keyword.Excluded) {
-                holds = false;
-                break;
-            }
-        }
-        if (holds)
-            return true;
-    }
-    return false;
+    std::string bytes;
+    AppendSearchBytes(record, doNotSearchIDs, bytes);
+    // Lowered before decoding, as TSearchTexts does: the code page decodes no byte from
+    // 0x80 up to an ASCII letter, so the order makes no difference.
+    LowerAsciiInPlace(std::span(bytes));
+    return AnsiToStr(bytes);
 }
 
 const std::array<const char*, 21> SearchHelpLines = {

@@ -54,14 +54,9 @@ constexpr std::span<const TDataField> SearchedFields(bool doNotSearchIDs)
                           : std::span<const TDataField>(AllTextFields);
 }
 
-// The lower-cased text a record is searched in: per searched field (SearchedFields) a
-// code 2, then its values separated by code 3.
-// A search over all records reads these texts from TSearchTexts.
+// The lower-cased text a record is searched in, laid out by AppendSearchBytes
+// (SearchTexts.h). A search over all records reads these texts from TSearchTexts.
 std::u16string SearchText(const TDataSet& record, bool doNotSearchIDs);
-
-// For keywords without field terms; a field term never holds here (see the overload of
-// ResultList.h, which has the record).
-bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query);
 
 // The description of the query language shown by the help command, one entry per line.
 extern const std::array<const char*, 21> SearchHelpLines;

@@ -3,6 +3,7 @@
 #include "data/Query.h"
 #include "text/kpBasic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #if defined(__SSE2__)
@@ -13,35 +14,22 @@
 namespace
 {
 
-// The length AppendRecordBytes adds, so the whole buffer is allocated once.
-std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
+// A field's values with a code 3 between each two, as AppendSearchBytes writes them.
+std::size_t ValuesLength(const tArrayOfAnsiString& values)
 {
-    auto fieldLength = [&](TDataField field) {
-        const tArrayOfAnsiString& values = record.TextList(field);
-        std::size_t length = 1 + (values.empty() ? 0 : values.size() - 1);
-        for (const std::string& value : values)
-            length += value.size();
-        return length;
-    };
-    std::size_t length = 0;
-    for (TDataField field : SearchedFields(doNotSearchIDs))
-        length += fieldLength(field);
+    std::size_t length = values.empty() ? 0 : values.size() - 1;
+    for (const std::string& value : values)
+        length += value.size();
     return length;
 }
 
-void AppendRecordBytes(const TDataSet& record, bool doNotSearchIDs, std::string& target)
+// The length AppendSearchBytes adds, so the whole buffer is allocated once.
+std::size_t SearchedLength(const TDataSet& record, bool doNotSearchIDs)
 {
-    auto appendField = [&](TDataField field) {
-        target += '\x02';
-        const tArrayOfAnsiString& values = record.TextList(field);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                target += '\x03';
-            target += values[i];
-        }
-    };
+    std::size_t length = 0;
     for (TDataField field : SearchedFields(doNotSearchIDs))
-        appendField(field);
+        length += 1 + ValuesLength(record.TextList(field));
+    return length;
 }
 
 // LowerAsciiInPlace over the whole buffer, 16 bytes at a time: a loop a byte at a time
@@ -126,6 +114,19 @@ TEncoding EncodeKeyword(std::u16string_view keyword, std::string& bytes)
 
 } // namespace
 
+void AppendSearchBytes(const TDataSet& record, bool doNotSearchIDs, std::string& target)
+{
+    for (TDataField field : SearchedFields(doNotSearchIDs)) {
+        target += '\x02';
+        const tArrayOfAnsiString& values = record.TextList(field);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                target += '\x03';
+            target += values[i];
+        }
+    }
+}
+
 const TSearchTexts::TScope& TSearchTexts::Scope(bool doNotSearchIDs) const
 {
     TScope& scope = FScopes[doNotSearchIDs ? 1 : 0];
@@ -139,7 +140,7 @@ const TSearchTexts::TScope& TSearchTexts::Scope(bool doNotSearchIDs) const
         scope.Bytes.reserve(total);
         for (const TDataSet& record : FDataSets) {
             scope.Starts.push_back(scope.Bytes.size());
-            AppendRecordBytes(record, doNotSearchIDs, scope.Bytes);
+            AppendSearchBytes(record, doNotSearchIDs, scope.Bytes);
         }
         LowerAsciiBytes(std::span(scope.Bytes));
         scope.Starts.push_back(scope.Bytes.size());
@@ -170,6 +171,23 @@ std::string_view TSearchTexts::Bytes(std::size_t record, bool doNotSearchIDs) co
     const TScope& scope = Scope(doNotSearchIDs);
     const std::size_t start = scope.Starts[record];
     return std::string_view(scope.Bytes).substr(start, scope.Starts[record + 1] - start);
+}
+
+std::u16string_view TSearchTexts::FieldText(std::size_t record, TDataField field) const
+{
+    // Where the field starts follows from the lengths of the fields before it, which
+    // the record has at hand: no scan of the text for its codes.
+    const bool names = std::find(NameFields.begin(), NameFields.end(), field) != NameFields.end();
+    const TDataSet& data = FDataSets[record];
+    std::size_t start = 0;
+    for (TDataField searched : SearchedFields(names)) {
+        const std::size_t length = ValuesLength(data.TextList(searched));
+        ++start; // its code 2
+        if (searched == field)
+            return Text(record, names).substr(start, length);
+        start += length;
+    }
+    return {};
 }
 
 bool TSearchTexts::MarkRecordsContaining(std::u16string_view keyword, bool doNotSearchIDs,

@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+// The layout of a record's search text, kept here alone: per searched field
+// (SearchedFields) a code 2, then the field's values separated by code 3. Appended to
+// target as the record holds it, in its code page and not yet lowered.
+void AppendSearchBytes(const TDataSet& record, bool doNotSearchIDs, std::string& target);
+
 // The search texts (see SearchText) of all records, for both choices of doNotSearchIDs.
 // Records never change once loaded, so each set of texts is built once, on first use,
 // instead of for every record of every search. Borrows the records: construct it beside
@@ -25,6 +30,10 @@ class TSearchTexts
     std::u16string_view Text(std::size_t record, bool doNotSearchIDs) const;
     // The same text as lower-cased Windows-1252 bytes, one per character.
     std::string_view Bytes(std::size_t record, bool doNotSearchIDs) const;
+    // The part of a search text that holds one text field of the record: its values,
+    // lowered as the search lowers them, separated by code 3. Read from the names-only
+    // text for NameFields, from the full one otherwise; record must be below Count().
+    std::u16string_view FieldText(std::size_t record, TDataField field) const;
 
     // Builds the texts now (for that choice of doNotSearchIDs) instead of in the first search.
     void Prepare(bool doNotSearchIDs) const { Scope(doNotSearchIDs); }

@@ -71,7 +71,7 @@ enum class TValueState { Usable, Missing, NotPositive };
 
 TValueState StateOf(double value, TAxisScale scale)
 {
-    if (!(value >= 0))
+    if (IsMissing(value))
         return TValueState::Missing;
     if (scale == TAxisScale::Log && !(value > 0))
         return TValueState::NotPositive;
@@ -242,13 +242,13 @@ TRank TFieldRanks::RankOf(const TDataSet& record, TDataField field) const
         // where sorting every field would hold up the first record of a large data set.
         for (const TDataSet& other : FDataSets) {
             const double value = MeasureValue(other, field);
-            if (value >= 0)
+            if (!IsMissing(value))
                 values.push_back(value);
         }
         FGathered[field] = true;
     }
     const double value = MeasureValue(record, field);
-    if (!(value >= 0) || values.empty())
+    if (IsMissing(value) || values.empty())
         return {};
     const auto greater = std::count_if(values.begin(), values.end(), [value](double v) { return v > value; });
     return {static_cast<int>(greater) + 1, static_cast<int>(values.size())};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -157,6 +158,7 @@ TEST(RawNumberText, IsTheShortestPlainDecimalThatReadsBack)
         {1e-7, "0.0000001"},
         {0.1 + 0.2, "0.30000000000000004"},
         {-1.0, ""},
+        {std::nan(""), ""}, // missing, as IsMissing has it
     };
     for (const auto& c : cases)
         EXPECT_EQ(RawNumberText(c.value), c.text) << c.text;

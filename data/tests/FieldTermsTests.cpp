@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -172,6 +173,55 @@ TEST(FieldTerms, CountsOverTheShippedDataAgreeWithFilteringTheRecords)
     EXPECT_EQ(Matches(texts, u"uniprot:P22752").size(), 1u);
     EXPECT_EQ(Matches(texts, u"translation:NA").size(), 781u);
     EXPECT_GT(Matches(texts, u"gene:H3.2").size(), 0u);
+}
+
+// Missing is IsMissing's rule, as everywhere else: NaN and any number below zero, and a length of 0.
+TEST(FieldTerms, MissingNumbersAreTheRecordsOwnRule)
+{
+    TDataSets records(4);
+    const double translations[] = {-1.0, std::nan(""), 0.0, 5.0};
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        records[r].Value(dfTranslationRateA) = translations[r];
+        records[r].ProteinLength = std::uint16_t(r * 10);
+    }
+    const TSearchTexts texts(records);
+    const struct {
+        std::u16string query;
+        tInt32s matches;
+    } cases[] = {
+        {u"translation:NA", {0, 1}},     {u"/translation:NA", {2, 3}}, {u"translation>=0", {2, 3}},
+        {u"translation:-1..10", {2, 3}}, {u"length:NA", {0}},          {u"length<=10", {1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches(texts, c.query), c.matches) << StrToUtf8(c.query);
+}
+
+// A keyword term reads its own field: the word in the fields beside it does not count.
+// The field is lowered as the search lowers it, ASCII letters only.
+TEST(FieldTerms, KeywordTermsSearchTheirOwnFieldOnly)
+{
+    TDataSets records(4);
+    records[0].TextList(dfProteinNames) = {"Lamin"};
+    records[0].TextList(dfGeneNames) = {"Kinase"};
+    records[0].TextList(dfProteinDescs) = {"kinase"};
+    records[1].TextList(dfProteinNames) = {"Kinase A", "B"};
+    records[2].TextList(dfProteinNames) = {"\xC4rger"}; // Windows-1252 A with diaeresis
+    records[2].TextList(dfGeneNames) = {"Lamin"};
+    records[2].TextList(dfProteinDescs) = {"lamin-like"};
+    records[3].TextList(dfProteinIDs) = {"kinase"};
+    records[3].TextList(dfUniprot_IDs) = {"lamin"};
+    const TSearchTexts texts(records);
+    const struct {
+        std::u16string query;
+        tInt32s matches;
+    } cases[] = {
+        {u"name:KINASE", {1}}, {u"name:lamin", {0}},     {u"desc:lamin", {2}},      {u"desc:^kinase$", {0}},
+        {u"name:@b", {1}},     {u"name:a$", {1}},        {u"name:\u00C4rger", {2}}, {u"name:\u00E4rger", {}},
+        {u"desc:NA", {1, 3}},  {u"/name:NA", {0, 1, 2}},
+    };
+    for (const auto& c : cases)
+        for (const bool doNotSearchIDs : {true, false})
+            EXPECT_EQ(Matches(texts, c.query, doNotSearchIDs), c.matches) << StrToUtf8(c.query);
 }
 
 TEST(FieldTerms, TermsParseIntoKeywordsWithTheirTerm)

@@ -2,6 +2,7 @@
 #include "data/Query.h"
 #include "data/ResultList.h"
 
+#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
 
 #include <gtest/gtest.h>

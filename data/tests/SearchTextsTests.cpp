@@ -2,6 +2,7 @@
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 
+#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,35 @@ tInt32s MatchOneByOne(const TDataSets& records, const TKeywordGroups& query, boo
     return matches;
 }
 
+// Written apart from the builders: the values decoded, then lowered, joined by code 3.
+std::u16string ExpectedFieldText(const TDataSet& record, TDataField field)
+{
+    const tArrayOfAnsiString& values = record.TextList(field);
+    std::u16string text;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (v > 0)
+            text += u'\x03';
+        for (char16_t c : AnsiToStr(values[v]))
+            text += c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+    return text;
+}
+
+void ExpectFieldTextsOfEachField(const TDataSets& records)
+{
+    const TSearchTexts texts(records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (bool doNotSearchIDs : {true, false}) {
+            std::u16string whole;
+            for (TDataField field : SearchedFields(doNotSearchIDs))
+                whole += u'\x02' + ExpectedFieldText(records[i], field);
+            ASSERT_EQ(SearchText(records[i], doNotSearchIDs), whole) << i;
+        }
+        for (TDataField field : AllTextFields)
+            ASSERT_EQ(texts.FieldText(i, field), ExpectedFieldText(records[i], field)) << i << " " << field;
+    }
+}
+
 TEST(SearchTexts, EqualTheRecordsOwnSearchTexts)
 {
     const TDataSets& records = RealDataSets();
@@ -28,6 +58,18 @@ TEST(SearchTexts, EqualTheRecordsOwnSearchTexts)
     for (bool doNotSearchIDs : {true, false})
         for (std::size_t i = 0; i < records.size(); ++i)
             ASSERT_EQ(texts.Text(i, doNotSearchIDs), SearchText(records[i], doNotSearchIDs)) << i;
+}
+
+// The field texts the keyword terms read, and the whole texts they are parts of.
+TEST(SearchTexts, FieldTextsAreEachFieldsValues)
+{
+    ExpectFieldTextsOfEachField(RealDataSets());
+    TDataSets records(3);
+    records[1].TextList(dfProteinNames) = {"", "A"};
+    records[1].TextList(dfProteinDescs) = {"Desc \xC4", "", ""};
+    records[2].TextList(dfGeneNames) = {"G1", "G2"};
+    records[2].TextList(dfMGI_IDs) = {"MGI:1"};
+    ExpectFieldTextsOfEachField(records);
 }
 
 // Every byte value at every place in a run of 16: the texts are lowered many bytes at a time.
@@ -47,6 +89,7 @@ TEST(SearchTexts, EveryByteIsLoweredAsInTheRecordsOwnText)
     for (bool doNotSearchIDs : {true, false})
         for (std::size_t i = 0; i < records.size(); ++i)
             ASSERT_EQ(texts.Text(i, doNotSearchIDs), SearchText(records[i], doNotSearchIDs)) << i;
+    ExpectFieldTextsOfEachField(records);
 }
 
 TEST(SearchTexts, MatchingEqualsTestingEachRecord)
