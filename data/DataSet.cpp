@@ -78,13 +78,6 @@ std::string DataFieldTitle(int field)
     return IsValidField(field) ? DataFieldTitles[field] : std::string();
 }
 
-double MeasureValue(const TDataSet& record, TDataField field)
-{
-    if (field == dfProteinLength)
-        return record.ProteinLength > 0 ? record.ProteinLength : -1.0;
-    return IsNumberField(field) ? record.Value(field) : -1.0;
-}
-
 double MeanOfReplicates(double r1, double r2, double r3)
 {
     double sum = 0.0;

@@ -96,8 +96,13 @@ struct TDataSet {
 using TDataSets = std::vector<TDataSet>;
 
 // A record's value of a measure field (IsMeasureField); missing (IsMissing) where it has
-// none, a length of 0 included, and for any other field.
-double MeasureValue(const TDataSet& record, TDataField field);
+// none, a length of 0 included, and for any other field. Inline: searches call it per record.
+inline double MeasureValue(const TDataSet& record, TDataField field)
+{
+    if (field == dfProteinLength)
+        return record.ProteinLength > 0 ? record.ProteinLength : -1.0;
+    return IsNumberField(field) ? record.Value(field) : -1.0;
+}
 using TDataFields = std::vector<TDataField>;
 
 // Per-field settings: a stored column width (0 or less: none stored) and the link template.
@@ -124,5 +129,5 @@ inline constexpr TDataField DefaultSearchSortingField = dfProteinNames;
 // Title of a field number; empty for a number outside 0..32.
 std::string DataFieldTitle(int field);
 
-// Average of the present (non-negative) replicates, summed in order 1, 2, 3; -1.0 if none.
+// Average of the present (not missing) replicates, summed in order 1, 2, 3; -1.0 if none.
 double MeanOfReplicates(double r1, double r2, double r3);

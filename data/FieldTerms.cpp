@@ -342,13 +342,8 @@ bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size
         return EntriesHold(term, texts.Record(record));
     case TTermKind::Keyword:
         return KeywordHolds(term, texts, record);
-    case TTermKind::Number: {
-        // A number field's measure is its value, read here without MeasureValue's call (it is
-        // not inline), which a search would pay per record and term; the length needs its rule.
-        const TDataField field = term.Alias->Fields.front();
-        const TDataSet& data = texts.Record(record);
-        return NumberHolds(term, IsNumberField(field) ? data.Value(field) : MeasureValue(data, field));
-    }
+    case TTermKind::Number:
+        return NumberHolds(term, MeasureValue(texts.Record(record), term.Alias->Fields.front()));
     }
     return false;
 }

@@ -53,7 +53,7 @@ std::u16string RecordFieldText(const TDataSet& record, int field, int row, bool 
         return ShownListText(record.TextList(TDataField(field)), showAllNames);
     if (IsNumberField(field)) {
         const double value = record.Value(TDataField(field));
-        return value >= 0.0 ? FloatToStrGrouped(value, 1, separators) : u"";
+        return IsMissing(value) ? u"" : FloatToStrGrouped(value, 1, separators);
     }
     return u"";
 }
@@ -71,7 +71,7 @@ void AppendRecordFieldText(std::string& out, const TDataSet& record, int field, 
             out += StrToUtf8(ShownListText(values, showAllNames));
     } else if (IsNumberField(field)) {
         const double value = record.Value(TDataField(field));
-        if (value >= 0.0)
+        if (!IsMissing(value))
             AppendFloatGrouped(out, value, 1, separators);
     }
 }

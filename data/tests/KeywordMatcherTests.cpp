@@ -1,7 +1,6 @@
 #include "data/KeywordMatcher.h"
 
 #include "data/ResultList.h"
-#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
 #include "data/tests/ReferenceMatch.h"
 

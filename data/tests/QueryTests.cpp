@@ -2,8 +2,8 @@
 #include "data/Query.h"
 #include "data/ResultList.h"
 
-#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
+#include "data/tests/ReferenceMatch.h"
 
 #include <gtest/gtest.h>
 

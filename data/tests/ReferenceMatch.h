@@ -9,6 +9,7 @@
 #include "text/kpBasic.h"
 
 #include <cstddef>
+#include <string_view>
 
 // Whether a keyword or field term is found in a record (before Excluded is applied).
 inline bool KeywordFound(const TKeyword& keyword, const TSearchTexts& searchTexts, std::size_t record,
@@ -28,6 +29,26 @@ inline bool RecordMatches(const TSearchTexts& searchTexts, std::size_t record, c
         bool holds = true;
         for (std::size_t k = 0; k < group.size() && holds; ++k)
             holds = KeywordFound(group[k], searchTexts, record, doNotSearchIDs) != group[k].Excluded;
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
+// One search text built on its own (SearchText), for keywords without field terms; a
+// field term never holds here (see the overload above, which has the record).
+inline bool RecordMatches(std::u16string_view searchText, const TKeywordGroups& query)
+{
+    for (const TKeywords& group : query) {
+        bool holds = true;
+        for (const TKeyword& keyword : group) {
+            const bool found = !keyword.Term &&
+                               FindWord(keyword.Text, searchText, keyword.WordStart, keyword.WordEnd, 1) >= 1;
+            if (found == keyword.Excluded) {
+                holds = false;
+                break;
+            }
+        }
         if (holds)
             return true;
     }

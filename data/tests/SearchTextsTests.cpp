@@ -2,8 +2,8 @@
 #include "data/ResultList.h"
 #include "data/SearchTexts.h"
 
-#include "data/tests/MatchHelpers.h"
 #include "data/tests/RealDataSet.h"
+#include "data/tests/ReferenceMatch.h"
 
 #include <gtest/gtest.h>
 
