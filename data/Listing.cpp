@@ -77,6 +77,8 @@ TListingOutcome TListing::SetDoNotSearchIDs(bool value)
 TListingOutcome TListing::SetSortFields(int listAllField, int searchField)
 {
     const int before = SortField();
+    if ((SearchActive() ? searchField : listAllField) != before)
+        SortIfNeeded();
     FListAllSortField = listAllField;
     FSearchSortField = searchField;
     return SortField() == before ? FOutcome = TListingOutcome::Same : Resort();
@@ -86,6 +88,7 @@ TListingOutcome TListing::SetSortField(int field)
 {
     if (field == SortField())
         return FOutcome = TListingOutcome::Same;
+    SortIfNeeded();
     (SearchActive() ? FSearchSortField : FListAllSortField) = field;
     return Resort();
 }
@@ -140,12 +143,16 @@ TListingOutcome TListing::Relist()
         FStatus =
             FQueryText.empty() ? ShowingAllText(int(FMatches.size())) : FoundItemsText(int(FMatches.size()));
     }
-    Resort();
+    // A new listing is sorted from record order.
+    FSorted = FMatches;
+    FSortPending = true;
     return FOutcome = FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
 }
 
 TListingOutcome TListing::Resort()
 {
+    // The order shown is sorted again, as it stands: the sort is not stable, so records
+    // that compare alike keep the order the earlier sort left them in.
     FSortPending = true;
     return FOutcome = TListingOutcome::New;
 }
@@ -155,7 +162,6 @@ void TListing::SortIfNeeded() const
     if (!FSortPending)
         return;
     FSortPending = false;
-    FSorted = FMatches;
     const int field = SortField();
     const std::size_t count = FSorted.size();
     // Ranking every record's text pays for many sorts or a long list; a few matches sorted

@@ -50,7 +50,9 @@ class TListing
     TListingOutcome SetDoNotSearchIDs(bool value);
 
     // --- How it is sorted ---------------------------------------------------------------
-    // The fields a full listing and a search sort by; the one in force sorts at once.
+    // A new listing is sorted from record order; another sort field sorts the order shown
+    // again, so ties keep the order the earlier field left (the sort is not stable).
+    // The fields a full listing and a search sort by.
     TListingOutcome SetSortFields(int listAllField, int searchField);
     // The field of the kind in force (a full listing or a search).
     TListingOutcome SetSortField(int field);

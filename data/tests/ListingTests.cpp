@@ -119,8 +119,11 @@ TEST(Listing, KeepsASortFieldForEachKindOfListing)
     EXPECT_EQ(listing.SortField(), dfProteinNames);
     EXPECT_EQ(listing.Sorted(), (tInt32s{1, 0, 2}));
 
-    // The user's pick belongs to the kind in force.
+    // The user's pick belongs to the kind in force; the Index sorts nothing, so the order
+    // shown stays, and a new listing by it stays in record order.
     EXPECT_EQ(listing.SetSortField(dfIndex), TListingOutcome::New);
+    EXPECT_EQ(listing.Sorted(), (tInt32s{1, 0, 2}));
+    listing.SetQuery(u"a|b|c", TSearchMode::Forced);
     EXPECT_EQ(listing.Sorted(), (tInt32s{0, 1, 2}));
     EXPECT_EQ(listing.SetSortField(dfIndex), TListingOutcome::Same);
     EXPECT_EQ(listing.ListAllSortField(), dfProteinCopyNumberA);
@@ -167,6 +170,27 @@ TEST(Listing, TheIdentifierOptionRerunsAnActiveSearchOnly)
     EXPECT_EQ(listing.SetDoNotSearchIDs(true), TListingOutcome::New);
     EXPECT_EQ(listing.Count(), 0u);
     EXPECT_EQ(listing.StatusText(), u"No items has been found.");
+}
+
+// The sort is not stable: another field sorts the order shown, so ties keep the order the
+// field before left them in, as a grid sorted by clicking one header after another does.
+TEST(Listing, AnotherSortFieldSortsTheOrderShown)
+{
+    const TDataSets& records = RealDataSets();
+    TListing listing(records);
+    listing.SetSortFields(dfProteinCopyNumberA, dfProteinNames);
+    listing.SetQuery(u"kinase");
+    tInt32s expected = listing.Sorted();
+    listing.SetSortField(dfProteinLength);
+    SortItemIndexes(records, expected, dfProteinLength);
+    EXPECT_EQ(listing.Sorted(), expected);
+
+    // A new listing starts from record order again.
+    listing.SetQuery(u"kinase", TSearchMode::Forced);
+    tInt32s fresh = listing.Matches();
+    SortItemIndexes(records, fresh, dfProteinLength);
+    EXPECT_EQ(listing.Sorted(), fresh);
+    EXPECT_NE(fresh, expected); // the shipped data has tied lengths among the kinases
 }
 
 // A few matches are collated directly, many through ranks of every record: the same order.
