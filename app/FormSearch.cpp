@@ -11,6 +11,7 @@
 #include "data/FieldText.h"
 #include "data/IdList.h"
 #include "data/Listing.h"
+#include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,9 +61,18 @@ void TForm1::acFindListExecute()
 
 void TForm1::FindList(const QString& text)
 {
+    std::vector<std::u16string> entries;
+    try {
+        entries = ReadIdList(ToU16(text));
+    } catch (const EIdListTooLong& error) {
+        QString message = QString::fromUtf8(error.what());
+        message[0] = message[0].toUpper();
+        platform::Dialogs().ShowError(this, QStringLiteral("Find list"), message + QLatin1Char('.'));
+        return;
+    }
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
-    FListing->SetIdList(ReadIdList(ToU16(text)));
+    FListing->SetIdList(entries);
 }
 
 void TForm1::ShowAll()

@@ -15,12 +15,15 @@
 
 #include "text/kpBasic.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -367,23 +370,59 @@ void TuneAllocator()
 #endif
 }
 
-// The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped).
+// The bytes of a list, at most IdListMaxBytes of them; "-" is standard input.
+std::string ReadListBytes(const std::string& path)
+{
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the list '" + path + "': " + std::strerror(errno));
+    std::string bytes;
+    std::string failure;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failure = "cannot read the list '" + path + "': " + std::strerror(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        // Checked before appending: /dev/zero or a huge sparse file ends here, not in memory.
+        if (bytes.size() + std::size_t(got) > IdListMaxBytes) {
+            failure = "the list '" + path + "' is longer than 64 MiB";
+            break;
+        }
+        bytes.append(buffer, std::size_t(got));
+    }
+    if (!standardInput)
+        close(fd);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    return bytes;
+}
+
+// The list file's text as UTF-8 (a UTF-8 byte-order mark is dropped, a NUL separates
+// entries like a line break).
 std::u16string ReadListFile(const std::string& path)
 {
-    std::string bytes;
-    if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            throw std::runtime_error("cannot open the list '" + path + "'");
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
-            throw std::runtime_error("cannot read the list '" + path + "'");
-    }
+    std::string bytes = ReadListBytes(path);
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.erase(0, 3);
+    std::replace(bytes.begin(), bytes.end(), '\0', '\n');
     return BytesToStr(bytes, cpUtf8);
+}
+
+// Standard output flushed, or the failure to write it said.
+int FinishOutput()
+{
+    std::cout.flush();
+    if (std::cout)
+        return 0;
+    std::cerr << ToolName << ": cannot write the output\n";
+    return 1;
 }
 
 } // namespace
@@ -402,7 +441,7 @@ int main(int argc, char** argv)
     }
     if (options.Help) {
         PrintHelp(std::cout);
-        return 0;
+        return FinishOutput();
     }
 
     try {
@@ -424,13 +463,16 @@ int main(int argc, char** argv)
         }
         if (!options.IdListFile.empty()) {
             listing.SetIdList(ReadIdList(ReadListFile(options.IdListFile)));
+            // One write: standard error is unbuffered, and a long list misses many entries.
+            std::string unmatched;
             for (const std::u16string& entry : listing.IdListResult()->Unmatched)
-                std::cerr << StrToUtf8(entry) << '\n';
+                unmatched += StrToUtf8(entry) + '\n';
+            std::cerr << unmatched;
         }
 
         if (options.CountOnly) {
             std::cout << listing.Count() << '\n';
-            return 0;
+            return FinishOutput();
         }
         if (!options.StatsFields.empty() || !options.CorrFields.empty()) {
             if (!options.StatsFields.empty())
@@ -442,14 +484,9 @@ int main(int argc, char** argv)
             listing.SetDescending(options.Descending);
             PrintList(std::cout, listing, options);
         }
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << ToolName << ": cannot write the output\n";
-            return 1;
-        }
+        return FinishOutput();
     } catch (const std::exception& e) {
         std::cerr << ToolName << ": " << e.what() << '\n';
         return 1;
     }
-    return 0;
 }

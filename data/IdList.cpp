@@ -34,6 +34,8 @@ TFieldTerm IdTerm(const std::vector<std::u16string>& entries)
 
 std::vector<std::u16string> ReadIdList(std::u16string_view text)
 {
+    if (text.size() > IdListMaxChars)
+        throw EIdListTooLong("the list is longer than 64 MiB");
     std::vector<std::u16string> entries;
     std::unordered_set<std::u16string> seen;
     std::size_t i = 0;
@@ -50,8 +52,11 @@ std::vector<std::u16string> ReadIdList(std::u16string_view text)
             continue;
         std::u16string key(entry);
         LowerAsciiInPlace(key);
-        if (seen.insert(std::move(key)).second)
-            entries.emplace_back(entry);
+        if (!seen.insert(std::move(key)).second)
+            continue;
+        if (entries.size() == IdListMaxEntries)
+            throw EIdListTooLong("the list holds more than 1,000,000 entries");
+        entries.emplace_back(entry);
     }
     return entries;
 }

@@ -123,6 +123,24 @@ execute_process(COMMAND "${TOOL}" --count --id-list -
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "4\n" OR NOT err STREQUAL "nosuch\nalso-missing\n")
   string(APPEND failures "\n  id-list-stdin: status ${rc}, stdout '${out}', stderr '${err}'")
 endif()
+# A NUL separates entries; a folder, an endless or an oversized list is refused.
+execute_process(COMMAND sh -c "printf 'Actb\\n\\0Rab3d\\n' | \"$0\" --count --id-list -" "${TOOL}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "2\n" OR NOT err STREQUAL "")
+  string(APPEND failures "\n  id-list-nul: status ${rc}, stdout '${out}', stderr '${err}'")
+endif()
+check(id-list-folder 1 0 "^$" "^tavro-query: cannot read the list '.*': Is a directory\n$"
+      ARGS --count --id-list "${CMAKE_CURRENT_BINARY_DIR}")
+check(id-list-endless 1 0 "^$" "^tavro-query: the list '/dev/zero' is longer than 64 MiB\n$"
+      ARGS --count --id-list /dev/zero)
+
+# Output that cannot be written is a failure, whatever was asked for.
+foreach(args "--count;kinase" "--help" "kinase")
+  execute_process(COMMAND "${TOOL}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot write the output")
+    string(APPEND failures "\n  full-disk ${args}: status ${rc}, stderr '${err}'")
+  endif()
+endforeach()
 
 if(failures)
   message(FATAL_ERROR "tavro-query checks failed:${failures}")

@@ -40,6 +40,18 @@ TEST(ReadIdList, CutsAtEverySeparatorAndKeepsEachEntryOnce)
         EXPECT_EQ(Utf8(ReadIdList(c.text)), c.entries) << StrToUtf8(c.text);
 }
 
+TEST(ReadIdList, RefusesAListPastItsBounds)
+{
+    std::u16string entries;
+    for (std::size_t i = 0; i < IdListMaxEntries; ++i)
+        entries += AnsiToStr(std::to_string(i)) + u'\n';
+    entries += u"1\n2\n"; // entries given again count once
+    EXPECT_EQ(ReadIdList(entries).size(), IdListMaxEntries);
+    entries += u"one-more";
+    EXPECT_THROW(ReadIdList(entries), EIdListTooLong);
+    EXPECT_THROW(ReadIdList(std::u16string(IdListMaxChars + 1, u' ')), EIdListTooLong);
+}
+
 TEST(FindIdList, ListsEveryCarrierOnceAndKeepsTheEntriesNotFound)
 {
     const TDataSets& records = RealDataSets();
