@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PlotScale.h"
 #include "app/PlotSettings.h"
 #include "data/DataSet.h"
 #include "data/Statistics.h"
@@ -79,9 +80,6 @@ class TPlotView : public QWidget
     // The frame of the plot inside the axes' labels, measured when the size or font changes.
     QRectF PlotRect() const;
     QRectF MeasurePlotRect() const;
-    double ScreenX(double shown) const;
-    double ScreenY(double shown) const;
-    double ShownX(double screenX) const;
     void DrawBackdrop(QPainter& painter, TPlotDrawing drawing) const;
     void DrawForeground(QPainter& painter, TPlotDrawing drawing) const;
     void DrawAxes(QPainter& painter) const;
@@ -101,13 +99,15 @@ class TPlotView : public QWidget
     std::vector<double> FShownY;
     std::vector<QPointF> FScreen;
     std::vector<int> FIndexOfRecord; // record -> index into FRecords, -1 for not drawn
-    double FMinX = 0, FMaxX = 1, FMinY = 0, FMaxY = 1;
+    TAxisSpan FSpanX, FSpanY;
     QRectF FArea;
+    TPlotMap FMap; // the spans over FArea
 
     std::vector<std::uint8_t> FIsListed; // per record
     std::vector<int> FStrong;            // indexes into FRecords of the listed ones
 
-    // The histogram's bins over FMinX..FMaxX.
+    // The histogram's bins over FSpanX.
+    THistogramBins FBins;
     std::vector<int> FBinsAll;
     std::vector<int> FBinsListed;
 

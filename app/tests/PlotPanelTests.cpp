@@ -80,10 +80,8 @@ TEST_F(PlotPanelTest, DefaultScatterAndItsStatistics)
 {
     const TPlotAxes& axes = View()->Axes();
     EXPECT_EQ(axes.Kind, TPlotKind::Scatter);
-    EXPECT_EQ(axes.X, dfProteinCopyNumberA);
-    EXPECT_EQ(axes.Y, dfmRNACopyNumberA);
-    EXPECT_EQ(axes.XScale, TAxisScale::Log);
-    EXPECT_EQ(axes.YScale, TAxisScale::Log);
+    EXPECT_EQ(axes.X(), (TPlotAxis{dfProteinCopyNumberA, TAxisScale::Log}));
+    EXPECT_EQ(axes.ScatterY, (TPlotAxis{dfmRNACopyNumberA, TAxisScale::Log}));
     EXPECT_EQ(View()->DrawnCount(), 4309);
     EXPECT_EQ(View()->StrongCount(), 4309);
     const QString stats = Stats();
@@ -96,8 +94,7 @@ TEST_F(PlotPanelTest, DefaultScatterAndItsStatistics)
     // The histogram of the half-lives on log bins.
     Named<QComboBox>(*Form, "PlotKind")->setCurrentIndex(1);
     EXPECT_EQ(View()->Axes().Kind, TPlotKind::Histogram);
-    EXPECT_EQ(View()->Axes().X, dfProteinHalfLifeA);
-    EXPECT_EQ(View()->Axes().XScale, TAxisScale::Log);
+    EXPECT_EQ(View()->Axes().X(), (TPlotAxis{dfProteinHalfLifeA, TAxisScale::Log}));
     EXPECT_TRUE(Stats().startsWith(QStringLiteral("Protein Half Life: n 5,028"))) << Stats().toStdString();
 }
 
