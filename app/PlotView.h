@@ -39,7 +39,6 @@ class TPlotView : public QWidget
     void SetListed(const tInt32s& itemIndexes);
     // The record the data panel shows; -1 for none.
     void SetMarkedRecord(int record);
-    int MarkedRecord() const { return FMarked; }
 
     // The record whose point is nearest to pos within a few pixels; -1 for none. A histogram
     // has no points.
@@ -49,9 +48,6 @@ class TPlotView : public QWidget
     std::vector<int> RecordsIn(const QRectF& rect) const;
     // Where a record's point is drawn; false when it has none.
     bool PointOf(int record, QPointF& pos) const;
-    // The number of records drawn and of those drawn strongly.
-    int DrawnCount() const { return static_cast<int>(FRecords.size()); }
-    int StrongCount() const { return static_cast<int>(FStrong.size()); }
     // "Gene: X title value unit, Y title value unit".
     QString PointText(int record) const;
 
