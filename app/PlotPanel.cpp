@@ -2,6 +2,7 @@
 
 #include "app/PlotPanel.h"
 
+#include "app/PlotScale.h"
 #include "app/PlotView.h"
 #include "data/IdListQuery.h"
 #include "data/Listing.h"
@@ -17,23 +18,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace
 {
-
-QString Number(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("–");
-    const double size = std::fabs(value);
-    const int digits = size >= 100 ? 0 : size >= 1 ? 2 : 3;
-    return QString::fromStdU16String(FloatToStrGrouped(value, digits, UserNumberSeparators()));
-}
 
 QString Count(std::size_t count)
 {
@@ -49,8 +40,8 @@ QString Title(TDataField field)
 QString SummaryLine(TDataField field, const TSummary& summary)
 {
     return QStringLiteral("%1: n %2 · median %3 · geometric mean %4 · min %5 · max %6")
-        .arg(Title(field), Count(summary.N), Number(summary.Median), Number(summary.GeometricMean),
-             Number(summary.Min), Number(summary.Max));
+        .arg(Title(field), Count(summary.N), PlotNumber(summary.Median), PlotNumber(summary.GeometricMean),
+             PlotNumber(summary.Min), PlotNumber(summary.Max));
 }
 
 // "312 records without mRNA Copy Number", "3 records with zero or less Protein Half Life".
@@ -185,18 +176,19 @@ void TPlotPanel::FillFieldBox(QComboBox* box)
 
 void TPlotPanel::ShowSettingsInControls()
 {
-    FFilling = true;
-    const bool scatter = FSettings.Kind == TPlotKind::Scatter;
-    PlotKind->setCurrentIndex(scatter ? 0 : 1);
-    PlotX->setCurrentIndex(
-        PlotX->findData(static_cast<int>(scatter ? FSettings.X : FSettings.HistogramField)));
-    PlotLogX->setChecked((scatter ? FSettings.XScale : FSettings.HistogramScale) == TAxisScale::Log);
-    PlotY->setCurrentIndex(PlotY->findData(static_cast<int>(FSettings.Y)));
-    PlotLogY->setChecked(FSettings.YScale == TAxisScale::Log);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(PlotAgainst), static_cast<QWidget*>(PlotY), static_cast<QWidget*>(PlotLogY)})
-        widget->setVisible(scatter);
-    FFilling = false;
+    {
+        const QScopedValueRollback filling(FFilling, true);
+        const TPlotAxes& axes = FSettings.Axes;
+        const bool scatter = axes.Kind == TPlotKind::Scatter;
+        PlotKind->setCurrentIndex(scatter ? 0 : 1);
+        PlotX->setCurrentIndex(PlotX->findData(static_cast<int>(axes.X().Field)));
+        PlotLogX->setChecked(axes.X().Scale == TAxisScale::Log);
+        PlotY->setCurrentIndex(PlotY->findData(static_cast<int>(axes.ScatterY.Field)));
+        PlotLogY->setChecked(axes.ScatterY.Scale == TAxisScale::Log);
+        for (QWidget* widget : {static_cast<QWidget*>(PlotAgainst), static_cast<QWidget*>(PlotY),
+                                static_cast<QWidget*>(PlotLogY)})
+            widget->setVisible(scatter);
+    }
     ApplyAxes();
 }
 
@@ -206,10 +198,9 @@ void TPlotPanel::FieldChosen(QComboBox* box, QCheckBox* logBox)
         return;
     // A new field starts on its own kind of axis.
     {
-        FFilling = true;
+        const QScopedValueRollback filling(FFilling, true);
         logBox->setChecked(DefaultScale(static_cast<TDataField>(box->currentData().toInt())) ==
                            TAxisScale::Log);
-        FFilling = false;
     }
     ControlsChanged();
 }
@@ -218,41 +209,26 @@ void TPlotPanel::ControlsChanged()
 {
     if (FFilling)
         return;
+    TPlotAxes& axes = FSettings.Axes;
     const TPlotKind kind = PlotKind->currentIndex() == 1 ? TPlotKind::Histogram : TPlotKind::Scatter;
-    if (kind != FSettings.Kind) {
+    if (kind != axes.Kind) {
         // The other kind shows its own fields.
-        FSettings.Kind = kind;
+        axes.Kind = kind;
         ShowSettingsInControls();
         return;
     }
-    const auto x = static_cast<TDataField>(PlotX->currentData().toInt());
-    const TAxisScale xScale = PlotLogX->isChecked() ? TAxisScale::Log : TAxisScale::Linear;
-    if (kind == TPlotKind::Scatter) {
-        FSettings.X = x;
-        FSettings.XScale = xScale;
-        FSettings.Y = static_cast<TDataField>(PlotY->currentData().toInt());
-        FSettings.YScale = PlotLogY->isChecked() ? TAxisScale::Log : TAxisScale::Linear;
-    } else {
-        FSettings.HistogramField = x;
-        FSettings.HistogramScale = xScale;
-    }
+    const auto scaleOf = [](const QCheckBox* logBox) {
+        return logBox->isChecked() ? TAxisScale::Log : TAxisScale::Linear;
+    };
+    axes.X() = {static_cast<TDataField>(PlotX->currentData().toInt()), scaleOf(PlotLogX)};
+    if (kind == TPlotKind::Scatter)
+        axes.ScatterY = {static_cast<TDataField>(PlotY->currentData().toInt()), scaleOf(PlotLogY)};
     ApplyAxes();
 }
 
 void TPlotPanel::ApplyAxes()
 {
-    TPlotAxes axes;
-    axes.Kind = FSettings.Kind;
-    if (axes.Kind == TPlotKind::Scatter) {
-        axes.X = FSettings.X;
-        axes.XScale = FSettings.XScale;
-        axes.Y = FSettings.Y;
-        axes.YScale = FSettings.YScale;
-    } else {
-        axes.X = FSettings.HistogramField;
-        axes.XScale = FSettings.HistogramScale;
-    }
-    PlotView->SetAxes(axes);
+    PlotView->SetAxes(FSettings.Axes);
     FStale = true;
     ResultChanged();
 }
@@ -287,28 +263,29 @@ QString TPlotPanel::StatisticsText() const
 
 void TPlotPanel::UpdateStatistics()
 {
-    const TPlotAxes& axes = PlotView->Axes();
+    const TPlotAxis& across = PlotView->Axes().X();
+    const TPlotAxis& upward = PlotView->Axes().ScatterY;
     QStringList lines;
-    const TFieldValues x = CollectValues(FDataSets, FListing.Sorted(), axes.X, axes.XScale);
-    lines.append(SummaryLine(axes.X, Summarize(x.Values)));
-    if (axes.Kind == TPlotKind::Scatter) {
-        const TFieldValues y = CollectValues(FDataSets, FListing.Sorted(), axes.Y, axes.YScale);
-        lines.append(SummaryLine(axes.Y, Summarize(y.Values)));
-        const TPairedValues pairs =
-            CollectPairs(FDataSets, FListing.Sorted(), axes.X, axes.XScale, axes.Y, axes.YScale);
-        const TCorrelation correlation = Correlate(pairs, axes.XScale, axes.YScale);
-        const bool logX = axes.XScale == TAxisScale::Log;
-        const bool logY = axes.YScale == TAxisScale::Log;
+    const TFieldValues x = CollectValues(FDataSets, FListing.Sorted(), across.Field, across.Scale);
+    lines.append(SummaryLine(across.Field, Summarize(x.Values)));
+    if (PlotView->Axes().Kind == TPlotKind::Scatter) {
+        const TFieldValues y = CollectValues(FDataSets, FListing.Sorted(), upward.Field, upward.Scale);
+        lines.append(SummaryLine(upward.Field, Summarize(y.Values)));
+        const TPairedValues pairs = CollectPairs(FDataSets, FListing.Sorted(), across.Field, across.Scale,
+                                                 upward.Field, upward.Scale);
+        const TCorrelation correlation = Correlate(pairs, across.Scale, upward.Scale);
+        const bool logX = across.Scale == TAxisScale::Log;
+        const bool logY = upward.Scale == TAxisScale::Log;
         const QString of = logX && logY   ? QStringLiteral("of the logs")
                            : logX || logY ? QStringLiteral("of the values as plotted")
                                           : QStringLiteral("of the values");
-        lines.append(
-            QStringLiteral("Pearson r %1 %2 · Spearman ρ %3 · n %4")
-                .arg(of, Number(correlation.Pearson), Number(correlation.Spearman), Count(correlation.N)));
-        AddLeftOut(lines, x.WithoutValue, x.NotPositive, axes.X);
-        AddLeftOut(lines, y.WithoutValue, y.NotPositive, axes.Y);
+        lines.append(QStringLiteral("Pearson r %1 %2 · Spearman ρ %3 · n %4")
+                         .arg(of, PlotNumber(correlation.Pearson), PlotNumber(correlation.Spearman),
+                              Count(correlation.N)));
+        AddLeftOut(lines, x.WithoutValue, x.NotPositive, across.Field);
+        AddLeftOut(lines, y.WithoutValue, y.NotPositive, upward.Field);
     } else {
-        AddLeftOut(lines, x.WithoutValue, x.NotPositive, axes.X);
+        AddLeftOut(lines, x.WithoutValue, x.NotPositive, across.Field);
     }
     PlotStats->setText(lines.join(QLatin1Char('\n')));
 }

@@ -28,15 +28,21 @@ const QString LogHistogram = QStringLiteral("PlotPanel-LogHistogram");
 // Kept far inside the rectangle's integers, as the data panel's rectangle is.
 constexpr int GeometryLimit = 1 << 24;
 
-TDataField ReadField(const platform::TSettingsStore& store, const QString& key, TDataField fallback)
+// The field under fieldKey and whether its axis is logarithmic under logKey.
+void ReadAxis(const platform::TSettingsStore& store, const QString& fieldKey, const QString& logKey,
+              TPlotAxis& axis)
 {
-    const int stored = store.ReadInteger(key, fallback);
-    return IsMeasureField(stored) ? static_cast<TDataField>(stored) : fallback;
+    const int stored = store.ReadInteger(fieldKey, axis.Field);
+    if (IsMeasureField(stored))
+        axis.Field = static_cast<TDataField>(stored);
+    axis.Scale = store.ReadBool(logKey, axis.Scale == TAxisScale::Log) ? TAxisScale::Log : TAxisScale::Linear;
 }
 
-TAxisScale ReadScale(const platform::TSettingsStore& store, const QString& key, TAxisScale fallback)
+void WriteAxis(platform::TSettingsStore& store, const QString& fieldKey, const QString& logKey,
+               const TPlotAxis& axis)
 {
-    return store.ReadBool(key, fallback == TAxisScale::Log) ? TAxisScale::Log : TAxisScale::Linear;
+    store.WriteInteger(fieldKey, axis.Field);
+    store.WriteBool(logKey, axis.Scale == TAxisScale::Log);
 }
 
 } // namespace
@@ -52,15 +58,13 @@ void ReadPlotSettings(const platform::TSettingsStore& store, TPlotSettings& valu
     values.FloatRect =
         QRect(bound(Key::Left, values.FloatRect.left()), bound(Key::Top, values.FloatRect.top()),
               bound(Key::Width, values.FloatRect.width()), bound(Key::Height, values.FloatRect.height()));
-    const int kind = store.ReadInteger(Key::Kind, static_cast<int>(values.Kind));
+    TPlotAxes& axes = values.Axes;
+    const int kind = store.ReadInteger(Key::Kind, static_cast<int>(axes.Kind));
     if (kind == static_cast<int>(TPlotKind::Scatter) || kind == static_cast<int>(TPlotKind::Histogram))
-        values.Kind = static_cast<TPlotKind>(kind);
-    values.X = ReadField(store, Key::X, values.X);
-    values.XScale = ReadScale(store, Key::LogX, values.XScale);
-    values.Y = ReadField(store, Key::Y, values.Y);
-    values.YScale = ReadScale(store, Key::LogY, values.YScale);
-    values.HistogramField = ReadField(store, Key::Histogram, values.HistogramField);
-    values.HistogramScale = ReadScale(store, Key::LogHistogram, values.HistogramScale);
+        axes.Kind = static_cast<TPlotKind>(kind);
+    ReadAxis(store, Key::X, Key::LogX, axes.ScatterX);
+    ReadAxis(store, Key::Y, Key::LogY, axes.ScatterY);
+    ReadAxis(store, Key::Histogram, Key::LogHistogram, axes.Histogram);
 }
 
 void WritePlotSettings(platform::TSettingsStore& store, const TPlotSettings& values)
@@ -72,11 +76,8 @@ void WritePlotSettings(platform::TSettingsStore& store, const TPlotSettings& val
     store.WriteInteger(Key::Top, values.FloatRect.top());
     store.WriteInteger(Key::Width, values.FloatRect.width());
     store.WriteInteger(Key::Height, values.FloatRect.height());
-    store.WriteInteger(Key::Kind, static_cast<int>(values.Kind));
-    store.WriteInteger(Key::X, values.X);
-    store.WriteBool(Key::LogX, values.XScale == TAxisScale::Log);
-    store.WriteInteger(Key::Y, values.Y);
-    store.WriteBool(Key::LogY, values.YScale == TAxisScale::Log);
-    store.WriteInteger(Key::Histogram, values.HistogramField);
-    store.WriteBool(Key::LogHistogram, values.HistogramScale == TAxisScale::Log);
+    store.WriteInteger(Key::Kind, static_cast<int>(values.Axes.Kind));
+    WriteAxis(store, Key::X, Key::LogX, values.Axes.ScatterX);
+    WriteAxis(store, Key::Y, Key::LogY, values.Axes.ScatterY);
+    WriteAxis(store, Key::Histogram, Key::LogHistogram, values.Axes.Histogram);
 }

@@ -13,13 +13,25 @@ enum class TPlotKind : std::uint8_t {
     Histogram, // the distribution of one field
 };
 
-// What the plot shows: the scatter's two axes, or the histogram's field on the x axis.
+// A field on an axis and how the axis is scaled.
+struct TPlotAxis {
+    TDataField Field = dfProteinCopyNumberA;
+    TAxisScale Scale = TAxisScale::Log;
+    friend bool operator==(const TPlotAxis&, const TPlotAxis&) = default;
+};
+
+// What the plot shows: a scatter of two fields or the histogram of one. Each kind keeps its
+// own fields, so that switching back shows what it showed before.
 struct TPlotAxes {
     TPlotKind Kind = TPlotKind::Scatter;
-    TDataField X = dfProteinCopyNumberA;
-    TAxisScale XScale = TAxisScale::Log;
-    TDataField Y = dfmRNACopyNumberA;
-    TAxisScale YScale = TAxisScale::Log;
+    TPlotAxis ScatterX{dfProteinCopyNumberA, TAxisScale::Log};
+    TPlotAxis ScatterY{dfmRNACopyNumberA, TAxisScale::Log};
+    TPlotAxis Histogram{dfProteinHalfLifeA, TAxisScale::Log};
+
+    // The axis across: the scatter's x axis or the histogram's field. Only a scatter has a
+    // field upwards (ScatterY); a histogram counts records there.
+    TPlotAxis& X() { return Kind == TPlotKind::Scatter ? ScatterX : Histogram; }
+    const TPlotAxis& X() const { return Kind == TPlotKind::Scatter ? ScatterX : Histogram; }
 };
 
 // Where the plot panel floats until it has been placed.
@@ -31,13 +43,7 @@ struct TPlotSettings {
     bool Floating = false;
     bool AtBottom = false; // docked below the grid instead of at the right
     QRect FloatRect = DefaultPlotPanelFloatRect;
-    TPlotKind Kind = TPlotKind::Scatter;
-    TDataField X = dfProteinCopyNumberA;
-    TAxisScale XScale = TAxisScale::Log;
-    TDataField Y = dfmRNACopyNumberA;
-    TAxisScale YScale = TAxisScale::Log;
-    TDataField HistogramField = dfProteinHalfLifeA;
-    TAxisScale HistogramScale = TAxisScale::Log;
+    TPlotAxes Axes;
 };
 
 // A value that is missing or unusable keeps what `values` holds.

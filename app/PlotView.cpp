@@ -24,57 +24,9 @@ constexpr double HitRadius = 6.0;
 // The marked record stands out in any palette.
 const QColor MarkColor(232, 72, 0);
 
-QString Number(double value)
-{
-    const double size = std::fabs(value);
-    const int digits = size >= 100 ? 0 : size >= 1 ? 2 : 3;
-    return QString::fromStdU16String(FloatToStrGrouped(value, digits, UserNumberSeparators()));
-}
-
 QString Title(TDataField field)
 {
     return QString::fromStdString(MeasureTitle(field));
-}
-
-// A decade's label: plain digits from 0.01 to 10,000, a power of ten beyond.
-QString DecadeLabel(int exponent)
-{
-    if (exponent >= -2 && exponent <= 4)
-        return QString::fromStdU16String(
-            FloatToStrGrouped(std::pow(10.0, exponent), std::max(0, -exponent), UserNumberSeparators()));
-    static const char16_t* const superscripts = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
-    QString digits;
-    for (QChar c : QString::number(std::abs(exponent)))
-        digits += QChar(superscripts[c.digitValue()]);
-    return QStringLiteral("10") + (exponent < 0 ? QStringLiteral("⁻") : QString()) + digits;
-}
-
-// Round steps of 1, 2 or 5 times a power of ten, about count of them over the span.
-double NiceStep(double span, int count)
-{
-    const double raw = span / std::max(1, count);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : {1.0, 2.0, 5.0}) {
-        if (raw <= factor * power)
-            return factor * power;
-    }
-    return 10 * power;
-}
-
-// The range of the values with a little room at both ends; a single value gets a unit's room.
-void PaddedRange(const std::vector<double>& values, double& low, double& high)
-{
-    if (values.empty()) {
-        low = 0;
-        high = 1;
-        return;
-    }
-    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
-    low = *minIt;
-    high = *maxIt;
-    const double room = high > low ? (high - low) * 0.03 : 0.5;
-    low -= room;
-    high += room;
 }
 
 QImage Dot(double radius, const QColor& color, qreal ratio)
@@ -117,44 +69,35 @@ void TPlotView::SetAxes(const TPlotAxes& axes)
 
 void TPlotView::RebuildPoints()
 {
+    const bool scatter = FAxes.Kind == TPlotKind::Scatter;
+    const TPlotAxis& across = FAxes.X();
+    const TPlotAxis& upward = FAxes.ScatterY;
     FIndexOfRecord.assign(FDataSets.size(), -1);
     FRecords.clear();
     FShownX.clear();
     FShownY.clear();
     for (int record = 0; record < static_cast<int>(FDataSets.size()); ++record) {
         const TDataSet& data = FDataSets[record];
-        const double x = MeasureValue(data, FAxes.X);
-        const double y = FAxes.Kind == TPlotKind::Scatter ? MeasureValue(data, FAxes.Y) : 1.0;
-        const bool usable = [&] {
-            if (!(x >= 0) || !(y >= 0))
-                return false;
-            if (FAxes.XScale == TAxisScale::Log && !(x > 0))
-                return false;
-            return FAxes.Kind != TPlotKind::Scatter || FAxes.YScale != TAxisScale::Log || y > 0;
-        }();
-        if (!usable)
+        const double x = MeasureValue(data, across.Field);
+        const double y = scatter ? MeasureValue(data, upward.Field) : 0.0;
+        if (!OnAxis(x, across.Scale) || (scatter && !OnAxis(y, upward.Scale)))
             continue;
         FIndexOfRecord[record] = static_cast<int>(FRecords.size());
         FRecords.push_back(record);
-        FShownX.push_back(FAxes.XScale == TAxisScale::Log ? std::log10(x) : x);
-        FShownY.push_back(FAxes.YScale == TAxisScale::Log ? std::log10(y) : y);
+        FShownX.push_back(Shown(x, across.Scale));
+        // A histogram's points sit on its base line: only their x counts.
+        FShownY.push_back(scatter ? Shown(y, upward.Scale) : 0.0);
     }
-    PaddedRange(FShownX, FMinX, FMaxX);
-    PaddedRange(FShownY, FMinY, FMaxY);
-
-    if (FAxes.Kind == TPlotKind::Histogram) {
+    if (scatter) {
+        FSpanX = PaddedSpan(FShownX);
+        FSpanY = PaddedSpan(FShownY);
+        FBinsAll.clear();
+    } else {
         // Bins over the values themselves; the y axis counts records.
-        if (!FShownX.empty()) {
-            const auto [minIt, maxIt] = std::minmax_element(FShownX.begin(), FShownX.end());
-            FMinX = *minIt;
-            FMaxX = *maxIt > *minIt ? *maxIt : *minIt + 1;
-        }
-        FBinsAll.assign(BinCount, 0);
-        for (double x : FShownX)
-            ++FBinsAll[std::clamp(static_cast<int>((x - FMinX) / (FMaxX - FMinX) * BinCount), 0,
-                                  BinCount - 1)];
-        FMinY = 0;
-        FMaxY = std::max(1, *std::max_element(FBinsAll.begin(), FBinsAll.end())) * 1.05;
+        FSpanX = ValueSpan(FShownX);
+        FBins = THistogramBins{FSpanX, BinCount};
+        FBinsAll = FBins.Counts(FShownX);
+        FSpanY = CountSpan(FBinsAll);
     }
     if (FIsListed.size() != FDataSets.size())
         FIsListed.assign(FDataSets.size(), 1);
@@ -182,12 +125,10 @@ void TPlotView::PickListedPoints()
         if (FIsListed[FRecords[i]])
             FStrong.push_back(i);
     }
-    FBinsListed.assign(BinCount, 0);
-    if (FAxes.Kind != TPlotKind::Histogram)
-        return;
-    for (int i : FStrong)
-        ++FBinsListed[std::clamp(static_cast<int>((FShownX[i] - FMinX) / (FMaxX - FMinX) * BinCount), 0,
-                                 BinCount - 1)];
+    if (FAxes.Kind == TPlotKind::Histogram)
+        FBinsListed = FBins.Counts(FShownX, FStrong);
+    else
+        FBinsListed.clear();
 }
 
 void TPlotView::SetMarkedRecord(int record)
@@ -214,30 +155,13 @@ QRectF TPlotView::MeasurePlotRect() const
     return QRectF(left, top, std::max(10.0, width() - left - right), std::max(10.0, height() - top - bottom));
 }
 
-double TPlotView::ScreenX(double shown) const
-{
-    const QRectF area = PlotRect();
-    return area.left() + (shown - FMinX) / (FMaxX - FMinX) * area.width();
-}
-
-double TPlotView::ScreenY(double shown) const
-{
-    const QRectF area = PlotRect();
-    return area.bottom() - (shown - FMinY) / (FMaxY - FMinY) * area.height();
-}
-
-double TPlotView::ShownX(double screenX) const
-{
-    const QRectF area = PlotRect();
-    return FMinX + (screenX - area.left()) / area.width() * (FMaxX - FMinX);
-}
-
 void TPlotView::UpdateGeometry()
 {
     FArea = MeasurePlotRect();
+    FMap = TPlotMap(FSpanX, FSpanY, FArea);
     FScreen.resize(FRecords.size());
     for (size_t i = 0; i < FRecords.size(); ++i)
-        FScreen[i] = QPointF(ScreenX(FShownX[i]), ScreenY(FShownY[i]));
+        FScreen[i] = FMap.PixelOf(FShownX[i], FShownY[i]);
     InvalidateBackdrop();
 }
 
@@ -270,8 +194,8 @@ std::vector<int> TPlotView::RecordsIn(const QRectF& rect) const
     std::vector<int> records;
     const QRectF area = rect.normalized();
     if (FAxes.Kind == TPlotKind::Histogram) {
-        const double low = ShownX(area.left());
-        const double high = ShownX(area.right());
+        const double low = FMap.X.ShownAt(area.left());
+        const double high = FMap.X.ShownAt(area.right());
         for (size_t i = 0; i < FRecords.size(); ++i) {
             if (FShownX[i] >= low && FShownX[i] <= high)
                 records.push_back(FRecords[i]);
@@ -307,11 +231,12 @@ QString TPlotView::PointText(int record) const
     auto valueText = [&](TDataField field) {
         const QString unit = QString::fromLatin1(MeasureUnit(field));
         return QString::fromStdString(DataFieldTitle(field)) + QStringLiteral(" ") +
-               Number(MeasureValue(data, field)) + (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
+               PlotNumber(MeasureValue(data, field)) +
+               (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
     };
-    QString text = name + QStringLiteral(": ") + valueText(FAxes.X);
+    QString text = name + QStringLiteral(": ") + valueText(FAxes.X().Field);
     if (FAxes.Kind == TPlotKind::Scatter)
-        text += QStringLiteral(", ") + valueText(FAxes.Y);
+        text += QStringLiteral(", ") + valueText(FAxes.ScatterY.Field);
     return text;
 }
 
@@ -379,7 +304,7 @@ void TPlotView::DrawForeground(QPainter& painter, TPlotDrawing drawing) const
         DrawBars(painter, FBinsListed, strong);
         if (marked >= 0) {
             const QRectF area = PlotRect();
-            const double x = ScreenX(FShownX[marked]);
+            const double x = FMap.X.PixelOf(FShownX[marked]);
             painter.setPen(QPen(MarkColor, 2.5));
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         }
@@ -426,14 +351,13 @@ void TPlotView::DrawBars(QPainter& painter, const std::vector<int>& counts, cons
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    const double step = (FMaxX - FMinX) / BinCount;
     for (int bin = 0; bin < static_cast<int>(counts.size()); ++bin) {
         if (counts[bin] == 0)
             continue;
-        const double left = ScreenX(FMinX + bin * step);
-        const double right = ScreenX(FMinX + (bin + 1) * step);
-        const double top = ScreenY(counts[bin]);
-        painter.drawRect(QRectF(QPointF(left + 0.5, top), QPointF(right - 0.5, ScreenY(0))));
+        const double left = FMap.X.PixelOf(FBins.LeftEdge(bin));
+        const double right = FMap.X.PixelOf(FBins.LeftEdge(bin + 1));
+        const double top = FMap.Y.PixelOf(counts[bin]);
+        painter.drawRect(QRectF(QPointF(left + 0.5, top), QPointF(right - 0.5, FMap.Y.PixelOf(0))));
     }
 }
 
@@ -447,32 +371,12 @@ void TPlotView::DrawAxes(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(font());
 
-    // Ticks of one axis: positions in shown units and their labels.
-    struct TTick {
-        double Shown;
-        QString Label;
-    };
-    auto ticks = [](double low, double high, TAxisScale scale, int count) {
-        std::vector<TTick> result;
-        if (scale == TAxisScale::Log) {
-            const int first = static_cast<int>(std::ceil(low));
-            const int last = static_cast<int>(std::floor(high));
-            const int every = std::max(1, (last - first + 1 + count - 1) / std::max(1, count));
-            for (int exponent = first; exponent <= last; exponent += every)
-                result.push_back({static_cast<double>(exponent), DecadeLabel(exponent)});
-            return result;
-        }
-        const double step = NiceStep(high - low, count);
-        for (double value = std::ceil(low / step) * step; value <= high + step * 1e-9; value += step)
-            result.push_back({value, Number(std::fabs(value) < step * 1e-9 ? 0.0 : value)});
-        return result;
-    };
-
     const int line = metrics.height();
-    const TAxisScale yScale = FAxes.Kind == TPlotKind::Histogram ? TAxisScale::Linear : FAxes.YScale;
-    for (const TTick& tick :
-         ticks(FMinX, FMaxX, FAxes.XScale, std::max(2, static_cast<int>(area.width()) / 90))) {
-        const double x = ScreenX(tick.Shown);
+    const bool scatter = FAxes.Kind == TPlotKind::Scatter;
+    const TAxisScale yScale = scatter ? FAxes.ScatterY.Scale : TAxisScale::Linear;
+    for (const TAxisTick& tick :
+         AxisTicks(FSpanX, FAxes.X().Scale, std::max(2, static_cast<int>(area.width()) / 90))) {
+        const double x = FMap.X.PixelOf(tick.Shown);
         painter.setPen(grid);
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.setPen(text);
@@ -481,8 +385,9 @@ void TPlotView::DrawAxes(QPainter& painter) const
         painter.drawText(QRectF(x - labelWidth / 2 - 2, area.bottom() + 5, labelWidth + 4, line),
                          Qt::AlignCenter, tick.Label);
     }
-    for (const TTick& tick : ticks(FMinY, FMaxY, yScale, std::max(2, static_cast<int>(area.height()) / 60))) {
-        const double y = ScreenY(tick.Shown);
+    for (const TAxisTick& tick :
+         AxisTicks(FSpanY, yScale, std::max(2, static_cast<int>(area.height()) / 60))) {
+        const double y = FMap.Y.PixelOf(tick.Shown);
         painter.setPen(grid);
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         painter.setPen(text);
@@ -494,11 +399,11 @@ void TPlotView::DrawAxes(QPainter& painter) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
 
-    const QString xTitle = Title(FAxes.X);
+    const QString xTitle = Title(FAxes.X().Field);
     // A short plot shows as much of the title as fits.
     const QString yTitle =
-        metrics.elidedText(FAxes.Kind == TPlotKind::Histogram ? QStringLiteral("Records") : Title(FAxes.Y),
-                           Qt::ElideRight, static_cast<int>(area.height()));
+        metrics.elidedText(scatter ? Title(FAxes.ScatterY.Field) : QStringLiteral("Records"), Qt::ElideRight,
+                           static_cast<int>(area.height()));
     painter.drawText(QRectF(area.left(), area.bottom() + line + 8, area.width(), line), Qt::AlignCenter,
                      xTitle);
     painter.save();
@@ -570,15 +475,12 @@ void TPlotView::mouseMoveEvent(QMouseEvent* event)
         emit RecordHovered(-1, QString());
         return;
     }
-    const int bin =
-        std::clamp(static_cast<int>((ShownX(pos.x()) - FMinX) / (FMaxX - FMinX) * BinCount), 0, BinCount - 1);
-    const double step = (FMaxX - FMinX) / BinCount;
-    auto value = [&](double shown) {
-        return FAxes.XScale == TAxisScale::Log ? std::pow(10.0, shown) : shown;
-    };
+    const int bin = FBins.BinOf(FMap.X.ShownAt(pos.x()));
+    const TPlotAxis& across = FAxes.X();
     const QString text = QStringLiteral("%1 %2 to %3: %4 records, %5 listed")
-                             .arg(QString::fromStdString(DataFieldTitle(FAxes.X)),
-                                  Number(value(FMinX + bin * step)), Number(value(FMinX + (bin + 1) * step)),
+                             .arg(QString::fromStdString(DataFieldTitle(across.Field)),
+                                  PlotNumber(ValueOf(FBins.LeftEdge(bin), across.Scale)),
+                                  PlotNumber(ValueOf(FBins.LeftEdge(bin + 1), across.Scale)),
                                   QString::number(FBinsAll[bin]), QString::number(FBinsListed[bin]));
     setToolTip(text);
     emit RecordHovered(-1, text);

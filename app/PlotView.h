@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PlotScale.h"
 #include "app/PlotSettings.h"
 #include "data/DataSet.h"
 #include "data/Statistics.h"
@@ -38,7 +39,6 @@ class TPlotView : public QWidget
     void SetListed(const tInt32s& itemIndexes);
     // The record the data panel shows; -1 for none.
     void SetMarkedRecord(int record);
-    int MarkedRecord() const { return FMarked; }
 
     // The record whose point is nearest to pos within a few pixels; -1 for none. A histogram
     // has no points.
@@ -48,9 +48,6 @@ class TPlotView : public QWidget
     std::vector<int> RecordsIn(const QRectF& rect) const;
     // Where a record's point is drawn; false when it has none.
     bool PointOf(int record, QPointF& pos) const;
-    // The number of records drawn and of those drawn strongly.
-    int DrawnCount() const { return static_cast<int>(FRecords.size()); }
-    int StrongCount() const { return static_cast<int>(FStrong.size()); }
     // "Gene: X title value unit, Y title value unit".
     QString PointText(int record) const;
 
@@ -79,9 +76,6 @@ class TPlotView : public QWidget
     // The frame of the plot inside the axes' labels, measured when the size or font changes.
     QRectF PlotRect() const;
     QRectF MeasurePlotRect() const;
-    double ScreenX(double shown) const;
-    double ScreenY(double shown) const;
-    double ShownX(double screenX) const;
     void DrawBackdrop(QPainter& painter, TPlotDrawing drawing) const;
     void DrawForeground(QPainter& painter, TPlotDrawing drawing) const;
     void DrawAxes(QPainter& painter) const;
@@ -101,13 +95,15 @@ class TPlotView : public QWidget
     std::vector<double> FShownY;
     std::vector<QPointF> FScreen;
     std::vector<int> FIndexOfRecord; // record -> index into FRecords, -1 for not drawn
-    double FMinX = 0, FMaxX = 1, FMinY = 0, FMaxY = 1;
+    TAxisSpan FSpanX, FSpanY;
     QRectF FArea;
+    TPlotMap FMap; // the spans over FArea
 
     std::vector<std::uint8_t> FIsListed; // per record
     std::vector<int> FStrong;            // indexes into FRecords of the listed ones
 
-    // The histogram's bins over FMinX..FMaxX.
+    // The histogram's bins over FSpanX.
+    THistogramBins FBins;
     std::vector<int> FBinsAll;
     std::vector<int> FBinsListed;
 

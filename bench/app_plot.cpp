@@ -3,6 +3,7 @@
 
 #include "app/PlotView.h"
 #include "app/tests/FormParts.h"
+#include "app/tests/PlotTestSupport.h"
 #include "app/u_TavroProteomics.h"
 #include "bench/BenchWindow.h"
 #include "controls/kpEdit.h"
@@ -61,8 +62,9 @@ void BM_ScatterRedraw(benchmark::State& state)
             View->SetAxes(View->Axes());
         View->repaint();
     }
-    state.counters["points"] = View->DrawnCount();
-    state.counters["strong"] = View->StrongCount();
+    const TDrawnPoints drawn = DrawnPoints(*View);
+    state.counters["points"] = drawn.Faint;
+    state.counters["strong"] = drawn.Strong;
 }
 BENCHMARK(BM_ScatterRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

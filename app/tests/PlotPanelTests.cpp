@@ -1,6 +1,7 @@
 #include "app/PlotPanel.h"
 
 #include "app/PlotView.h"
+#include "app/tests/PlotTestSupport.h"
 #include "app/tests/WindowTestSupport.h"
 #include "data/IdListQuery.h"
 
@@ -80,12 +81,11 @@ TEST_F(PlotPanelTest, DefaultScatterAndItsStatistics)
 {
     const TPlotAxes& axes = View()->Axes();
     EXPECT_EQ(axes.Kind, TPlotKind::Scatter);
-    EXPECT_EQ(axes.X, dfProteinCopyNumberA);
-    EXPECT_EQ(axes.Y, dfmRNACopyNumberA);
-    EXPECT_EQ(axes.XScale, TAxisScale::Log);
-    EXPECT_EQ(axes.YScale, TAxisScale::Log);
-    EXPECT_EQ(View()->DrawnCount(), 4309);
-    EXPECT_EQ(View()->StrongCount(), 4309);
+    EXPECT_EQ(axes.X(), (TPlotAxis{dfProteinCopyNumberA, TAxisScale::Log}));
+    EXPECT_EQ(axes.ScatterY, (TPlotAxis{dfmRNACopyNumberA, TAxisScale::Log}));
+    const TDrawnPoints drawn = DrawnPoints(*View());
+    EXPECT_EQ(drawn.Faint, 4309);
+    EXPECT_EQ(drawn.Strong, 4309);
     const QString stats = Stats();
     EXPECT_TRUE(stats.contains(QStringLiteral("mRNA Copy Number: n 4,309 · median 17.39")))
         << stats.toStdString();
@@ -96,8 +96,7 @@ TEST_F(PlotPanelTest, DefaultScatterAndItsStatistics)
     // The histogram of the half-lives on log bins.
     Named<QComboBox>(*Form, "PlotKind")->setCurrentIndex(1);
     EXPECT_EQ(View()->Axes().Kind, TPlotKind::Histogram);
-    EXPECT_EQ(View()->Axes().X, dfProteinHalfLifeA);
-    EXPECT_EQ(View()->Axes().XScale, TAxisScale::Log);
+    EXPECT_EQ(View()->Axes().X(), (TPlotAxis{dfProteinHalfLifeA, TAxisScale::Log}));
     EXPECT_TRUE(Stats().startsWith(QStringLiteral("Protein Half Life: n 5,028"))) << Stats().toStdString();
 }
 
@@ -105,14 +104,14 @@ TEST_F(PlotPanelTest, HighlightedPointsFollowTheSearch)
 {
     QTest::keyClicks(SearchBox(*Form), QStringLiteral("kinase"));
     ASSERT_LT(Form->Listing().Sorted().size(), 5028u);
-    EXPECT_EQ(View()->StrongCount(), ListedWithBoth());
+    EXPECT_EQ(DrawnPoints(*View()).Strong, ListedWithBoth());
     EXPECT_TRUE(Stats().contains(QStringLiteral("n ") + QString::number(ListedWithBoth())))
         << Stats().toStdString();
     QTest::keyClick(SearchBox(*Form), Qt::Key_Backspace);
     QTest::keyClicks(SearchBox(*Form), QStringLiteral("zzzzqqq"));
-    EXPECT_EQ(View()->StrongCount(), 0);
+    EXPECT_EQ(DrawnPoints(*View()).Strong, 0);
     SearchBox(*Form)->clear();
-    EXPECT_EQ(View()->StrongCount(), 4309);
+    EXPECT_EQ(DrawnPoints(*View()).Strong, 4309);
 }
 
 TEST_F(PlotPanelTest, ClickOnAPointSelectsItsRecord)
@@ -126,7 +125,9 @@ TEST_F(PlotPanelTest, ClickOnAPointSelectsItsRecord)
     const int dataRow = Grid(*Form)->SelectedDataRow();
     ASSERT_GE(dataRow, 0);
     EXPECT_EQ(Form->Listing().Sorted()[dataRow], record);
-    EXPECT_EQ(View()->MarkedRecord(), record);
+    const std::optional<QPointF> mark = DrawnPoints(*View()).Mark;
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_LT(std::hypot(mark->x() - pos.x(), mark->y() - pos.y()), 0.01);
 }
 
 TEST_F(PlotPanelTest, TheMarkedRecordIsDrawn)
@@ -138,7 +139,7 @@ TEST_F(PlotPanelTest, TheMarkedRecordIsDrawn)
     const QPoint ring = (pos + QPointF(7, 0)).toPoint();
     const QImage before = View()->grab().toImage();
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, pos.toPoint());
-    ASSERT_EQ(View()->MarkedRecord(), record);
+    ASSERT_TRUE(DrawnPoints(*View()).Mark.has_value());
     const QImage after = View()->grab().toImage();
     const qreal ratio = after.devicePixelRatio();
     const QColor drawn = after.pixelColor((QPointF(ring) * ratio).toPoint());
@@ -208,7 +209,7 @@ TEST_F(PlotPanelTest, DraggedRectangleListsExactlyTheRecordsInside)
     Drag(View(), area.topLeft(), area.bottomRight());
     const std::set<int> listed(Form->Listing().Sorted().begin(), Form->Listing().Sorted().end());
     EXPECT_EQ(listed, inside);
-    EXPECT_EQ(View()->StrongCount(), static_cast<int>(inside.size()));
+    EXPECT_EQ(DrawnPoints(*View()).Strong, static_cast<int>(inside.size()));
 }
 
 TEST_F(PlotPanelTest, DataPanelShowsWhereEachMeasureRanks)
