@@ -4,14 +4,18 @@
 
 #include "app/PlotScale.h"
 #include "app/PlotView.h"
+#include "data/FileReplace.h"
 #include "data/IdListQuery.h"
 #include "data/Listing.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -299,35 +303,49 @@ void TPlotPanel::ExportClicked()
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (!fileName)
         return;
-    if (!ExportPlot(*fileName))
+    const QString reason = ExportPlot(*fileName);
+    if (!reason.isEmpty())
         platform::Dialogs().ShowError(&FHost, QStringLiteral("Export the plot"),
-                                      QStringLiteral("The plot could not be written to %1.").arg(*fileName));
+                                      QStringLiteral("The plot could not be written to %1: %2.")
+                                          .arg(QDir::toNativeSeparators(*fileName), reason));
 }
 
-bool TPlotPanel::ExportPlot(const QString& fileName) const
+QString TPlotPanel::ExportPlot(const QString& fileName) const
 {
+    // Drawn into memory first, then written as the data export writes: a new file renamed
+    // over the old one, which stays as it was on any failure.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     const QSize size = PlotView->size();
     if (QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator generator;
-        generator.setFileName(fileName);
+        generator.setOutputDevice(&bytes);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setTitle(QStringLiteral("Plot"));
         QPainter painter;
         if (!painter.begin(&generator))
-            return false;
+            return QStringLiteral("the drawing could not be made");
         PlotView->Render(painter, TPlotDrawing::Vector);
-        return painter.end();
+        if (!painter.end())
+            return QStringLiteral("the drawing could not be made");
+    } else {
+        // Twice the pixels of the screen's plot, so that it stays sharp in print.
+        constexpr int Scale = 2;
+        QImage image(size * Scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(Scale);
+        {
+            QPainter painter(&image);
+            PlotView->Render(painter, TPlotDrawing::Screen);
+        }
+        if (!image.save(&bytes, "PNG"))
+            return QStringLiteral("the image could not be made");
     }
-    // Twice the pixels of the screen's plot, so that it stays sharp in print.
-    constexpr int Scale = 2;
-    QImage image(size * Scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(Scale);
-    {
-        QPainter painter(&image);
-        PlotView->Render(painter, TPlotDrawing::Screen);
-    }
-    return image.save(fileName, "PNG");
+    const QByteArray& data = bytes.data();
+    const std::string reason =
+        WriteFileReplacing(QFile::encodeName(fileName).toStdString(),
+                           std::string_view(data.constData(), std::size_t(data.size())));
+    return QString::fromLocal8Bit(reason.c_str());
 }
 
 // --- Docking ------------------------------------------------------------------------------

@@ -45,8 +45,9 @@ class TPlotPanel : public QObject
     void ApplyState();
     void StoreFloatingRect();
 
-    // Writes the plot as an SVG file (by its suffix) or a PNG image; false when it cannot.
-    bool ExportPlot(const QString& fileName) const;
+    // Writes the plot as an SVG file (by its suffix) or a PNG image, replacing a file only
+    // by a complete new one; the reason when it cannot, else empty.
+    QString ExportPlot(const QString& fileName) const;
     // The statistics under the plot.
     QString StatisticsText() const;
 

@@ -39,6 +39,11 @@ std::string WriteFileReplacing(const std::string& fileName, std::string_view byt
     const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     if (base.empty())
         return SystemReason(EISDIR);
+    // A FIFO or a device is no file to replace, and opening one could block.
+    struct stat target {
+    };
+    if (stat(fileName.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return S_ISDIR(target.st_mode) ? SystemReason(EISDIR) : std::string("Not a regular file");
 
     std::string pattern = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());

@@ -6,6 +6,7 @@
 #include "data/IdListQuery.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -18,8 +19,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <set>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -249,6 +254,48 @@ TEST_F(PlotPanelTest, ExportWritesPngAndSvg)
         }
     }
     EXPECT_TRUE(Environment.Dialogs.Errors.isEmpty());
+}
+
+// A full disk or a FIFO costs nothing written before: the old file stays, the reason shows.
+TEST_F(PlotPanelTest, AFailedExportKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("plot.svg"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old plot\n");
+    }
+    auto exportTo = [&](const QString& fileName) {
+        Environment.Dialogs.NextSaveFile = fileName;
+        QTest::mouseClick(Named<QToolButton>(*Form, "PlotExport"), Qt::LeftButton);
+    };
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096; // the drawing is far larger
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    exportTo(existing);
+    exportTo(folder.filePath(QStringLiteral("new.png")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(Environment.Dialogs.Errors.size(), 2);
+    EXPECT_TRUE(Environment.Dialogs.Errors[0].contains(QStringLiteral("File too large")))
+        << Environment.Dialogs.Errors[0].toStdString();
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old plot\n"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plot.svg"});
+
+    // A FIFO is refused without being opened, which would wait for a reader.
+    const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    exportTo(fifo);
+    ASSERT_EQ(Environment.Dialogs.Errors.size(), 3);
+    EXPECT_TRUE(Environment.Dialogs.Errors[2].contains(QStringLiteral("Not a regular file")))
+        << Environment.Dialogs.Errors[2].toStdString();
 }
 
 TEST_F(PlotPanelTest, PlaceAndChoiceAreRemembered)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -55,6 +56,14 @@ TEST_F(WriteFileReplacingTest, AFailureSaysWhyAndKeepsTheOldFile)
     EXPECT_EQ(WriteFileReplacing((Folder / "missing" / "x.tsv").string(), "x"), "No such file or directory");
     EXPECT_EQ(WriteFileReplacing(Existing + "/x.tsv", "x"), "Not a directory");
     EXPECT_EQ(WriteFileReplacing(Folder.string() + "/", "x"), "Is a directory");
+    EXPECT_EQ(WriteFileReplacing(Folder.string(), "x"), "Is a directory");
+    // A FIFO or a device is refused unopened: opening a FIFO would wait for a reader.
+    const std::string fifo = (Folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(WriteFileReplacing(fifo, "x"), "Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove(fifo);
+    EXPECT_EQ(WriteFileReplacing("/dev/null", "x"), "Not a regular file");
 
     // A full disk: the write stops short, which a file size limit shows as well.
     rlimit saved{};
