@@ -11,14 +11,18 @@
 #include "data/FieldText.h"
 #include "data/IdList.h"
 #include "data/Listing.h"
+#include "data/SearchTexts.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QScopedValueRollback>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -59,20 +63,68 @@ void TForm1::acFindListExecute()
     FIdListBox->activateWindow();
 }
 
+namespace
+{
+
+// Lists longer than this are read and matched on a thread of their own: a million entries
+// take seconds, which the window would otherwise sit frozen through.
+constexpr qsizetype LongListChars = 64 * 1024;
+
+QString ListErrorText(const EIdListTooLong& error)
+{
+    QString message = QString::fromUtf8(error.what());
+    message[0] = message[0].toUpper();
+    return message + QLatin1Char('.');
+}
+
+} // namespace
+
 void TForm1::FindList(const QString& text)
 {
+    if (text.size() > LongListChars) {
+        FindLongList(text);
+        return;
+    }
     std::vector<std::u16string> entries;
     try {
         entries = ReadIdList(ToU16(text));
     } catch (const EIdListTooLong& error) {
-        QString message = QString::fromUtf8(error.what());
-        message[0] = message[0].toUpper();
-        platform::Dialogs().ShowError(this, QStringLiteral("Find list"), message + QLatin1Char('.'));
+        platform::Dialogs().ShowError(this, QStringLiteral("Find list"), ListErrorText(error));
         return;
     }
     // The search box would otherwise still show a query the list has replaced.
     Edit1->clear();
     FListing->SetIdList(entries);
+}
+
+void TForm1::FindLongList(const QString& text)
+{
+    struct TFound {
+        TIdListResult Result;
+        std::optional<EIdListTooLong> Error;
+    };
+    auto found = std::make_shared<TFound>();
+    // The records never change once loaded, so the thread may read them beside the window.
+    FListWorker = QThread::create([found, records = &FDataSets, entries = ToU16(text)] {
+        try {
+            found->Result = FindIdList(TSearchTexts(*records), ReadIdList(entries));
+        } catch (const EIdListTooLong& error) {
+            found->Error = error;
+        }
+    });
+    connect(FListWorker, &QThread::finished, this, [this, found] {
+        FListWorker->deleteLater();
+        FListWorker = nullptr;
+        FIdListBox->SetFinding(false);
+        if (found->Error) {
+            platform::Dialogs().ShowError(this, QStringLiteral("Find list"), ListErrorText(*found->Error));
+            return;
+        }
+        Edit1->clear();
+        FListing->SetIdListResult(std::move(found->Result));
+    });
+    FIdListBox->SetFinding(true);
+    FListWorker->start();
 }
 
 void TForm1::ShowAll()

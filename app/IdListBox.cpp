@@ -55,6 +55,15 @@ TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(
     resize(360, 420);
 }
 
+void TIdListBox::SetFinding(bool finding)
+{
+    FindButton->setEnabled(!finding);
+    if (finding) {
+        ListStatus->setText(QStringLiteral("Finding\u2026"));
+        UnmatchedEdit->clear();
+    }
+}
+
 void TIdListBox::ShowResult()
 {
     // A typed query that replaced the list leaves its result readable.

@@ -20,6 +20,9 @@ class TIdListBox : public QDialog
     // Follows the listing, which outlives it.
     TIdListBox(QWidget* parent, const TListingModel& listing);
 
+    // While a long list is being found: Find waits, the status says so.
+    void SetFinding(bool finding);
+
   signals:
     // The pasted text, as it stands.
     void ListSubmitted(const QString& text);

@@ -22,6 +22,12 @@ void TListingModel::SetIdList(const std::vector<std::u16string>& entries)
         emit Listed();
 }
 
+void TListingModel::SetIdListResult(TIdListResult result)
+{
+    if (FListing->SetIdListResult(std::move(result)) != TListingOutcome::Same)
+        emit Listed();
+}
+
 void TListingModel::ClearIdList()
 {
     FListing->ClearIdList();

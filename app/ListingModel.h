@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataSet.h"
+#include "data/IdList.h"
 
 #include <QObject>
 #include <QString>
@@ -27,6 +28,7 @@ class TListingModel : public QObject
     // Each says Listed() when it lists anew (a rejected query lists nothing anew, too).
     void SetQuery(const QString& text, TSearchMode mode);
     void SetIdList(const std::vector<std::u16string>& entries);
+    void SetIdListResult(TIdListResult result);
     // The next query runs whatever it is, without the list.
     void ClearIdList();
     void SetDoNotSearchIDs(bool value);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +84,10 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    if (FListWorker) {
+        FListWorker->wait();
+        delete FListWorker;
+    }
     try {
         FormDestroy();
     } catch (const std::exception& error) {

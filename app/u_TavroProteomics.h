@@ -23,6 +23,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QThread;
 class QToolButton;
 class TEdit;
 class TExportDialog;
@@ -218,6 +219,7 @@ class TForm1 : public QMainWindow
     void acHelpFiltersExecute();
     void acFindListExecute();
     void FindList(const QString& text);
+    void FindLongList(const QString& text);
     void acAboutExecute();
 
     // --- State -----------------------------------------------------------------------
@@ -258,4 +260,6 @@ class TForm1 : public QMainWindow
     std::unique_ptr<TPlotPanel> FPlotPanel;
     // The "Find list" box, a child window the form owns through Qt.
     TIdListBox* FIdListBox = nullptr;
+    // Reads and matches a long list; waited for at the end.
+    QThread* FListWorker = nullptr;
 };

@@ -52,7 +52,12 @@ TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
 
 TListingOutcome TListing::SetIdList(const std::vector<std::u16string>& entries)
 {
-    FIdList = FindIdList(FSearchTexts, entries);
+    return SetIdListResult(FindIdList(FSearchTexts, entries));
+}
+
+TListingOutcome TListing::SetIdListResult(TIdListResult result)
+{
+    FIdList = std::move(result);
     if (!FListed)
         return SetQuery(std::u16string(FQueryText), TSearchMode::Forced);
     return Relist();

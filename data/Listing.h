@@ -43,6 +43,9 @@ class TListing
     TListingOutcome SetQuery(std::u16string_view text, TSearchMode mode = TSearchMode::IfChanged);
     // Narrows the listing to the records carrying one of the entries (as "id:" finds them).
     TListingOutcome SetIdList(const std::vector<std::u16string>& entries);
+    // The same with the list already found (FindIdList over these records), as a caller
+    // does that finds a long list away from its user's thread.
+    TListingOutcome SetIdListResult(TIdListResult result);
     // Drops the list and lists nothing anew: the next query runs whatever it is, and the
     // query alone decides again.
     void ClearIdList();

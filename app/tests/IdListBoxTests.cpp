@@ -129,6 +129,25 @@ TEST_F(IdListBoxTest, AnEmptyListFindsNothing)
     box->close();
 }
 
+// A long list is read and matched beside the window, which answers meanwhile.
+TEST_F(IdListBoxTest, ALongListIsFoundWhileTheWindowAnswers)
+{
+    TIdListBox* box = OpenBox();
+    QString pasted = QStringLiteral("Actb\nP22752\n");
+    for (int i = 0; i < 20000; ++i)
+        pasted += QStringLiteral("nosuch%1\n").arg(i);
+    PasteAndFind(box, pasted);
+    auto* find = Named<QPushButton>(*box, "FindButton");
+    EXPECT_FALSE(find->isEnabled());
+    EXPECT_EQ(Named<QLabel>(*box, "ListStatus")->text(), QStringLiteral("Finding\u2026"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, 20000));
+    EXPECT_EQ(ResultText(*Form), QStringLiteral("2 of 20002 listed entries found"));
+    EXPECT_EQ(Named<QLabel>(*box, "ListStatus")->text(), QStringLiteral("2 of 20002 listed entries found"));
+    EXPECT_EQ(Named<QPlainTextEdit>(*box, "UnmatchedEdit")->toPlainText().count(QLatin1Char('\n')), 19999);
+    EXPECT_EQ(Form->Listing().Count(), 2u);
+    box->close();
+}
+
 TEST_F(IdListBoxTest, UnreadableTermSaysWhatAndListsNothing)
 {
     SearchBox(*Form)->clear();
