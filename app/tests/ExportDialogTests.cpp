@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <string>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -188,15 +186,10 @@ TEST_F(ExportDialogTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
 
     // The disk fills up while the new file is written (a file size limit works as one).
     {
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit small = saved;
-        small.rlim_cur = 16; // less than the header line
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        exportTo(existing);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            const TFileSizeLimit limit(16); // less than the header line
+            exportTo(existing);
+        }
         ASSERT_FALSE(Environment->Dialogs.Errors.isEmpty());
         EXPECT_TRUE(Environment->Dialogs.Errors[0].contains(QStringLiteral("File too large")))
             << Environment->Dialogs.Errors[0].toStdString();

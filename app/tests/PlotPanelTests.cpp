@@ -19,11 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <memory>
 #include <set>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -271,16 +269,11 @@ TEST_F(PlotPanelTest, AFailedExportKeepsTheOldFileAndSaysWhy)
         QTest::mouseClick(Named<QToolButton>(*Form, "PlotExport"), Qt::LeftButton);
     };
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096; // the drawing is far larger
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    exportTo(existing);
-    exportTo(folder.filePath(QStringLiteral("new.png")));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const TFileSizeLimit limit(4096); // the drawing is far larger
+        exportTo(existing);
+        exportTo(folder.filePath(QStringLiteral("new.png")));
+    }
     ASSERT_EQ(Environment.Dialogs.Errors.size(), 2);
     EXPECT_TRUE(Environment.Dialogs.Errors[0].contains(QStringLiteral("File too large")))
         << Environment.Dialogs.Errors[0].toStdString();

@@ -17,9 +17,38 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <sys/resource.h>
+
+// A file size limit for the lifetime of the object: writes past it fail as on a full disk
+// (EFBIG, "File too large"), without the signal that would end the test.
+class TFileSizeLimit
+{
+  public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = FSaved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+  private:
+    rlimit FSaved{};
+    void (*FOldHandler)(int) = nullptr;
+};
 
 // Dialogs that answer at once and remember what they were asked.
 class TFakeDialogs : public platform::TDialogs
