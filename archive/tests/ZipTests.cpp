@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -593,10 +594,19 @@ TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
     EXPECT_EQ(t->Read(buffer.data(), 10), 0);
 }
 
+// The processor time this thread has used: unlike the time on the clock, the machine's
+// other work (parallel tests, other programs) does not add to it.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Reading a directory stays linear in its entries, all in one folder or each in its own:
-// eight times the entries take about eight times as long (caches make it up to twice
-// that; a scan of the folder for every entry would make it sixty-four), and the tree
-// holds little room beyond its nodes.
+// sixteen times the entries take about sixteen times as long (caches can make it twice
+// that, or more; a scan of the folder for every entry makes it over two hundred), and the
+// tree holds little room beyond its nodes.
 TEST(ZipHostile, ManyEntriesStayLinearAndBounded)
 {
     struct {
@@ -607,16 +617,16 @@ TEST(ZipHostile, ManyEntriesStayLinearAndBounded)
         {"files", [](int i) { return "f" + std::to_string(i); }, 1},
         {"folders", [](int i) { return "d" + std::to_string(i) + "/x"; }, 2},
     };
-    constexpr int Small = 2500, Large = 8 * Small;
+    constexpr int Small = 2000, Large = 16 * Small;
     for (const auto& c : cases) {
-        // The quickest of a few reads: the machine's other work only ever adds time.
+        // The quickest of a few reads.
         auto fastestRead = [&](int count) {
             const std::string bytes = MakeZipDirectoryOnly(count, c.name, 0xFFFFFFF0u, 0xFFFFFFF0u);
-            auto fastest = std::chrono::steady_clock::duration::max();
+            double fastest = 1e9;
             for (int run = 0; run < 3; ++run) {
-                const auto start = std::chrono::steady_clock::now();
+                const double start = ThreadSeconds();
                 TOpenedZip zip(bytes);
-                fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+                fastest = std::min(fastest, ThreadSeconds() - start);
                 EXPECT_TRUE(zip.Result) << c.what;
                 const int nodes = 1 + count * c.nodesPerEntry;
                 EXPECT_EQ(zip.Archive.Node(0).Total, nodes) << c.what;
@@ -625,10 +635,10 @@ TEST(ZipHostile, ManyEntriesStayLinearAndBounded)
                 ReplaceChar(last, u'/', u'\\');
                 EXPECT_GE(zip.Archive.FindFile(last), 0) << c.what;
             }
-            return std::chrono::duration<double>(fastest).count();
+            return fastest;
         };
         const double small = fastestRead(Small), large = fastestRead(Large);
-        EXPECT_LT(large, 24 * small) << c.what << ": " << small << " s for " << Small << " entries, " << large
+        EXPECT_LT(large, 80 * small) << c.what << ": " << small << " s for " << Small << " entries, " << large
                                      << " s for " << Large;
     }
 }
