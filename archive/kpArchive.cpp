@@ -183,10 +183,20 @@ bool tFileArchive::OpenFile(const std::u16string& fileName)
     return result;
 }
 
-bool tFileArchive::OpenStream(TStream* stream)
+bool tFileArchive::OpenStream(TStream* stream, const std::u16string& name)
 {
     Close();
-    return OpenFromStream(stream);
+    FFileName = name;
+    bool result = false;
+    try {
+        result = OpenFromStream(stream);
+    } catch (...) {
+        FFileName.clear();
+        throw;
+    }
+    if (!result)
+        FFileName.clear();
+    return result;
 }
 
 void tFileArchive::Error(const std::string& msg, TMessageArgs args)

@@ -64,8 +64,10 @@ class tFileArchive : public tFileTree
     virtual std::int64_t ReadEntryData(int index, void* buffer, std::int32_t count, std::int64_t position);
     virtual std::unique_ptr<tFileArchiveStream> CreateEntryStream(const std::u16string& name);
     virtual bool OpenFile(const std::u16string& fileName);
-    // The stream is borrowed: it must outlive the archive's use of it.
-    virtual bool OpenStream(TStream* stream);
+    // The stream is borrowed: it must outlive the archive's use of it. name stands for the
+    // archive in messages, as a file's name does (a stream has none of its own); it is
+    // FileName() while the archive is open.
+    virtual bool OpenStream(TStream* stream, const std::u16string& name = {});
 
     [[noreturn]] void Error(const std::string& msg, TMessageArgs args = {}) override;
     void Clear() override;

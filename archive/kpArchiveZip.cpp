@@ -60,6 +60,16 @@ bool IsLeapYear(int year)
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
+// An entry's path as the entry messages name it: an entry under the root without the "\"
+// in front.
+std::u16string EntryPath(const tFileArchive& archive, int node)
+{
+    std::u16string path = archive.PathOf(node);
+    if (!path.empty() && path.front() == u'\\')
+        path.erase(0, 1);
+    return path;
+}
+
 std::unique_ptr<tFileArchive> CreateZipArchive()
 {
     return std::make_unique<tZipArchive>();
@@ -643,10 +653,19 @@ void tZipFileArchiveStream::OpenData()
     if (!s)
         throw EStreamError(SArchiveStreamNotOpened);
     const tFileRecord record = archive->Record(NodeIndex());
+    // Its stored bytes are ciphertext, not content; listing it is all it allows.
+    const auto refuseEncrypted = [&] {
+        throw EFileArchiveError(
+            FormatMessage(SZipEncryptedEntry, {StrToUtf8(EntryPath(*archive, NodeIndex()))}));
+    };
+    if (record.Flags & frfEncrypted)
+        refuseEncrypted();
     s->SetPosition(record.Offset);
     std::uint8_t h[30];
     s->ReadBuffer(h, 30);
     const std::uint16_t flags = Le16(h + 6);
+    if (flags & (ZipFlagEncrypted | ZipFlagStrongEncryption))
+        refuseEncrypted(); // flagged in the local header alone
     const std::uint16_t method = Le16(h + 8);
     if (method != 0 && method != 8)
         throw std::runtime_error(FormatMessage(SZipMethodNotSupported, {std::int64_t(method)}));
@@ -655,13 +674,7 @@ void tZipFileArchiveStream::OpenData()
     FContent = std::make_unique<TZipStream>(s, dataOffset, record.PackedSize,
                                             std::max<std::int64_t>(record.Size, 0), method);
     FContent->SetFlags(flags);
-    // Encrypted content is handed out as stored; its checksum is that of the plain text.
-    if (!(record.Flags & frfEncrypted)) {
-        std::u16string path = archive->PathOf(NodeIndex());
-        if (!path.empty() && path.front() == u'\\')
-            path.erase(0, 1); // an entry under the root
-        FContent->SetExpectedCrc(record.Crc32, path);
-    }
+    FContent->SetExpectedCrc(record.Crc32, EntryPath(*archive, NodeIndex()));
 }
 
 void tZipFileArchiveStream::CloseData()
@@ -680,7 +693,11 @@ std::int32_t tZipFileArchiveStream::Read(void* buffer, std::int32_t count)
     if (count <= 0)
         return 0;
     FContent->SetPosition(FPosition);
-    std::int32_t n = FContent->Read(buffer, count);
+    const std::int32_t n = FContent->Read(buffer, count);
+    // Short of the entry's size, the content ended before it: not what was stored.
+    if (n < count)
+        throw EZipChecksumError(
+            FormatMessage(SZipChecksumMismatch, {StrToUtf8(EntryPath(*Archive(), NodeIndex()))}));
     FPosition = FContent->Position();
     return n;
 }

@@ -22,6 +22,8 @@ inline constexpr const char* SZipSpanningNotSupported = "Spanning/Splitting .Zip
 inline constexpr const char* SZipEncryptedDirectory =
     "Encrypted central directory in .Zip (%s) is not supported.";
 inline constexpr const char* SZipMethodNotSupported = "Compression method (%d) is not supported.";
+inline constexpr const char* SZipEncryptedEntry =
+    "File (%s) in the archive is encrypted; encrypted entries are not supported.";
 // The archive's directory is cut short or missing; the second %s says what was met.
 inline constexpr const char* SZipDamaged = ".Zip file (%s) is damaged or incomplete: %s.";
 inline constexpr const char* SInvalidDateEncode = "Invalid argument to date encode";
@@ -66,7 +68,9 @@ class tZipArchive : public tFileArchive
     std::unique_ptr<tZipFileArchiveStream> FEntryStream; // serves ReadEntryData
 };
 
-// One entry's content. Made with Create; an archive of another class is refused.
+// One entry's content. Made with Create; an archive of another class is refused, and so
+// is an encrypted entry (EFileArchiveError). A read that the content cannot fill before
+// the entry's size raises EZipChecksumError: the entry is damaged.
 class tZipFileArchiveStream : public tFileArchiveStream
 {
   public:

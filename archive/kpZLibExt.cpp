@@ -28,11 +28,12 @@ std::string ZLibMessage(const z_stream& zs, int code)
 
 // ---- TZDecompressionStream -----------------------------------------------------------
 
-TZDecompressionStream::TZDecompressionStream(TStream& source)
+TZDecompressionStream::TZDecompressionStream(TStream& source, TZFormat format)
     : FSource(source), FZStream(std::make_unique<z_stream>()), FBuffer(BufferSize)
 {
     FSourceStart = FSourcePos = FSource.Position();
-    const int code = inflateInit(FZStream.get());
+    const int code =
+        format == TZFormat::Raw ? inflateInit2(FZStream.get(), -MAX_WBITS) : inflateInit(FZStream.get());
     if (code != Z_OK)
         throw EZDecompressionError(ZLibMessage(*FZStream, code));
 }
@@ -198,10 +199,21 @@ void TSimpleZipStream::SetExpectedCrc(std::uint32_t crc, const std::u16string& e
     FEntryName = entryName;
 }
 
+void TSimpleZipStream::RaiseDamaged() const
+{
+    throw EZipChecksumError(FormatMessage(SZipChecksumMismatch, {StrToUtf8(FEntryName)}));
+}
+
 void TSimpleZipStream::CheckCrc(std::uint32_t crc) const
 {
     if (FCheckCrc && crc != FExpectedCrc)
-        throw EZipChecksumError(FormatMessage(SZipChecksumMismatch, {StrToUtf8(FEntryName)}));
+        RaiseDamaged();
+}
+
+void TSimpleZipStream::CheckEndedShort() const
+{
+    if (FCheckCrc)
+        RaiseDamaged();
 }
 
 std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
@@ -228,8 +240,8 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
                 // Grown as bytes arrive, so that a declared size the data does not
                 // reach costs no memory.
                 FData.reserve(std::size_t(std::min<std::int64_t>(FSize, 4 * ZipInMemoryLimit)));
-                source->SetPosition(0);
-                inflater = std::make_unique<TZDecompressionStream>(*source);
+                source->SetPosition(source->HeaderLength());
+                inflater = std::make_unique<TZDecompressionStream>(*source, TZFormat::Raw);
                 while (obtained < FSize) {
                     const auto want =
                         std::int32_t(std::min<std::int64_t>(FSize - obtained, ZipInMemoryLimit));
@@ -250,14 +262,13 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
         FData.resize(std::size_t(obtained));
         const std::int64_t declared = FSize;
         FSize = obtained;
-        // Only a whole entry can be checked; a short one stays short, as before.
-        if (obtained >= declared) {
-            const auto crc = std::uint32_t(crc32(0, FData.data(), uInt(declared)));
-            if (FCheckCrc && crc != FExpectedCrc) {
-                FData.clear();
-                FSize = 0;
-                CheckCrc(crc);
-            }
+        // A checked entry must be whole and match; a short one cannot be what was stored.
+        // Unchecked, a short content just ends early.
+        if (FCheckCrc &&
+            (obtained < declared || std::uint32_t(crc32(0, FData.data(), uInt(declared))) != FExpectedCrc)) {
+            FData.clear();
+            FSize = 0;
+            RaiseDamaged();
         }
     }
     const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
@@ -283,6 +294,7 @@ TZipStream::TZipStream(TStream* stream, std::int64_t offset, std::int64_t packed
         // Too large to hold, and stored bytes need no inflating: served where they lie.
         FDirect = true;
         FSize = size;
+        FAvailable = size;
         FSource = std::make_unique<TZipSubStream>(stream, offset, packed);
         FSource->SetMethod(0);
         return;
@@ -323,8 +335,8 @@ int TZipStream::CursorCount() const
 void TZipStream::StartCursor(int slot)
 {
     FCursors[std::size_t(slot)].reset();
-    FSource->SetPosition(0);
-    FCursors[std::size_t(slot)] = std::make_unique<TZDecompressionStream>(*FSource);
+    FSource->SetPosition(FSource->HeaderLength());
+    FCursors[std::size_t(slot)] = std::make_unique<TZDecompressionStream>(*FSource, TZFormat::Raw);
     ++FCursorsStarted;
 }
 
@@ -385,8 +397,11 @@ void TZipStream::ReadFromCursor(int slot, std::uint8_t* buffer, std::int64_t cou
         FAvailable = std::min(FAvailable, cursor.Position());
         throw;
     }
-    if (got < count)
-        FAvailable = std::min(FAvailable, cursor.Position());
+    if (got < count) {
+        // Every read asks for bytes up to the declared size at most: the data ended early.
+        FAvailable = FCheckCrc ? 0 : std::min(FAvailable, cursor.Position());
+        CheckEndedShort();
+    }
 }
 
 void TZipStream::NextBlock(int slot)
@@ -447,16 +462,25 @@ bool TZipStream::CopyFromBlock(const tUInt8s& block, std::int64_t start, std::ui
 
 std::int32_t TZipStream::ReadDirect(void* buffer, std::int32_t count)
 {
-    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, FSize - FPosition));
+    const std::int64_t n =
+        std::max<std::int64_t>(0, std::min<std::int64_t>({count, FSize - FPosition, FAvailable - FPosition}));
     if (n == 0)
         return 0;
     FSource->SetPosition(FPosition);
     const std::int32_t got = std::max(FSource->Read(buffer, std::int32_t(n)), 0);
-    if (FPosition == FCrcEnd && got > 0) {
-        FCrc = std::uint32_t(crc32(FCrc, static_cast<const Bytef*>(buffer), uInt(got)));
-        FCrcEnd += got;
-        if (FCrcEnd == FSize)
-            CheckCrc(FCrc);
+    // A checked entry found damaged serves nothing more, as in the other modes.
+    try {
+        if (got < n)
+            CheckEndedShort();
+        if (FPosition == FCrcEnd && got > 0) {
+            FCrc = std::uint32_t(crc32(FCrc, static_cast<const Bytef*>(buffer), uInt(got)));
+            FCrcEnd += got;
+            if (FCrcEnd == FSize)
+                CheckCrc(FCrc);
+        }
+    } catch (...) {
+        FAvailable = 0;
+        throw;
     }
     FPosition += got;
     return got;

@@ -25,8 +25,8 @@ class EZDecompressionError : public EZLibError
     using EZLibError::EZLibError;
 };
 
-// An entry read to its end whose CRC-32 differs from the one its archive records: the
-// bytes decoded, but they are not the ones that were stored.
+// An entry whose content is not the one that was stored: read to its end, its CRC-32
+// differs from the one its archive records, or its data ends before its recorded size.
 class EZipChecksumError : public EZDecompressionError
 {
   public:
@@ -36,16 +36,20 @@ class EZipChecksumError : public EZDecompressionError
 inline constexpr const char* SZipChecksumMismatch =
     "File (%s) in the archive is damaged: its CRC-32 does not match.";
 
-// Inflates zlib-wrapped data read from a borrowed source, starting at the source's
-// position when created. Moves the source back to its own place before every source
-// read, so several inflaters can share one source. Position is the count of bytes
+// How the compressed data is framed: zlib's header and Adler-32 trailer around it, or raw
+// deflate data alone (a ZIP entry's).
+enum class TZFormat { ZLib, Raw };
+
+// Inflates zlib-wrapped (or raw) deflate data read from a borrowed source, starting at the
+// source's position when created. Moves the source back to its own place before every
+// source read, so several inflaters can share one source. Position is the count of bytes
 // produced so far; it can be moved forwards (by inflating) or back to 0.
 class TZDecompressionStream : public TStream
 {
   public:
     static constexpr std::int32_t BufferSize = 65536;
 
-    explicit TZDecompressionStream(TStream& source);
+    explicit TZDecompressionStream(TStream& source, TZFormat format = TZFormat::ZLib);
     ~TZDecompressionStream() override;
     TZDecompressionStream(const TZDecompressionStream&) = delete;
     TZDecompressionStream& operator=(const TZDecompressionStream&) = delete;
@@ -82,7 +86,9 @@ inline constexpr std::int32_t ZipInMemoryLimit = 1048576;
 inline constexpr std::int32_t ZipInMemoryCap = 10485760;
 
 // The stored bytes of one ZIP entry inside the archive stream; for a deflated entry
-// preceded by the two-byte zlib header the inflater expects.
+// preceded by a two-byte zlib header. The entry streams inflate what follows the header as
+// raw data: a ZIP entry has no Adler-32 trailer, and whatever bytes follow its data must
+// not be taken for one.
 class TZipSubStream : public TSubStream
 {
   public:
@@ -111,8 +117,10 @@ class TSimpleZipStream : public TReadOnlySeekStream
 
     // The entry's general-purpose flags (bits 1-2 choose the zlib header).
     void SetFlags(std::uint16_t flags);
-    // Checks the content against crc once all of it has been decoded; a mismatch raises
-    // EZipChecksumError naming the entry. Without this call nothing is checked.
+    // Checks the content against crc once all of it has been decoded; a mismatch, or data
+    // that ends before the declared size, raises EZipChecksumError naming the entry, and
+    // nothing of the content is served from then on. Without this call nothing is checked
+    // and a short content just ends early.
     void SetExpectedCrc(std::uint32_t crc, const std::u16string& entryName);
     std::int32_t Read(void* buffer, std::int32_t count) override;
 
@@ -125,8 +133,13 @@ class TSimpleZipStream : public TReadOnlySeekStream
     void Init(TStream* stream, std::int64_t offset, std::int64_t packedSize, std::int64_t size,
               std::uint16_t method);
 
+    // Raises EZipChecksumError naming the entry.
+    [[noreturn]] void RaiseDamaged() const;
     // Raises EZipChecksumError when checking was asked for and crc is not the entry's.
     void CheckCrc(std::uint32_t crc) const;
+    // Raises EZipChecksumError when checking was asked for: the data ended before the
+    // declared size, so the content cannot be the one stored.
+    void CheckEndedShort() const;
 
     tUInt8s FData;
     std::unique_ptr<TZipSubStream> FSource;
@@ -193,7 +206,8 @@ class TZipStream : public TSimpleZipStream
     std::int64_t FPreviousBlockPos = 0;
     std::vector<std::unique_ptr<TZDecompressionStream>> FCursors;
     // Where the content really ends once the inflater has delivered less than the
-    // declared size (damaged or truncated data); no byte from there on is served.
+    // declared size (damaged or truncated data); no byte from there on is served. 0 once a
+    // checked entry is found damaged, in every mode but the in-memory one.
     std::int64_t FAvailable = 0;
     std::int64_t FBlocksInflated = 0;
     std::int64_t FCursorsStarted = 0;

@@ -77,7 +77,7 @@ void LoadDataSets(TDataSets& dataSets)
         // Declared outermost first, so they are freed entry stream, archive, resource stream.
         TkpResourceStream resource(DataSetResourceType, DataSetResourceName);
         tZipArchive archive;
-        archive.OpenStream(&resource);
+        archive.OpenStream(&resource, DataSetArchiveName);
         std::unique_ptr<tFileArchiveStream> entry = archive.CreateEntryStream(DataSetEntryName);
         const std::int64_t size = entry->Size();
         if (size > DataSetMaxTextSize)
@@ -110,13 +110,15 @@ void LoadDataSets(TDataSets& dataSets)
     const std::string_view wholeText(text.get(), textSize);
     if (!parser) {
         ParseDataSetText(wholeText, dataSets);
-        return;
-    }
-    try {
-        parser->ParseRest(wholeText);
-    } catch (...) {
+    } else {
+        try {
+            parser->ParseRest(wholeText);
+        } catch (...) {
+            dataSets = std::move(parsed);
+            throw;
+        }
         dataSets = std::move(parsed);
-        throw;
     }
-    dataSets = std::move(parsed);
+    if (dataSets.empty())
+        throw EDataSetError(SDataSetEmpty);
 }

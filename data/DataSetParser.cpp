@@ -14,9 +14,22 @@
 namespace
 {
 
+// A line or a cell as an error message shows it: its first DataSetShownLength characters
+// (UTF-8), "…" after a cut, so that a message of one huge line still fits on the screen.
+std::string Shown(std::string_view text)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && characters++ == DataSetShownLength)
+            return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
+    }
+    return std::string(text);
+}
+
 std::string Quoted(std::string_view cell)
 {
-    return "'" + std::string(cell) + "'";
+    return "'" + Shown(cell) + "'";
 }
 
 // Digits with an optional "." and more digits, 15 digits at most: the form of every number
@@ -176,7 +189,7 @@ void TDataSetTextParser::ParsePiece(std::string_view piece)
     // The record is there before its cells are checked: an error leaves it as far as it got.
     TDataSet& record = FRecords.emplace_back();
     if (cellCount != DataSetColumnCount)
-        throw EDataSetError(std::string(line) + " is not a valid entry.");
+        throw EDataSetError(Shown(line) + " is not a valid entry.");
     for (int column = 0; column < DataSetColumnCount; ++column) {
         const TDataField field = DataSetColumnFields[column];
         const std::string_view cell = cells[column];

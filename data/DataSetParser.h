@@ -2,13 +2,18 @@
 
 #include "data/DataSet.h"
 
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A line of the data-set text that does not hold exactly 29 cells.
+// Error messages show at most this many characters of a line or a cell, then "…".
+inline constexpr std::size_t DataSetShownLength = 200;
+
+// A line of the data-set text that does not hold exactly 29 cells; the loader also raises
+// it for a text that holds no records.
 class EDataSetError : public std::runtime_error
 {
   public:

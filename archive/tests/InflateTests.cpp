@@ -574,7 +574,7 @@ TEST(ZipStream, WholeReadFallsBackToTheNormalReadOnAnyFault)
         const char* message; // what the normal whole read raises; nullptr: it succeeds
     } cases[] = {
         {TFault::None, nullptr},
-        {TFault::ShortContent, "Stream read error"},
+        {TFault::ShortContent, "File (t.txt) in the archive is damaged: its CRC-32 does not match."},
         {TFault::DamagedBlock, "invalid block type"},
         {TFault::WrongChecksum, "File (t.txt) in the archive is damaged: its CRC-32 does not match."},
         {TFault::SizeAsked, nullptr},

@@ -50,6 +50,14 @@ TZipFixtureEntry ZipEntry(std::string name, std::string content, std::uint16_t m
     return e;
 }
 
+TZipFixtureEntry WithPackedSizeHalved(TZipFixtureEntry e)
+{
+    if (!e.Stored)
+        e.Stored = e.Method == 8 ? DeflateRaw(e.Content) : e.Content;
+    e.CentralPackedSize = std::uint32_t(e.Stored->size() / 2);
+    return e;
+}
+
 std::string DeflateRaw(std::string_view data, int level)
 {
     z_stream z{};
@@ -139,8 +147,8 @@ std::string MakeZip(const std::vector<TZipFixtureEntry>& entries, const TZipLayo
         PutLe16(central, e.Time);
         PutLe16(central, e.Date);
         PutLe32(central, crc);
-        PutLe32(central, packed32);
-        PutLe32(central, size32);
+        PutLe32(central, e.CentralPackedSize.value_or(packed32));
+        PutLe32(central, e.CentralSize.value_or(size32));
         PutLe16(central, std::uint16_t(e.Name.size()));
         PutLe16(central, std::uint16_t(centralExtra.size()));
         PutLe16(central, 0); // comment

@@ -36,7 +36,15 @@ struct TZipFixtureEntry {
     std::optional<std::string> Stored; // the stored bytes in place of Content's
     TZipLocalSizes LocalSizes = TZipLocalSizes::InHeader; // when not Zip64
     std::optional<std::uint32_t> Crc;                     // in place of Content's CRC-32
+    // The central record's packed and uncompressed sizes in place of the real ones (when
+    // not Zip64): a directory that misstates them, the local header still right.
+    std::optional<std::uint32_t> CentralPackedSize;
+    std::optional<std::uint32_t> CentralSize;
 };
+
+// The entry with its central record claiming only half of its stored bytes: the content's
+// data ends before its size.
+TZipFixtureEntry WithPackedSizeHalved(TZipFixtureEntry e);
 
 // How the archive around the entries is laid out.
 struct TZipLayout {

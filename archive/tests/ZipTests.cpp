@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -328,6 +331,22 @@ TEST(ZipArchive, TruncatedArchivesAreRefused)
     }
 }
 
+// A stream has no file name of its own: the name it is opened under stands for it.
+TEST(ZipArchive, AStreamIsNamedAsItIsOpened)
+{
+    const std::string whole = MakeZip({ZipEntry("a.txt", "a")});
+    tZipArchive a;
+    EXPECT_EQ(
+        MessageOf<EFileArchiveError>([&] { a.OpenStream(MemoryStreamOf(whole.substr(0, 40)).get(), u"x"); }),
+        ".Zip file (x) is damaged or incomplete: no end of central directory record.");
+    EXPECT_EQ(a.FileName(), u"");
+    auto stream = MemoryStreamOf(whole);
+    ASSERT_TRUE(a.OpenStream(stream.get(), u"x"));
+    EXPECT_EQ(a.FileName(), u"x");
+    ASSERT_TRUE(a.OpenStream(stream.get()));
+    EXPECT_EQ(a.FileName(), u"");
+}
+
 // Every entry read to its end is checked against its CRC-32, whichever way it is read.
 TEST(ZipArchive, DamagedContentIsCaughtByItsChecksum)
 {
@@ -372,6 +391,63 @@ TEST(ZipArchive, DamagedContentIsCaughtByItsChecksum)
         });
         EXPECT_EQ(message, "File (dir\\x.txt) in the archive is damaged: its CRC-32 does not match.")
             << c.what;
+    }
+}
+
+// An entry whose data ends before its recorded size is damaged, whichever way it is read:
+// what it holds is never handed out as all of it, and nothing of it is served afterwards.
+TEST(ZipArchive, ContentEndingBeforeItsSizeIsDamaged)
+{
+    const std::string medium = Text(300000, 9), large = Text(2200000, 5);
+    const std::string hugeStored = Text(std::size_t(std::max(4 * ZipBlockSize, ZipInMemoryCap)) + 1000, 6);
+    auto sizeOverstated = [](TZipFixtureEntry e) {
+        e.CentralSize = std::uint32_t(e.Content.size() + 1000);
+        return e;
+    };
+    enum TRead { OneRead, Pieces, ReadBuffer, ThroughTheArchive };
+    struct {
+        const char* what;
+        TZipFixtureEntry entry;
+        TRead read;
+    } const cases[] = {
+        {"deflated, in memory, packed size understated", WithPackedSizeHalved(ZipEntry("dir/x.txt", medium)),
+         OneRead},
+        {"the same read in pieces", WithPackedSizeHalved(ZipEntry("dir/x.txt", medium)), Pieces},
+        {"the same through the archive", WithPackedSizeHalved(ZipEntry("dir/x.txt", medium)),
+         ThroughTheArchive},
+        {"deflated, in blocks, packed size understated", WithPackedSizeHalved(ZipEntry("dir/x.txt", large)),
+         ReadBuffer},
+        {"stored, in memory, packed size understated", WithPackedSizeHalved(ZipEntry("dir/x.txt", medium, 0)),
+         OneRead},
+        {"stored beyond the in-memory cap, packed size understated",
+         WithPackedSizeHalved(ZipEntry("dir/x.txt", hugeStored, 0)), Pieces},
+        {"deflated, in memory, size overstated", sizeOverstated(ZipEntry("dir/x.txt", medium)), OneRead},
+        {"deflated, in blocks, size overstated", sizeOverstated(ZipEntry("dir/x.txt", large)), ReadBuffer},
+    };
+    const std::string damaged = "File (dir\\x.txt) in the archive is damaged: its CRC-32 does not match.";
+    for (const auto& c : cases) {
+        TOpenedZip zip(MakeZip({c.entry, ZipEntry("next.txt", "next")}));
+        ASSERT_TRUE(zip.Result) << c.what;
+        auto s = zip.Archive.CreateEntryStream(u"dir\\x.txt");
+        const int node = s->NodeIndex();
+        std::string out(std::size_t(s->Size()), '\0');
+        EXPECT_EQ(MessageOf<EZipChecksumError>([&] {
+                      if (c.read == OneRead)
+                          s->Read(out.data(), std::int32_t(out.size()));
+                      else if (c.read == ReadBuffer)
+                          s->ReadBuffer(out.data(), s->Size());
+                      else if (c.read == ThroughTheArchive)
+                          zip.Archive.ReadFileData(node, out.data(), std::int32_t(out.size()), 0);
+                      else
+                          while (s->Read(out.data(), 65536) > 0) {
+                          }
+                  }),
+                  damaged)
+            << c.what;
+        s->SetPosition(0);
+        EXPECT_EQ(MessageOf<EZipChecksumError>([&] { s->Read(out.data(), 10); }), damaged)
+            << "nothing is served afterwards: " << c.what;
+        EXPECT_EQ(zip.ReadAll(u"next.txt"), "next") << c.what;
     }
 }
 
@@ -440,6 +516,37 @@ TEST(ZipArchive, RefusesEntriesItCannotDecode)
               "Archive class (tFileArchive) incompatible.");
 }
 
+// An encrypted entry is listed as such, but its stored bytes are ciphertext: opening it
+// is refused, whichever header flags it.
+TEST(ZipArchive, EncryptedEntriesAreListedButNotOpened)
+{
+    auto encrypted = [](std::string name, std::uint16_t flags, std::uint16_t method) {
+        TZipFixtureEntry e = ZipEntry(std::move(name), "plain text", method);
+        e.Flags = flags;
+        e.Stored = std::string("\x9c\x01\xfe\x33 ciphertext, 12 bytes of header first");
+        return e;
+    };
+    std::string bytes = MakeZip({encrypted("locked.txt", 0x0001, 8), encrypted("strong.txt", 0x0041, 0),
+                                 ZipEntry("dir/local.txt", "only its local header says so", 0),
+                                 ZipEntry("plain.txt", "plain")});
+    // The name's first copy is in the local header, 30 bytes after its start; flags at 6.
+    bytes[bytes.find("dir/local.txt") - 30 + 6] |= 0x01;
+    TOpenedZip zip(bytes);
+    ASSERT_TRUE(zip.Result);
+    EXPECT_EQ(zip.Archive.Record(zip.Archive.FindFile(u"locked.txt")).Flags, frfEncrypted);
+    EXPECT_EQ(zip.Archive.Record(zip.Archive.FindFile(u"strong.txt")).Flags, frfEncrypted);
+    for (const std::u16string name : {u"locked.txt", u"strong.txt", u"dir\\local.txt"}) {
+        const std::string expected = "File (" + StrToUtf8(name) +
+                                     ") in the archive is encrypted; encrypted entries are not supported.";
+        EXPECT_EQ(MessageOf<EFileArchiveError>([&] { zip.Archive.CreateEntryStream(name); }), expected);
+        char b[4];
+        EXPECT_EQ(MessageOf<EFileArchiveError>(
+                      [&] { zip.Archive.ReadFileData(zip.Archive.FindFile(name), b, 4, 0); }),
+                  expected);
+    }
+    EXPECT_EQ(zip.ReadAll(u"plain.txt"), "plain");
+}
+
 TEST(ZipArchive, DosDatesFollowTheCalendar)
 {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
@@ -470,14 +577,12 @@ TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
     EXPECT_EQ(s->Size(), std::int64_t(1) << 62);
     auto* content = dynamic_cast<tZipFileArchiveStream*>(s.get())->Content();
     std::string buffer(1 << 20, '\0');
-    // The inflater runs out where the real data ends: an error or a short read.
-    try {
-        std::int32_t n = s->Read(buffer.data(), std::int32_t(buffer.size()));
-        EXPECT_LE(n, 3000);
-    } catch (const EZDecompressionError&) {
-    }
+    // The inflater runs out where the real data ends, far short of the size: damaged.
+    const std::string damaged = "File (huge.txt) in the archive is damaged: its CRC-32 does not match.";
+    EXPECT_EQ(MessageOf<EZipChecksumError>([&] { s->Read(buffer.data(), std::int32_t(buffer.size())); }),
+              damaged);
     s->SetPosition(s->Size() - 10);
-    EXPECT_EQ(s->Read(buffer.data(), 10), 0);
+    EXPECT_EQ(MessageOf<EZipChecksumError>([&] { s->Read(buffer.data(), 10); }), damaged);
     EXPECT_LE(content->HeldBlockCount(), 4);
     EXPECT_LE(content->CursorSlotCount(), 64 * 63 / 2);
 
@@ -489,7 +594,20 @@ TEST(ZipHostile, HugeClaimedSizesGiveATruncatedResult)
     EXPECT_EQ(t->Read(buffer.data(), 10), 0);
 }
 
-TEST(ZipHostile, AMillionEntriesStayLinearAndBounded)
+// The processor time this thread has used: unlike the time on the clock, the machine's
+// other work (parallel tests, other programs) does not add to it.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Reading a directory stays linear in its entries, all in one folder or each in its own:
+// sixteen times the entries take about sixteen times as long (caches can make it twice
+// that, or more; a scan of the folder for every entry makes it over two hundred), and the
+// tree holds little room beyond its nodes.
+TEST(ZipHostile, ManyEntriesStayLinearAndBounded)
 {
     struct {
         const char* what;
@@ -499,14 +617,29 @@ TEST(ZipHostile, AMillionEntriesStayLinearAndBounded)
         {"files", [](int i) { return "f" + std::to_string(i); }, 1},
         {"folders", [](int i) { return "d" + std::to_string(i) + "/x"; }, 2},
     };
-    const int count = 1000000;
+    constexpr int Small = 2000, Large = 16 * Small;
     for (const auto& c : cases) {
-        TOpenedZip zip(MakeZipDirectoryOnly(count, c.name, 0xFFFFFFF0u, 0xFFFFFFF0u));
-        ASSERT_TRUE(zip.Result) << c.what;
-        const int nodes = 1 + count * c.nodesPerEntry;
-        EXPECT_EQ(zip.Archive.Node(0).Total, nodes) << c.what;
-        EXPECT_LE(zip.Archive.Capacity(), nodes + nodes / 4 + 16) << c.what;
-        EXPECT_GE(zip.Archive.FindFile(u"d999999\\x") + zip.Archive.FindFile(u"f999999"), 0);
+        // The quickest of a few reads.
+        auto fastestRead = [&](int count) {
+            const std::string bytes = MakeZipDirectoryOnly(count, c.name, 0xFFFFFFF0u, 0xFFFFFFF0u);
+            double fastest = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                const double start = ThreadSeconds();
+                TOpenedZip zip(bytes);
+                fastest = std::min(fastest, ThreadSeconds() - start);
+                EXPECT_TRUE(zip.Result) << c.what;
+                const int nodes = 1 + count * c.nodesPerEntry;
+                EXPECT_EQ(zip.Archive.Node(0).Total, nodes) << c.what;
+                EXPECT_LE(zip.Archive.Capacity(), nodes + nodes / 4 + 16) << c.what;
+                std::u16string last = BytesToStr(c.name(count - 1), cpUtf8);
+                ReplaceChar(last, u'/', u'\\');
+                EXPECT_GE(zip.Archive.FindFile(last), 0) << c.what;
+            }
+            return fastest;
+        };
+        const double small = fastestRead(Small), large = fastestRead(Large);
+        EXPECT_LT(large, 80 * small) << c.what << ": " << small << " s for " << Small << " entries, " << large
+                                     << " s for " << Large;
     }
 }
 

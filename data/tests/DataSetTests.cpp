@@ -255,7 +255,9 @@ TEST(ParseDataSetText, ErrorsNameTheLineOrTheCell)
     const Case cases[] = {
         {lastEmpty, true, trimmed + " is not a valid entry."},
         {"one\ttwo", true, "one\ttwo is not a valid entry."},
-        {good + "\n" + good, true, good + "\n" + good + " is not a valid entry."}, // LF alone: one line
+        // LF alone: one line, shown up to its 200th character
+        {good + "\n" + good, true,
+         (good + "\n" + good).substr(0, 200) + "\xE2\x80\xA6 is not a valid entry."},
         {MakeLine({{12, "na"}}), false, "'na'"},
         {MakeLine({{10, "1,5"}}), false, "'1,5'"},
         {MakeLine({{10, " 1.5"}}), false, "' 1.5'"},

@@ -256,6 +256,8 @@ TEST(DataSetLoader, FailuresCarryTheirMessages)
     std::size_t block = zip64.find("PK\x01\x02") + 46 + 16 + 4;
     SetLe64(zip64, block, std::uint64_t(1) << 40);
     const TZipFixtureEntry other = ZipEntry("other.txt", "x");
+    const std::string damagedEntry =
+        "File (TavroDataSet.txt) in the archive is damaged: its CRC-32 does not match.";
     struct {
         const char* what;
         std::optional<std::string> resource;
@@ -266,9 +268,19 @@ TEST(DataSetLoader, FailuresCarryTheirMessages)
         {"28 cells", DataSetZip(ShippedText().substr(0, ShippedText().find('\r') + 2) + cells28 + "\r\n"),
          cells28 + " is not a valid entry."},
         {"damaged", DataSetZip("").substr(0, 40),
-         ".Zip file () is damaged or incomplete: no end of central directory record."},
-        {"damaged content", DamagedDataSetZip(),
-         "File (TavroDataSet.txt) in the archive is damaged: its CRC-32 does not match."},
+         ".Zip file (the embedded data set) is damaged or incomplete: no end of central directory record."},
+        {"damaged content", DamagedDataSetZip(), damagedEntry},
+        {"cut short", MakeZip({WithPackedSizeHalved(ZipEntry("TavroDataSet.txt", ShippedText()))}),
+         damagedEntry},
+        {"cut short, in memory",
+         MakeZip({WithPackedSizeHalved(ZipEntry("TavroDataSet.txt", ShippedText().substr(0, 300000)))}),
+         damagedEntry},
+        {"empty", DataSetZip(""), "The data set holds no records."},
+        {"blank lines", DataSetZip(" \r\n\t\r\n\r\n"), "The data set holds no records."},
+        {"megabytes of blanks", DataSetZip(std::string(3 << 20, ' ') + "\r\n"),
+         "The data set holds no records."},
+        {"a line of 2 MB", DataSetZip(std::string(2 << 20, 'x')),
+         std::string(200, 'x') + "\xE2\x80\xA6 is not a valid entry."},
         {"too large", zip64, "File (TavroDataSet.txt) is too large (1099511627776 bytes)."},
     };
     for (const auto& c : cases) {
