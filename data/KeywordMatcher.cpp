@@ -231,13 +231,41 @@ class TTextAutomaton
         bool WordStart;
         bool WordEnd;
         TDecides Decides;
+        bool HoldsAt(bool startsWord, bool endsWord) const
+        {
+            return (!WordStart || startsWord) && (!WordEnd || endsWord);
+        }
+    };
+    // Where a scan marks the terms it finds: the record's bit in its chunk.
+    struct TRecordBits {
+        TTermBits& Bits;
+        std::size_t Chunk;
+        TWord Bit;
+    };
+    // What the texts ending at one position of a record told.
+    enum class TMarked : std::uint8_t {
+        None,     // no term held
+        Some,     // terms held
+        Decisive, // a term held that decides the record
     };
 
     std::vector<std::string> MakeAlphabet(const TCompiledQuery& c, std::vector<int>& live);
     std::vector<int> BuildTrie(const std::vector<std::string>& symbols, const std::vector<int>& live);
     void LinkNodes(const TCompiledQuery& c, const std::vector<int>& textNodes, const std::vector<int>& live);
+    static std::vector<TDecides> TermDecisions(const TCompiledQuery& c);
+    std::vector<int> AddTextHits(const TCompiledQuery& c, const std::vector<int>& textNodes,
+                                 const std::vector<int>& live);
+    void ChainHits(std::size_t node, int ownHit);
+    std::size_t CountOwnHits(std::size_t node, int ownHit) const;
+    void FillDenseRow(std::size_t node);
+    void LinkChildren(std::size_t node);
+    void MarkDenseHits();
     int Child(int node, std::uint8_t symbol) const;
     int Step(int node, std::uint8_t symbol) const;
+    std::size_t NextStartByte(const std::uint8_t* s, std::size_t i, std::size_t n) const;
+    bool StepToHits(int& node, std::uint8_t symbol) const;
+    TMarked MarkHits(int node, const std::uint8_t* s, std::size_t i, std::size_t n,
+                     const TRecordBits& record) const;
 
     std::array<std::uint8_t, 256> FSymbolOf{};
     int FSymbols = 1;
@@ -384,6 +412,28 @@ std::vector<int> TTextAutomaton::BuildTrie(const std::vector<std::string>& symbo
 void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& textNodes,
                                const std::vector<int>& live)
 {
+    const std::vector<int> ownHits = AddTextHits(c, textNodes, live);
+    const std::size_t symbols = std::size_t(FSymbols);
+    FDenseRows = int(std::min(FNodes.size(), DenseEntries / symbols));
+    FDense.assign(std::size_t(FDenseRows) * symbols, 0);
+    FHasHit.assign(FNodes.size(), 0);
+    std::vector<std::size_t> textsHere(FNodes.size(), 0); // along the failure links
+    for (std::size_t node = 0; node < FNodes.size(); ++node) {
+        ChainHits(node, ownHits[node]);
+        textsHere[node] = CountOwnHits(node, ownHits[node]);
+        if (node != 0)
+            textsHere[node] += textsHere[std::size_t(FNodes[node].Fail)];
+        FTextsPerPosition = std::max(FTextsPerPosition, textsHere[node]);
+        if (node < std::size_t(FDenseRows))
+            FillDenseRow(node);
+        LinkChildren(node);
+    }
+    MarkDenseHits();
+}
+
+// What each term's holding tells of the whole record.
+std::vector<TTextAutomaton::TDecides> TTextAutomaton::TermDecisions(const TCompiledQuery& c)
+{
     std::vector<TDecides> decides(c.Terms.size(), TDecides::Nothing);
     std::vector<std::size_t> excludedBy(c.Terms.size(), 0);
     const std::size_t groups = c.GroupStarts.size() - 1;
@@ -395,8 +445,15 @@ void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& 
             if (c.Keywords[k].Excluded && ++excludedBy[std::size_t(c.Keywords[k].Term)] == groups)
                 decides[std::size_t(c.Keywords[k].Term)] = TDecides::NoMatch;
     }
-    // The hits of the texts that end at each node, chained; the chain's end is linked on
-    // to the failure node's hits below.
+    return decides;
+}
+
+// The hits of the texts that end at each node, chained; returns each node's first own hit
+// (-1 for none). ChainHits links the chain's end on to the failure node's hits.
+std::vector<int> TTextAutomaton::AddTextHits(const TCompiledQuery& c, const std::vector<int>& textNodes,
+                                             const std::vector<int>& live)
+{
+    const std::vector<TDecides> decides = TermDecisions(c);
     std::vector<int> ownHits(FNodes.size(), -1);
     for (const int t : live) {
         const int node = textNodes[std::size_t(t)];
@@ -409,42 +466,59 @@ void TTextAutomaton::LinkNodes(const TCompiledQuery& c, const std::vector<int>& 
             {int(c.Texts[std::size_t(t)].size()), start, int(FTextTerms.size()), ownHits[std::size_t(node)]});
         ownHits[std::size_t(node)] = int(FHits.size()) - 1;
     }
+    return ownHits;
+}
 
-    const std::size_t symbols = std::size_t(FSymbols);
-    FDenseRows = int(std::min(FNodes.size(), DenseEntries / symbols));
-    FDense.assign(std::size_t(FDenseRows) * symbols, 0);
-    FHasHit.assign(FNodes.size(), 0);
-    std::vector<std::size_t> textsHere(FNodes.size(), 0); // along the failure links
-    for (std::size_t node = 0; node < FNodes.size(); ++node) {
-        TNode& n = FNodes[node];
-        const int fail = n.Fail;
-        if (ownHits[node] >= 0) {
-            int last = ownHits[node];
-            while (FHits[std::size_t(last)].Next >= 0)
-                last = FHits[std::size_t(last)].Next;
-            FHits[std::size_t(last)].Next = node == 0 ? -1 : FNodes[std::size_t(fail)].FirstHit;
-            n.FirstHit = ownHits[node];
-        } else if (node != 0) {
-            n.FirstHit = FNodes[std::size_t(fail)].FirstHit;
-        }
-        FHasHit[node] = n.FirstHit >= 0;
-        for (int hit = ownHits[node]; hit >= 0 && hit != FNodes[std::size_t(fail)].FirstHit;
-             hit = FHits[std::size_t(hit)].Next)
-            ++textsHere[node];
-        if (node != 0)
-            textsHere[node] += textsHere[std::size_t(fail)];
-        FTextsPerPosition = std::max(FTextsPerPosition, textsHere[node]);
-        if (node < std::size_t(FDenseRows)) {
-            // A missing edge goes where the failure node's would (the root's: to the root).
-            int* row = FDense.data() + node * symbols;
-            if (node != 0)
-                std::copy_n(FDense.data() + std::size_t(fail) * symbols, symbols, row);
-            for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
-                row[FSymbol[std::size_t(child)]] = child;
-        }
-        for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
-            FNodes[std::size_t(child)].Fail = node == 0 ? 0 : Step(fail, FSymbol[std::size_t(child)]);
+// The node's hits: its own, then those of its failure node (whose are known by now).
+void TTextAutomaton::ChainHits(std::size_t node, int ownHit)
+{
+    TNode& n = FNodes[node];
+    const int failHit = FNodes[std::size_t(n.Fail)].FirstHit;
+    if (ownHit >= 0) {
+        int last = ownHit;
+        while (FHits[std::size_t(last)].Next >= 0)
+            last = FHits[std::size_t(last)].Next;
+        FHits[std::size_t(last)].Next = node == 0 ? -1 : failHit;
+        n.FirstHit = ownHit;
+    } else if (node != 0) {
+        n.FirstHit = failHit;
     }
+    FHasHit[node] = n.FirstHit >= 0;
+}
+
+// The texts that end at the node itself, not down its failure links.
+std::size_t TTextAutomaton::CountOwnHits(std::size_t node, int ownHit) const
+{
+    const int failHit = FNodes[std::size_t(FNodes[node].Fail)].FirstHit;
+    std::size_t count = 0;
+    for (int hit = ownHit; hit >= 0 && hit != failHit; hit = FHits[std::size_t(hit)].Next)
+        ++count;
+    return count;
+}
+
+// A missing edge goes where the failure node's would (the root's: to the root).
+void TTextAutomaton::FillDenseRow(std::size_t node)
+{
+    const std::size_t symbols = std::size_t(FSymbols);
+    const TNode& n = FNodes[node];
+    int* row = FDense.data() + node * symbols;
+    if (node != 0)
+        std::copy_n(FDense.data() + std::size_t(n.Fail) * symbols, symbols, row);
+    for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
+        row[FSymbol[std::size_t(child)]] = child;
+}
+
+// The failure links of the node's children: where the failure node steps on their symbol.
+void TTextAutomaton::LinkChildren(std::size_t node)
+{
+    const TNode& n = FNodes[node];
+    for (int child = n.FirstChild; child < n.FirstChild + n.ChildCount; ++child)
+        FNodes[std::size_t(child)].Fail = node == 0 ? 0 : Step(n.Fail, FSymbol[std::size_t(child)]);
+}
+
+// Dense entries into nodes with hits become ~node, so a step needs no second look-up.
+void TTextAutomaton::MarkDenseHits()
+{
     for (int& entry : FDense)
         if (FHasHit[std::size_t(entry)])
             entry = ~entry;
@@ -478,58 +552,78 @@ int TTextAutomaton::Step(int node, std::uint8_t symbol) const
 
 bool TTextAutomaton::Scan(std::string_view bytes, TTermBits& bits, std::size_t chunk, TWord bit) const
 {
-    bool any = false;
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t n = bytes.size();
-    const std::size_t symbols = std::size_t(FSymbols);
+    const TRecordBits record{bits, chunk, bit};
+    bool any = false;
     int node = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (node == 0) {
-            if (FStartBytes == 1) {
-                const void* next = std::memchr(s + i, FOnlyStartByte, n - i);
-                if (!next)
-                    break;
-                i = std::size_t(static_cast<const std::uint8_t*>(next) - s);
-            } else {
-                while (i < n && !FStartByte[s[i]])
-                    ++i;
-                if (i == n)
-                    break;
-            }
+            i = NextStartByte(s, i, n);
+            if (i == n)
+                break;
         }
-        const std::uint8_t symbol = FSymbolOf[s[i]];
-        if (node < FDenseRows) {
-            const int entry = FDense[std::size_t(node) * symbols + symbol];
-            if (entry >= 0) {
-                node = entry;
-                continue;
-            }
-            node = ~entry;
-        } else {
-            node = Step(node, symbol);
-            if (!FHasHit[std::size_t(node)])
-                continue;
-        }
-        TDecides decided = TDecides::Nothing;
-        for (int hit = FNodes[std::size_t(node)].FirstHit; hit >= 0; hit = FHits[std::size_t(hit)].Next) {
-            const THit& h = FHits[std::size_t(hit)];
-            const std::size_t start = i + 1 - std::size_t(h.Length);
-            const bool startsWord = start == 0 || !FWordByte[s[start - 1]];
-            const bool endsWord = i + 1 == n || !FWordByte[s[i + 1]];
-            const TTextTerm* t = FTextTerms.data() + h.TermStart;
-            const TTextTerm* end = FTextTerms.data() + h.TermEnd;
-            for (; t != end; ++t)
-                if ((!t->WordStart || startsWord) && (!t->WordEnd || endsWord)) {
-                    bits.At(t->Term, chunk) |= bit;
-                    any = true;
-                    if (t->Decides != TDecides::Nothing)
-                        decided = t->Decides;
-                }
-        }
-        if (decided != TDecides::Nothing)
+        if (!StepToHits(node, FSymbolOf[s[i]]))
+            continue;
+        const TMarked marked = MarkHits(node, s, i, n, record);
+        if (marked == TMarked::Decisive)
             return true;
+        any = any || marked == TMarked::Some;
     }
     return any;
+}
+
+// The position of the first byte from i on that leaves the root, or n.
+std::size_t TTextAutomaton::NextStartByte(const std::uint8_t* s, std::size_t i, std::size_t n) const
+{
+    if (FStartBytes == 1) {
+        const void* next = std::memchr(s + i, FOnlyStartByte, n - i);
+        return next ? std::size_t(static_cast<const std::uint8_t*>(next) - s) : n;
+    }
+    while (i < n && !FStartByte[s[i]])
+        ++i;
+    return i;
+}
+
+// One step of the automaton; whether the node reached has hits.
+bool TTextAutomaton::StepToHits(int& node, std::uint8_t symbol) const
+{
+    if (node < FDenseRows) {
+        const int entry = FDense[std::size_t(node) * std::size_t(FSymbols) + symbol];
+        if (entry >= 0) {
+            node = entry;
+            return false;
+        }
+        node = ~entry;
+        return true;
+    }
+    node = Step(node, symbol);
+    return FHasHit[std::size_t(node)];
+}
+
+// Marks the terms of the texts that end at position i of the record s[0 .. n) whose word
+// conditions hold there, every one of them, even after one that decides the record.
+TTextAutomaton::TMarked TTextAutomaton::MarkHits(int node, const std::uint8_t* s, std::size_t i,
+                                                 std::size_t n, const TRecordBits& record) const
+{
+    const bool endsWord = i + 1 == n || !FWordByte[s[i + 1]];
+    TMarked marked = TMarked::None;
+    for (int hit = FNodes[std::size_t(node)].FirstHit; hit >= 0; hit = FHits[std::size_t(hit)].Next) {
+        const THit& h = FHits[std::size_t(hit)];
+        const std::size_t start = i + 1 - std::size_t(h.Length);
+        const bool startsWord = start == 0 || !FWordByte[s[start - 1]];
+        const TTextTerm* end = FTextTerms.data() + h.TermEnd;
+        for (const TTextTerm* t = FTextTerms.data() + h.TermStart; t != end; ++t) {
+            if (!t->HoldsAt(startsWord, endsWord))
+                continue;
+            record.Bits.At(t->Term, record.Chunk) |= record.Bit;
+            if (t->Decides != TDecides::Nothing)
+                marked = TMarked::Decisive;
+            else if (marked == TMarked::None)
+                marked = TMarked::Some;
+        }
+    }
+    return marked;
 }
 
 // Every group needs all of its keywords that are not exclusions, and a record holds each

@@ -3,6 +3,8 @@
 // Colours, rectangles, fonts, pens, brushes and a canvas over QPainter, shaped after the
 // Windows class library the controls were written for.
 
+#include "text/kpGeometry.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -16,6 +18,15 @@
 #include <vector>
 
 class QPainter;
+
+inline QRect TRect::ToQRect() const
+{
+    return QRect(Left, Top, Right - Left, Bottom - Top);
+}
+inline TRect TRect::FromQRect(const QRect& rect)
+{
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
 
 namespace platform
 {
@@ -101,47 +112,10 @@ QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
 // ---------------------------------------------------------------------------------------
-// Geometry. TRect has Windows semantics: Right and Bottom are exclusive.
+// Geometry: the text layer's TPoint and TRect (Right and Bottom exclusive).
 
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
-    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    constexpr bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    constexpr void Offset(int dx, int dy)
-    {
-        Left += dx;
-        Right += dx;
-        Top += dy;
-        Bottom += dy;
-    }
-    constexpr void Inflate(int dx, int dy)
-    {
-        Left -= dx;
-        Right += dx;
-        Top -= dy;
-        Bottom += dy;
-    }
-
-    QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
-    static TRect FromQRect(const QRect& rect)
-    {
-        return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-    }
-
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
+using ::TPoint;
+using ::TRect;
 
 constexpr TRect Rect(int left, int top, int right, int bottom)
 {

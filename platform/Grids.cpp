@@ -78,6 +78,19 @@ void FillCellBackground(TCanvas& canvas, const TStringGrid& grid, const TRect& r
     canvas.FillRect(rect);
 }
 
+// Black lines vanish on a dark desktop's fixed cells: there they take the middle between
+// the buttons' colour and their text.
+QColor FixedLineColour(const QPalette& colours)
+{
+    const QColor buttonText = colours.color(QPalette::ButtonText);
+    const QColor button = colours.color(QPalette::Button);
+    const bool dark =
+        colours.color(QPalette::Window).lightness() < colours.color(QPalette::WindowText).lightness();
+    return dark ? QColor((buttonText.red() + button.red()) / 2, (buttonText.green() + button.green()) / 2,
+                         (buttonText.blue() + button.blue()) / 2)
+                : ToQColor(clBlack);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -160,9 +173,9 @@ struct TStringGrid::TAxis {
     }
 
     // The cells in view with their start positions, fixed ones first.
-    std::vector<std::pair<int, int>> Visible() const
+    TAxisCells Visible() const
     {
-        std::vector<std::pair<int, int>> cells;
+        TAxisCells cells;
         int pos = 0;
         for (int i = 0; i < FixedCount && pos < ClientExtent; ++i) {
             cells.emplace_back(i, pos);
@@ -173,6 +186,14 @@ struct TStringGrid::TAxis {
             pos += Extent(i) + LineWidth;
         }
         return cells;
+    }
+
+    // Where the grid ends in view: after the line of the last of the cells (from Visible,
+    // not empty), within the client area.
+    int End(const TAxisCells& cells) const
+    {
+        const auto& [last, start] = cells.back();
+        return std::min(start + Extent(last) + LineWidth, ClientExtent);
     }
 
     // The greatest first scrolled cell that still fills the view from the end.
@@ -1070,60 +1091,64 @@ void TStringGrid::DrawFocusFrame(TCanvas& canvas, const TRect& rect) const
     painter->fillRect(QRect(inner.right() - 1, inner.top(), 2, inner.height()), colour);
 }
 
+// The grid lines' colours: over the fixed cells and over the others.
+struct TStringGrid::TLineColours {
+    QColor Fixed;
+    QColor Scrolled;
+};
+
+// The line after each cell in view, the vertical lines first; each runs to the end of the
+// last cell in view across it.
 void TStringGrid::PaintLines(const QRect& clip)
 {
-    QPainter& painter = *FCanvas.Painter();
     const TAxis horz = HorzAxis();
     const TAxis vert = VertAxis();
     const auto cols = horz.Visible();
     const auto rows = vert.Visible();
     if (cols.empty() || rows.empty())
         return;
-    // Black lines vanish on a dark desktop's fixed cells: there they take the middle
-    // between the buttons' colour and their text.
-    const QPalette& colours = palette();
-    const QColor buttonText = colours.color(QPalette::ButtonText);
-    const QColor button = colours.color(QPalette::Button);
-    const bool dark =
-        colours.color(QPalette::Window).lightness() < colours.color(QPalette::WindowText).lightness();
-    const QColor fixedLine =
-        dark ? QColor((buttonText.red() + button.red()) / 2, (buttonText.green() + button.green()) / 2,
-                      (buttonText.blue() + button.blue()) / 2)
-             : ToQColor(clBlack);
-    const QColor line = ToQColor(clSilver);
-    const int fixedWidth = horz.FixedBoundary();
-    const int fixedHeight = vert.FixedBoundary();
-    const int gridRight =
-        std::min(cols.back().second + horz.Extent(cols.back().first) + horz.LineWidth, horz.ClientExtent);
-    const int gridBottom =
-        std::min(rows.back().second + vert.Extent(rows.back().first) + vert.LineWidth, vert.ClientExtent);
+    const TLineColours colours{FixedLineColour(palette()), ToQColor(clSilver)};
+    if (horz.LineWidth > 0)
+        PaintVertLines(clip, horz, cols, vert.FixedBoundary(), vert.End(rows), colours);
+    if (vert.LineWidth > 0)
+        PaintHorzLines(clip, vert, rows, horz.FixedBoundary(), horz.End(cols), colours);
+}
 
-    if (horz.LineWidth > 0) {
-        for (const auto& [col, left] : cols) {
-            const int x = left + horz.Extent(col);
-            if (x > clip.right() || x + horz.LineWidth <= clip.left())
-                continue;
-            const bool fixedCol = col < FFixedCols;
-            // Across the fixed rows, then across the scrolled rows.
-            if (FOptions & goFixedVertLine)
-                painter.fillRect(QRect(x, 0, horz.LineWidth, std::min(fixedHeight, gridBottom)), fixedLine);
-            if (fixedCol ? (FOptions & goFixedVertLine) : (FOptions & goVertLine))
-                painter.fillRect(QRect(x, fixedHeight, horz.LineWidth, gridBottom - fixedHeight),
-                                 fixedCol ? fixedLine : line);
-        }
+// Down from the top: across the fixed rows, then across the scrolled rows (after a fixed
+// column only with fixed lines, and in their colour).
+void TStringGrid::PaintVertLines(const QRect& clip, const TAxis& horz, const TAxisCells& cols,
+                                 int fixedHeight, int gridBottom, const TLineColours& colours)
+{
+    QPainter& painter = *FCanvas.Painter();
+    for (const auto& [col, left] : cols) {
+        const int x = left + horz.Extent(col);
+        if (x > clip.right() || x + horz.LineWidth <= clip.left())
+            continue;
+        const bool fixedCol = col < FFixedCols;
+        if (FOptions & goFixedVertLine)
+            painter.fillRect(QRect(x, 0, horz.LineWidth, std::min(fixedHeight, gridBottom)), colours.Fixed);
+        if (fixedCol ? (FOptions & goFixedVertLine) : (FOptions & goVertLine))
+            painter.fillRect(QRect(x, fixedHeight, horz.LineWidth, gridBottom - fixedHeight),
+                             fixedCol ? colours.Fixed : colours.Scrolled);
     }
-    if (vert.LineWidth > 0) {
-        for (const auto& [row, top] : rows) {
-            const int y = top + vert.Extent(row);
-            if (y > clip.bottom() || y + vert.LineWidth <= clip.top())
-                continue;
-            const bool fixedRow = row < FFixedRows;
-            if (FOptions & goFixedHorzLine)
-                painter.fillRect(QRect(0, y, std::min(fixedWidth, gridRight), vert.LineWidth), fixedLine);
-            if (fixedRow ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine))
-                painter.fillRect(QRect(fixedWidth, y, gridRight - fixedWidth, vert.LineWidth),
-                                 fixedRow ? fixedLine : line);
-        }
+}
+
+// From the left: across the fixed columns, then across the scrolled columns (after a fixed
+// row only with fixed lines, and in their colour).
+void TStringGrid::PaintHorzLines(const QRect& clip, const TAxis& vert, const TAxisCells& rows, int fixedWidth,
+                                 int gridRight, const TLineColours& colours)
+{
+    QPainter& painter = *FCanvas.Painter();
+    for (const auto& [row, top] : rows) {
+        const int y = top + vert.Extent(row);
+        if (y > clip.bottom() || y + vert.LineWidth <= clip.top())
+            continue;
+        const bool fixedRow = row < FFixedRows;
+        if (FOptions & goFixedHorzLine)
+            painter.fillRect(QRect(0, y, std::min(fixedWidth, gridRight), vert.LineWidth), colours.Fixed);
+        if (fixedRow ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine))
+            painter.fillRect(QRect(fixedWidth, y, gridRight - fixedWidth, vert.LineWidth),
+                             fixedRow ? colours.Fixed : colours.Scrolled);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -297,6 +298,9 @@ class TStringGrid : public QAbstractScrollArea
     friend class TInplaceEdit;
 
     struct TAxis; // one axis' layout for the current scroll position
+    // The cells of an axis in view, with their start positions.
+    using TAxisCells = std::vector<std::pair<int, int>>;
+    struct TLineColours; // of the grid lines over fixed and scrolled cells
     TAxis HorzAxis() const;
     TAxis VertAxis() const;
     int HorzLineWidth() const;
@@ -311,6 +315,10 @@ class TStringGrid : public QAbstractScrollArea
     void PaintCells(const QRect& clip);
     void PaintCellByDefault(int col, int row, const TRect& rect, TGridDrawState state);
     void PaintLines(const QRect& clip);
+    void PaintVertLines(const QRect& clip, const TAxis& horz, const TAxisCells& cols, int fixedHeight,
+                        int gridBottom, const TLineColours& colours);
+    void PaintHorzLines(const QRect& clip, const TAxis& vert, const TAxisCells& rows, int fixedWidth,
+                        int gridRight, const TLineColours& colours);
     void PaintDragMarks();
     void UpdateCursor(int x, int y);
     void DragScroll(int x, int y);

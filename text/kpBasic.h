@@ -10,6 +10,7 @@
 // below 1. "Blank" is any character of code 0 to 32.
 
 #include "text/kpAnsiCodePage.h"
+#include "text/kpGeometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -253,17 +254,5 @@ const std::u16string& ApplicationFilePath();
 // "Software\<company>\<program file title>".
 std::u16string AppRegistryKey(std::u16string_view company);
 
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
 TPoint MakePair(int x, int y);
 TRect MakeRect(int left, int top, int right, int bottom);
