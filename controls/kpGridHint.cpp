@@ -133,7 +133,7 @@ void TGridHint::ShowCellHint(int aCol, int aRow, int delay)
     cr.Left -= FHintInsets.left();
     cr.Right += FHintInsets.right();
 
-    ShowDelayed(cr.ToQRect(), text, delay);
+    ShowDelayed(ToQRect(cr), text, delay);
 }
 
 void TGridHint::DrawHintText(QObject* sender, platform::TCanvas& canvas, const QRect& rect,
@@ -146,7 +146,7 @@ void TGridHint::DrawHintText(QObject* sender, platform::TCanvas& canvas, const Q
     if (FGrid == nullptr || FHintCol < 0 || FHintRow < 0 || FHintCol >= FGrid->ColCount() ||
         FHintRow >= FGrid->RowCount())
         return;
-    TRect r = TRect::FromQRect(rect);
+    TRect r = FromQRect(rect);
     DeflateByMargins(
         r, TStyleMargins{FHintInsets.left(), FHintInsets.top(), FHintInsets.right(), FHintInsets.bottom()});
     TDrawTextStyle style;

@@ -144,7 +144,7 @@ QRect TTransparentHint::CalcHintRect(int maxWidth, const QString& hint, void* da
                         platform::DT_NOPREFIX | ReadingOrderFlags(this));
     rect.Right += 6;
     rect.Bottom += 2;
-    QRect result = rect.ToQRect();
+    QRect result = ToQRect(rect);
     if (OnCalcHintRect)
         OnCalcHintRect(this, canvas, result, FHintText, data);
     return result;
@@ -175,7 +175,7 @@ void TTransparentHint::DrawHintText(QObject* sender, TCanvas& canvas, const QRec
         OnDrawHint(sender, canvas, rect, text);
         return;
     }
-    TRect r = TRect::FromQRect(rect);
+    TRect r = FromQRect(rect);
     canvas.DrawText(text, r, platform::DT_NOPREFIX | platform::DT_WORDBREAK | ReadingOrderFlags(this));
 }
 

@@ -322,7 +322,7 @@ int TCanvas::DrawText(const QString& text, TRect& rect, unsigned flags)
         FPainter->setFont(resolved.Font);
     FPainter->save();
     if (!(flags & DT_NOCLIP))
-        FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+        FPainter->setClipRect(ToQRect(rect), Qt::IntersectClip);
     if (flags & DT_RTLREADING)
         FPainter->setLayoutDirection(Qt::RightToLeft);
     const QColor textColor = ToQColor(Font.Color);

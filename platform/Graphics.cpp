@@ -297,7 +297,7 @@ void TCanvas::FillRect(const TRect& rect)
 {
     if (!FPainter || Brush.Style == bsClear || rect.IsEmpty())
         return;
-    FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(rect), ToQColor(Brush.Color));
 }
 
 void TCanvas::ApplyPen() const
@@ -395,9 +395,9 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
     if (!FPainter)
         return;
     FPainter->save();
-    FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+    FPainter->setClipRect(ToQRect(rect), Qt::IntersectClip);
     if (Brush.Style != bsClear)
-        FPainter->fillRect(rect.ToQRect(), ToQColor(Brush.Color));
+        FPainter->fillRect(ToQRect(rect), ToQColor(Brush.Color));
     const TCachedFont& resolved = CachedFont(Font);
     const QFont& font = resolved.Font;
     const QFontMetrics& metrics = resolved.Metrics;

@@ -19,11 +19,12 @@
 
 class QPainter;
 
-inline QRect TRect::ToQRect() const
+// A rectangle of the text layer as Qt's, and back.
+inline QRect ToQRect(const TRect& rect)
 {
-    return QRect(Left, Top, Right - Left, Bottom - Top);
+    return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
-inline TRect TRect::FromQRect(const QRect& rect)
+inline TRect FromQRect(const QRect& rect)
 {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }

@@ -909,7 +909,7 @@ void TStringGrid::PlaceEditor()
         FEditor->hide();
         return;
     }
-    FEditor->setGeometry(rect.ToQRect());
+    FEditor->setGeometry(ToQRect(rect));
     if (!FEditor->isVisible()) {
         FEditor->show();
         if (hasFocus() || (FOptions & goAlwaysShowEditor))
@@ -954,7 +954,7 @@ void TStringGrid::InvalidateCell(int col, int row)
 {
     const TRect rect = CellRect(col, row);
     if (!rect.IsEmpty())
-        viewport()->update(rect.ToQRect().adjusted(-1, -1, FGridLineWidth + 1, FGridLineWidth + 1));
+        viewport()->update(ToQRect(rect).adjusted(-1, -1, FGridLineWidth + 1, FGridLineWidth + 1));
 }
 
 void TStringGrid::PaintTo(QPainter& painter, const QRect& clip)
@@ -1083,7 +1083,7 @@ void TStringGrid::DrawFocusFrame(TCanvas& canvas, const TRect& rect) const
     QPainter* painter = canvas.Painter();
     if (!painter || rect.Width() < 6 || rect.Height() < 6)
         return;
-    const QRect inner = rect.ToQRect().adjusted(1, 1, -1, -1);
+    const QRect inner = ToQRect(rect).adjusted(1, 1, -1, -1);
     const QColor colour = ToQColor(clWindowText);
     painter->fillRect(QRect(inner.left(), inner.top(), inner.width(), 2), colour);
     painter->fillRect(QRect(inner.left(), inner.bottom() - 1, inner.width(), 2), colour);

@@ -1,10 +1,8 @@
 #pragma once
 
 // Points and rectangles, shared by the text routines and the platform's canvas. TRect has
-// Windows semantics: Right and Bottom are exclusive. Its Qt conversions are defined by
+// Windows semantics: Right and Bottom are exclusive. Its Qt conversions are those of
 // platform/Graphics.h, the layer that knows QRect.
-
-class QRect;
 
 struct TPoint {
     int X = 0;
@@ -36,10 +34,6 @@ struct TRect {
         Top -= dy;
         Bottom += dy;
     }
-
-    // Defined in platform/Graphics.h.
-    inline QRect ToQRect() const;
-    static inline TRect FromQRect(const QRect& rect);
 
     friend bool operator==(const TRect&, const TRect&) = default;
 };

@@ -179,7 +179,7 @@ TEST_F(KeyboardAccessTest, TabGoesThroughTheFourToolButtonsAfterTheSearchBox)
 TEST_F(KeyboardAccessTest, TheFocusedGridShowsItsCurrentCellDifferently)
 {
     Grid(*Form)->FocusCell(2, 2);
-    const QRect cell = Grid(*Form)->CellRect(2, 2).ToQRect();
+    const QRect cell = ToQRect(Grid(*Form)->CellRect(2, 2));
     const QImage unfocused = Grid(*Form)->viewport()->grab(cell).toImage();
     FocusGrid();
     const QImage focused = Grid(*Form)->viewport()->grab(cell).toImage();

@@ -51,7 +51,7 @@ class GridHintTest : public ::testing::Test
         SetCursorPosSource({});
     }
 
-    QPoint CellCentre(int col, int row) const { return FGrid->CellRect(col, row).ToQRect().center(); }
+    QPoint CellCentre(int col, int row) const { return ToQRect(FGrid->CellRect(col, row)).center(); }
 
     // A real mouse move over the grid's cells, with the polled cursor following it.
     void MoveMouse(QPoint viewportPos)
@@ -62,7 +62,7 @@ class GridHintTest : public ::testing::Test
 
     QRect CellOnScreen(int col, int row) const
     {
-        const QRect r = FGrid->CellRect(col, row).ToQRect();
+        const QRect r = ToQRect(FGrid->CellRect(col, row));
         return r.translated(FGrid->viewport()->mapToGlobal(QPoint(0, 0)));
     }
 

@@ -255,7 +255,7 @@ TEST(DrawText, PaintsWhereTheLayoutSaysAndClipsToTheRectangle)
         painter.end();
         const QRect ink = InkBounds(image);
         ASSERT_FALSE(ink.isEmpty());
-        EXPECT_TRUE(rect.ToQRect().contains(ink));
+        EXPECT_TRUE(ToQRect(rect).contains(ink));
         EXPECT_EQ(ink.left() >= 80, c.InkRightHalf) << ink.left();
     }
 

@@ -68,7 +68,7 @@ struct GridFixture : ::testing::Test {
 
     QWidget* View() { return Grid.viewport(); }
 
-    QPoint CenterOf(int col, int row) { return Grid.CellRect(col, row).ToQRect().center(); }
+    QPoint CenterOf(int col, int row) { return ToQRect(Grid.CellRect(col, row)).center(); }
 
     // A press, a move and a release with the left button, as a drag of the mouse.
     void Drag(QPoint from, QPoint to)
@@ -309,7 +309,7 @@ TEST_F(GridFixture, PaintsOnlyTheCellsInView)
     Grid.Drawn.clear();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    Grid.PaintTo(painter, Grid.CellRect(6, 122).ToQRect());
+    Grid.PaintTo(painter, ToQRect(Grid.CellRect(6, 122)));
     EXPECT_EQ(Grid.Drawn, (std::vector<std::pair<int, int>>{{6, 122}}));
 }
 
@@ -370,7 +370,7 @@ TEST_F(GridFixture, EditorShowsTheCellTextAndWritesItBack)
     TInplaceEdit* editor = Grid.InplaceEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "old");
-    EXPECT_EQ(editor->geometry(), Grid.CellRect(2, 2).ToQRect());
+    EXPECT_EQ(editor->geometry(), ToQRect(Grid.CellRect(2, 2)));
     QTest::keyClicks(editor, "new");
     EXPECT_EQ(Grid.Cells(2, 2), "new");
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -421,8 +421,8 @@ TEST_F(GridFixture, RowsAreSizedAndMovedFromTheFixedColumn)
     EXPECT_EQ(grid.RowHeights(3), 40);
     EXPECT_EQ(probe.HeightChanges, 1);
 
-    const QPoint from = grid.CellRect(0, 2).ToQRect().center();
-    const QPoint to = grid.CellRect(0, 5).ToQRect().center();
+    const QPoint from = ToQRect(grid.CellRect(0, 2)).center();
+    const QPoint to = ToQRect(grid.CellRect(0, 5)).center();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(view, to);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
