@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,15 +37,16 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
         form.resizeDocks({Named<QDockWidget>(form, "PanelDock")}, {280}, Qt::Horizontal);
         QCoreApplication::processEvents();
         form.DataPanel().Splitter1Moved();
-        form.setGeometry(50, 60, 900, 700);
+        // Within the test screen's work area (800 x 800): a larger one would be cut to it.
+        form.setGeometry(50, 60, 700, 600);
         form.showMaximized();
         QCoreApplication::processEvents();
         form.close();
     }
     const QByteArray written = environment.ReadSettings();
     EXPECT_TRUE(written.contains("Maximized=1\n"));
-    EXPECT_TRUE(written.contains("Width=900\n"));
-    EXPECT_TRUE(written.contains("Height=700\n"));
+    EXPECT_TRUE(written.contains("Width=700\n"));
+    EXPECT_TRUE(written.contains("Height=600\n"));
     EXPECT_TRUE(written.contains("Fields=\"3, 5, 1, 11, 30, 17\"\n"));
     EXPECT_FALSE(written.contains("FieldURL-"));
 
@@ -57,7 +60,7 @@ TEST(WindowSettingsTest, OneWindowWritesWhatTheNextReads)
     EXPECT_EQ(Grid(next)->ColumnFields(), (std::vector<std::uint32_t>{0, 3, 5, 1, 11, 30, 17}));
     EXPECT_EQ(Grid(next)->GetFieldWidth(dfMolecularWeight), 123);
     EXPECT_EQ(next.DataPanel().DataPanelDockedWidth(), 280);
-    EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700));
+    EXPECT_EQ(next.normalGeometry().size(), QSize(700, 600));
 }
 
 TEST(WindowSettingsTest, ColumnOrderSurvivesRestarts)
@@ -142,6 +145,45 @@ TEST(WindowSettingsTest, LoadFailureIsReportedAndTheWindowOpensEmpty)
     RegisterEmbeddedResource(saved);
     // The failed run kept the stored columns.
     EXPECT_TRUE(environment.ReadSettings().contains("Fields=\"4, 3, 5, 1, 11, 30, 17\"\n"));
+}
+
+// A settings file at the ends of the integer range: the window took its sizes and asked
+// for a backing store far beyond any screen, and negated the smallest font size.
+TEST(WindowSettingsTest, ExtremeStoredSizesFitTheScreenAndAreWrittenBackSane)
+{
+    TWindowEnvironment environment;
+    environment.WriteSettings("[Main]\n"
+                              "Width=2147483647\nHeight=2147483647\n"
+                              "DataPanel-Docked=0\n"
+                              "DataPanel-Width=2147483647\nDataPanel-Height=2147483647\n"
+                              "Font-Size=-2147483648\n");
+    {
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        const QRect area = form.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(form.frameGeometry()));
+        const QDockWidget* dock = Named<QDockWidget>(form, "PanelDock");
+        EXPECT_TRUE(dock->isFloating());
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_TRUE(area.contains(dock->frameGeometry()));
+        EXPECT_EQ(Grid(form)->Font().Size, -MaxStoredFontHeight);
+        form.close();
+    }
+    // The values as stored, not as a later start would bound them.
+    const platform::TSettingsStore written(environment.SettingsFile(), QStringLiteral("Main"));
+    const auto stored = [&](const char* key) { return written.ReadInteger(QString::fromLatin1(key), -1); };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GT(stored("Width"), 0);
+    EXPECT_LE(stored("Width"), area.width());
+    EXPECT_GT(stored("Height"), 0);
+    EXPECT_LE(stored("Height"), area.height());
+    EXPECT_GT(stored("DataPanel-Width"), 0);
+    EXPECT_LE(stored("DataPanel-Width"), area.width());
+    EXPECT_GT(stored("DataPanel-Height"), 0);
+    EXPECT_LE(stored("DataPanel-Height"), area.height());
+    EXPECT_EQ(stored("Font-Size"), -MaxStoredFontHeight);
 }
 
 } // namespace
