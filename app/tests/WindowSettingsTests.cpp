@@ -1,6 +1,7 @@
 #include "app/tests/WindowTestSupport.h"
 
 #include "archive/kpResources.h"
+#include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -184,6 +185,33 @@ TEST(WindowSettingsTest, ExtremeStoredSizesFitTheScreenAndAreWrittenBackSane)
     EXPECT_GT(stored("DataPanel-Height"), 0);
     EXPECT_LE(stored("DataPanel-Height"), area.height());
     EXPECT_EQ(stored("Font-Size"), -MaxStoredFontHeight);
+}
+
+// A big settings file is damaged: read, it took seconds and gigabytes at every start and
+// quit, as its unknown keys were kept and written again.
+TEST(WindowSettingsTest, OversizedSettingsFileGivesDefaultsAndIsReplaced)
+{
+    TWindowEnvironment environment;
+    QByteArray content = "[Main]\nShowAllNames=1\nAlternatingBG=0\n";
+    for (int key = 0; content.size() <= 4 * platform::TSettingsStore::MaxFileSize; ++key)
+        content += "Unknown-" + QByteArray::number(key) + "=" + QByteArray(40, 'x') + "\n";
+    environment.WriteSettings(content);
+    {
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_FALSE(form.ShowAllNames());
+        EXPECT_TRUE(form.AlternatingBG());
+        QTest::mouseClick(Named<QCheckBox>(form, "cbShowAllNames"), Qt::LeftButton);
+        form.close();
+    }
+    const QByteArray written = environment.ReadSettings();
+    EXPECT_LT(written.size(), 64 * 1024);
+    EXPECT_FALSE(written.contains("Unknown-"));
+    EXPECT_TRUE(written.contains("ShowAllNames=1\n"));
+    TForm1 next;
+    EXPECT_TRUE(next.ShowAllNames());
+    EXPECT_TRUE(next.AlternatingBG());
 }
 
 } // namespace
