@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QToolButton>
 #include <QtGlobal>
 
@@ -26,6 +27,11 @@ void TForm1::LoadSettings()
     values.AlternatingBGColor = FAlternatingBGColor;
     ReadAppSettings(*store, values, DockedWidthMin, DockedWidthMax);
     ApplySettings(values);
+    // Settings are written only as the window goes, when nothing could be shown: the user
+    // hears now that this session's layout will not be kept, before arranging it.
+    if (!store->CanReplace())
+        SetStatusText(QStringLiteral("The settings cannot be saved: %1 is not writable.")
+                          .arg(QDir::toNativeSeparators(store->FileName())));
 }
 
 void TForm1::ApplySettings(const TAppSettings& values)

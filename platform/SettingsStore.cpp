@@ -159,6 +159,24 @@ bool TSettingsStore::Flush()
     return replacement.commit();
 }
 
+bool TSettingsStore::CanReplace() const
+{
+    const QString fileName = FileName();
+    QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (!folder.exists()) {
+        // The folders are made at the first save: the nearest one there must take them.
+        while (!folder.exists() && !folder.isRoot())
+            folder.setFile(folder.absolutePath());
+        return folder.isDir() && folder.isWritable();
+    }
+    QSaveFile probe(fileName);
+    probe.setDirectWriteFallback(false);
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.cancelWriting();
+    return true;
+}
+
 QString TSettingsStore::FileName() const
 {
     return FReplaced.isEmpty() ? FSettings->fileName() : FReplaced;

@@ -48,6 +48,9 @@ class TSettingsStore
     // Writes pending changes; the file is replaced as a whole, never left half-written.
     // False when the store could not be written.
     bool Flush();
+    // Whether a Flush could replace the file: the file, where there is one, is writable and
+    // its folder takes a new file (or, not there yet, could be made). Writes nothing.
+    bool CanReplace() const;
 
     // The file read and replaced, an oversized one too.
     QString FileName() const;

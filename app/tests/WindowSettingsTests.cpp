@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -13,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace
 {
@@ -185,6 +191,62 @@ TEST(WindowSettingsTest, ExtremeStoredSizesFitTheScreenAndAreWrittenBackSane)
     EXPECT_GT(stored("DataPanel-Height"), 0);
     EXPECT_LE(stored("DataPanel-Height"), area.height());
     EXPECT_EQ(stored("Font-Size"), -MaxStoredFontHeight);
+}
+
+// Settings that cannot be saved are told in the status bar at the start, while the user
+// can still do something about it: the save itself comes as the window goes, unseen, and
+// fails; the next start tells again.
+TEST(WindowSettingsTest, UnsavableSettingsAreToldAtEachStart)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(const QString& folder)> Block;
+        bool StoredValuesRead;
+        bool NeedsPermissions = false;
+    };
+    const Case cases[] = {
+        {"a read-only folder",
+         [](const QString& folder) { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+         true, true},
+        {"a file in the folder's place",
+         [](const QString& folder) {
+             QDir(folder).removeRecursively();
+             QFile file(folder);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Permissions do not hold back the superuser.
+        if (c.NeedsPermissions && ::geteuid() == 0)
+            continue;
+        TWindowEnvironment environment;
+        environment.WriteSettings("[Main]\nAlternatingBG=0\n");
+        const QString folder = QFileInfo(environment.SettingsFile()).path();
+        c.Block(folder);
+        const QByteArray blocked = environment.ReadSettings();
+        const QString told = QStringLiteral("The settings cannot be saved: %1 is not writable.")
+                                 .arg(QDir::toNativeSeparators(environment.SettingsFile()));
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            TForm1 form;
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(StatusText(form), told);
+            EXPECT_EQ(form.AlternatingBG(), !c.StoredValuesRead);
+            // A change that the end of the session tries to save.
+            QTest::mouseClick(Named<QCheckBox>(form, "cbShowAllNames"), Qt::LeftButton);
+            form.close();
+        }
+        EXPECT_EQ(environment.ReadSettings(), blocked);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (QFileInfo(folder).isFile())
+            QFile::remove(folder);
+        const TForm1 writable;
+        EXPECT_NE(StatusText(writable), told);
+    }
 }
 
 // A big settings file is damaged: read, it took seconds and gigabytes at every start and

@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -98,6 +102,60 @@ TEST(SettingsStoreTest, OversizedFileIsNotReadAndIsReplacedAsAWhole)
         EXPECT_EQ(written.contains("Unknown-"), c.Width != 0) << "unknown keys of a damaged file came back";
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), n) << "a temporary file was left behind";
+}
+
+// Whether the store can be saved is known before the save, and the save agrees.
+TEST(SettingsStoreTest, CanReplaceTellsWhetherFlushWill)
+{
+    // Permissions do not hold back the superuser.
+    const bool permissionsCount = ::geteuid() != 0;
+    struct Case {
+        const char* Name;
+        std::function<void(const QString& folder, const QString& file)> Make;
+        bool Replaceable;
+        bool NeedsPermissions = false;
+    };
+    const auto writeSettings = [](const QString& folder, const QString& file) {
+        QDir().mkpath(folder);
+        WriteFile(file, "[Main]\nWidth=900\n");
+    };
+    const Case cases[] = {
+        {"a writable file", writeSettings, true},
+        {"no file yet", [](const QString& folder, const QString&) { QDir().mkpath(folder); }, true},
+        {"no folder yet", [](const QString&, const QString&) {}, true},
+        {"a file in the folder's place",
+         [](const QString& folder, const QString&) { WriteFile(folder, "x"); }, false},
+        {"a folder in the file's place", [](const QString&, const QString& file) { QDir().mkpath(file); },
+         false},
+        {"a read-only file",
+         [&](const QString& folder, const QString& file) {
+             writeSettings(folder, file);
+             QFile::setPermissions(file, QFile::ReadOwner);
+         },
+         false, true},
+        {"a read-only folder",
+         [&](const QString& folder, const QString& file) {
+             writeSettings(folder, file);
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsPermissions && !permissionsCount)
+            continue;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Velmora"));
+        const QString file = folder + QStringLiteral("/tavro.conf");
+        c.Make(folder, file);
+        {
+            platform::TSettingsStore store(file, QStringLiteral("Main"));
+            EXPECT_EQ(store.CanReplace(), c.Replaceable);
+            store.WriteInteger(QStringLiteral("Height"), 700);
+            EXPECT_EQ(store.Flush(), c.Replaceable);
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 } // namespace
