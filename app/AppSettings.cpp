@@ -163,7 +163,8 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     values.Maximized = store.ReadBool(Key::Maximized, values.Maximized);
 
     values.FontName = store.ReadString(Key::Font, values.FontName);
-    values.FontSize = store.ReadInteger(Key::FontSize, values.FontSize);
+    values.FontSize = std::clamp(store.ReadInteger(Key::FontSize, values.FontSize), -MaxStoredFontHeight,
+                                 MaxStoredFontPoints);
     values.Descending = store.ReadBool(Key::Descending, values.Descending);
 
     values.AlternatingBG = store.ReadBool(Key::AlternatingBG, values.AlternatingBG);

@@ -54,6 +54,11 @@ struct TAppSettings {
     static TDataFields DefaultColumnFields();
 };
 
+// A stored font size is held within these: points up to 72, and for a negative size (a
+// cell height in pixels) as many pixels as 72 points take. The font dialog offers 8 to 20.
+inline constexpr int MaxStoredFontPoints = 72;
+inline constexpr int MaxStoredFontHeight = 96;
+
 inline constexpr int DockedWidthMin = 200;
 inline constexpr int DockedWidthMax = 480;
 // The docked panel's widest: a third of the window, within the two bounds above, so that a

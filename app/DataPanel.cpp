@@ -4,6 +4,7 @@
 #include "app/DataPanel.h"
 
 #include "app/RecordDetails.h"
+#include "app/ScreenFit.h"
 #include "controls/kpTextDelegate.h"
 #include "data/Listing.h"
 
@@ -232,7 +233,7 @@ bool TDataPanel::DataPanelFloating() const
 
 void TDataPanel::LoadState(const TAppSettings& values)
 {
-    FDataPanelFloatRect = values.DataPanelFloatRect;
+    FDataPanelFloatRect = FitOntoScreen(values.DataPanelFloatRect);
     FDataPanelDockedWidth = values.DataPanelDockedWidth;
     FDataPanelVisible = values.DataPanelVisible;
     FDataPanelDocked = values.DataPanelDocked;
@@ -273,6 +274,15 @@ void TDataPanel::HostFirstShown()
     if (DataPanelFloating() && FDataPanelVisible) {
         PanelDock->show();
         SetDataPanelDocked(false);
+        // Now that it has a frame, the whole frame is to fit the work area.
+        const QRect frame = PanelDock->frameGeometry();
+        const QRect fitted = FitOntoScreen(frame);
+        if (fitted != frame) {
+            const QRect client = PanelDock->geometry();
+            PanelDock->setGeometry(
+                fitted.marginsRemoved({client.left() - frame.left(), client.top() - frame.top(),
+                                       frame.right() - client.right(), frame.bottom() - client.bottom()}));
+        }
     }
     if (FDataPanelDocked && FDataPanelVisible)
         UpdateDataPanelLayout(true, true);

@@ -4,11 +4,13 @@
 
 #include "app/ListingModel.h"
 #include "app/PlotPanel.h"
+#include "app/ScreenFit.h"
 #include "data/Listing.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QToolButton>
 #include <QtGlobal>
 
@@ -25,6 +27,11 @@ void TForm1::LoadSettings()
     values.AlternatingBGColor = FAlternatingBGColor;
     ReadAppSettings(*store, values, DockedWidthMin, DockedWidthMax);
     ApplySettings(values);
+    // Settings are written only as the window goes, when nothing could be shown: the user
+    // hears now that this session's layout will not be kept, before arranging it.
+    if (!store->CanReplace())
+        SetStatusText(QStringLiteral("The settings cannot be saved: %1 is not writable.")
+                          .arg(QDir::toNativeSeparators(store->FileName())));
 }
 
 void TForm1::ApplySettings(const TAppSettings& values)
@@ -32,8 +39,18 @@ void TForm1::ApplySettings(const TAppSettings& values)
     FDataPanel->LoadState(values);
     FPlotPanel->LoadState(values.Plot);
 
-    resize(values.WindowBounds.size());
-    move(values.WindowBounds.topLeft());
+    // Into the work area of its screen: a file from a larger screen set, or a damaged one,
+    // must not ask for a window far beyond any screen.
+    const QRect bounds = FitOntoScreen(values.WindowBounds);
+    resize(bounds.size());
+    move(bounds.topLeft());
+    if (bounds != values.WindowBounds && !values.Maximized) {
+        // Cut to the work area, the whole frame is to fit: the client gives up the frame's
+        // margins once they are known, as at the first start. (A maximised window has the
+        // work area anyway.)
+        FFirstStartFrame = bounds;
+        FFittedSize = size();
+    }
     if (values.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 

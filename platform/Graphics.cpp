@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace platform
@@ -90,9 +91,13 @@ TSystemColorRole SystemColorRole(int index)
     }
 }
 
+// Rounded half away from zero, and held within -INT_MAX..INT_MAX, so that a result can
+// always be negated.
 int MulDiv(int number, int numerator, int denominator)
 {
-    return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
+    constexpr double Limit = std::numeric_limits<int>::max();
+    const double result = static_cast<double>(number) * numerator / denominator;
+    return static_cast<int>(std::lround(std::clamp(result, -Limit, Limit)));
 }
 
 } // namespace
@@ -124,7 +129,7 @@ TColor FromQColor(const QColor& color)
 
 int TFont::Height() const
 {
-    return Size >= 0 ? -MulDiv(Size, FontPixelsPerInch, 72) : MulDiv(-Size, FontPixelsPerInch, 72);
+    return -MulDiv(Size, FontPixelsPerInch, 72);
 }
 
 void TFont::SetHeight(int height)

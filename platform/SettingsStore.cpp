@@ -1,7 +1,11 @@
 #include "platform/SettingsStore.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <algorithm>
@@ -9,20 +13,58 @@
 namespace platform
 {
 
-TSettingsStore::TSettingsStore(const QString& organisation, const QString& application, const QString& group)
-    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation,
-                                            application))
+namespace
 {
+
+bool Oversized(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.isFile() && info.size() > TSettingsStore::MaxFileSize;
+}
+
+// The file QSettings gives organisation/application in the user scope, found without
+// reading it: the settings class reads a file as soon as it is opened. A name beside it,
+// which no one uses, tells the folder.
+QString UserFileName(const QString& organisation, const QString& application)
+{
+    const QFileInfo beside(QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation,
+                                     application + QStringLiteral("~"))
+                               .fileName());
+    return beside.path() + QLatin1Char('/') + application + QLatin1Char('.') + beside.suffix();
+}
+
+} // namespace
+
+TSettingsStore::TSettingsStore(const QString& organisation, const QString& application, const QString& group)
+{
+    const QString fileName = UserFileName(organisation, application);
+    if (Oversized(fileName))
+        OpenInPlaceOf(fileName);
+    else
+        FSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation,
+                                                application);
     FSettings->setAtomicSyncRequired(true);
     FSettings->beginGroup(group);
 }
 
 TSettingsStore::TSettingsStore(const QString& fileName, const QString& group)
-    : FSettings(std::make_unique<QSettings>(fileName, QSettings::NativeFormat))
 {
+    if (Oversized(fileName))
+        OpenInPlaceOf(fileName);
+    else
+        FSettings = std::make_unique<QSettings>(fileName, QSettings::NativeFormat);
     // A save goes to a temporary file that replaces the old one; never written in place.
     FSettings->setAtomicSyncRequired(true);
     FSettings->beginGroup(group);
+}
+
+void TSettingsStore::OpenInPlaceOf(const QString& fileName)
+{
+    FReplaced = fileName;
+    FStandIn = std::make_unique<QTemporaryFile>();
+    if (FStandIn->open())
+        FStandIn->close();
+    FSettings = std::make_unique<QSettings>(FStandIn->fileName(), QSettings::NativeFormat);
 }
 
 TSettingsStore::~TSettingsStore()
@@ -102,12 +144,42 @@ void TSettingsStore::WriteString(const QString& name, const QString& value)
 bool TSettingsStore::Flush()
 {
     FSettings->sync();
-    return FSettings->status() != QSettings::AccessError;
+    if (FSettings->status() == QSettings::AccessError)
+        return false;
+    if (FReplaced.isEmpty())
+        return true;
+    // What was written replaces the oversized file as a whole, as the settings class
+    // replaces its own: through a new file beside it, never written in place.
+    QFile written(FSettings->fileName());
+    QSaveFile replacement(FReplaced);
+    replacement.setDirectWriteFallback(false);
+    if (!written.open(QIODevice::ReadOnly) || !replacement.open(QIODevice::WriteOnly))
+        return false;
+    replacement.write(written.readAll());
+    return replacement.commit();
+}
+
+bool TSettingsStore::CanReplace() const
+{
+    const QString fileName = FileName();
+    QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (!folder.exists()) {
+        // The folders are made at the first save: the nearest one there must take them.
+        while (!folder.exists() && !folder.isRoot())
+            folder.setFile(folder.absolutePath());
+        return folder.isDir() && folder.isWritable();
+    }
+    QSaveFile probe(fileName);
+    probe.setDirectWriteFallback(false);
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.cancelWriting();
+    return true;
 }
 
 QString TSettingsStore::FileName() const
 {
-    return FSettings->fileName();
+    return FReplaced.isEmpty() ? FSettings->fileName() : FReplaced;
 }
 
 QString TSettingsStore::ProgramName(const QString& programPath)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
 
 class QSettings;
+class QTemporaryFile;
 
 namespace platform
 {
@@ -16,6 +18,11 @@ namespace platform
 class TSettingsStore
 {
   public:
+    // A file larger than this is damaged (the program's own hold some 12 KB): it reads as
+    // empty, unread, and the next Flush replaces it with what was written. A file of this
+    // size, whatever it holds, is read and rewritten in a fraction of a second.
+    static constexpr qint64 MaxFileSize = qint64(256) << 10;
+
     // The store of organisation/application in the native format of the user scope
     // (an INI file under the user's XDG config folder on Linux).
     TSettingsStore(const QString& organisation, const QString& application, const QString& group);
@@ -41,7 +48,11 @@ class TSettingsStore
     // Writes pending changes; the file is replaced as a whole, never left half-written.
     // False when the store could not be written.
     bool Flush();
+    // Whether a Flush could replace the file: the file, where there is one, is writable and
+    // its folder takes a new file (or, not there yet, could be made). Writes nothing.
+    bool CanReplace() const;
 
+    // The file read and replaced, an oversized one too.
     QString FileName() const;
 
     // The program file's name without folder and extension, used as the application name.
@@ -49,7 +60,12 @@ class TSettingsStore
 
   private:
     std::optional<int> TryReadInteger(const QString& name) const;
+    // For a file over MaxFileSize: the values go to an empty file of our own instead.
+    void OpenInPlaceOf(const QString& fileName);
 
+    std::unique_ptr<QTemporaryFile> FStandIn;
+    // The oversized file that Flush replaces; empty when the store reads its file itself.
+    QString FReplaced;
     std::unique_ptr<QSettings> FSettings;
 };
 

@@ -158,6 +158,23 @@ TEST_F(AppSettingsTest, StoredValuesAreClampedAndChecked)
     }
 }
 
+TEST_F(AppSettingsTest, StoredFontSizeIsBounded)
+{
+    struct Case {
+        const char* Line;
+        int FontSize;
+    };
+    const Case cases[] = {
+        {"Font-Size=-2147483648", -96}, {"Font-Size=2147483647", 72}, {"Font-Size=-97", -96},
+        {"Font-Size=73", 72},           {"Font-Size=-96", -96},       {"Font-Size=72", 72},
+        {"Font-Size=-15", -15},         {"Font-Size=20", 20},         {"Font-Size=0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        EXPECT_EQ(ReadFrom(QByteArray("[Main]\n") + c.Line + "\n").FontSize, c.FontSize);
+    }
+}
+
 TEST(FieldsSettingTest, ParsesStoredColumnList)
 {
     const TDataFields defaults = TAppSettings::DefaultColumnFields();

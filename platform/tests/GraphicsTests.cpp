@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace platform;
 
 namespace
@@ -83,6 +85,38 @@ TEST(Fonts, HeightFollowsSizeBothWays)
     font.Size = -12;
     EXPECT_EQ(font.Height(), 16);
     EXPECT_NEAR(QFontMetrics(font.ToQFont()).height(), 16, 1);
+}
+
+// A size from a damaged settings file: the height saturates instead of overflowing, and
+// the smallest integer is never negated.
+TEST(Fonts, HeightOfExtremeSizesSaturates)
+{
+    struct Case {
+        int Size;
+        int Height;
+    };
+    const Case cases[] = {
+        {INT_MAX, -INT_MAX},
+        {INT_MIN, INT_MAX},
+        {INT_MIN + 1, INT_MAX},
+        {1610612736, -INT_MAX}, // the first size whose height, 4/3 of it, is past the range
+        {1610612734, -2147483645},
+        {-1610612734, 2147483645},
+        {1, -1},
+        {-1, 1},
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Size);
+        TFont font;
+        font.Size = c.Size;
+        EXPECT_EQ(font.Height(), c.Height);
+    }
+    TFont font;
+    font.SetHeight(INT_MIN);
+    EXPECT_EQ(font.Size, 1610612736);
+    font.SetHeight(INT_MAX);
+    EXPECT_EQ(font.Size, -1610612735);
 }
 
 TEST(Fonts, FromQFontTakesNameSizeAndStyleAndKeepsTheRestOfTheBase)
