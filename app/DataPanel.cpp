@@ -275,14 +275,7 @@ void TDataPanel::HostFirstShown()
         PanelDock->show();
         SetDataPanelDocked(false);
         // Now that it has a frame, the whole frame is to fit the work area.
-        const QRect frame = PanelDock->frameGeometry();
-        const QRect fitted = FitOntoScreen(frame);
-        if (fitted != frame) {
-            const QRect client = PanelDock->geometry();
-            PanelDock->setGeometry(
-                fitted.marginsRemoved({client.left() - frame.left(), client.top() - frame.top(),
-                                       frame.right() - client.right(), frame.bottom() - client.bottom()}));
-        }
+        FitFrameOntoScreen(*PanelDock);
     }
     if (FDataPanelDocked && FDataPanelVisible)
         UpdateDataPanelLayout(true, true);

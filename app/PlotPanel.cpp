@@ -4,6 +4,7 @@
 
 #include "app/PlotScale.h"
 #include "app/PlotView.h"
+#include "app/ScreenFit.h"
 #include "data/FileReplace.h"
 #include "data/IdListQuery.h"
 #include "data/Listing.h"
@@ -371,9 +372,16 @@ void TPlotPanel::ApplyState()
         FHost.addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
     if (FSettings.Floating) {
         PlotDock->setFloating(true);
-        PlotDock->setGeometry(FSettings.FloatRect);
+        // A rectangle stored on another screen, or damaged, comes back on this one.
+        PlotDock->setGeometry(FitOntoScreen(FSettings.FloatRect));
     }
     PlotDock->setVisible(FSettings.Visible);
+}
+
+void TPlotPanel::HostFirstShown()
+{
+    if (PlotDock->isFloating() && PlotDock->isVisible())
+        FitFrameOntoScreen(*PlotDock);
 }
 
 void TPlotPanel::StoreFloatingRect()

@@ -44,6 +44,8 @@ class TPlotPanel : public QObject
     void SaveState(TPlotSettings& values) const;
     void ApplyState();
     void StoreFloatingRect();
+    // Once the host shows: a floating panel's whole frame is fitted onto its screen.
+    void HostFirstShown();
 
     // Writes the plot as an SVG file (by its suffix) or a PNG image, replacing a file only
     // by a complete new one; the reason when it cannot, else empty.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,4 +41,16 @@ QRect AvailableAreaFor(const QRect& wanted)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+void FitFrameOntoScreen(QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect fitted = FitOntoScreen(frame);
+    if (fitted == frame)
+        return;
+    const QRect client = window.geometry();
+    window.setGeometry(
+        fitted.marginsRemoved({client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom()}));
 }

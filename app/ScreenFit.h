@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+class QWidget;
+
 // The rectangle as it may be placed in the area: unchanged when it lies inside; otherwise
 // moved inside as far as its size allows, then shrunk to the area's size. A negative size
 // counts as none; an empty area changes nothing.
@@ -16,3 +18,7 @@ inline QRect FitOntoScreen(const QRect& wanted)
 {
     return FitIntoArea(wanted, AvailableAreaFor(wanted));
 }
+
+// A shown top-level window moved and shrunk so that its whole frame, title bar included,
+// lies in the available area of its screen; nothing happens to one that fits.
+void FitFrameOntoScreen(QWidget& window);

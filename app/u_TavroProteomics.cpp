@@ -377,6 +377,7 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     FShownOnce = true;
     FDataPanel->HostFirstShown();
+    FPlotPanel->HostFirstShown();
     FitColumnsToRoom();
 }
 

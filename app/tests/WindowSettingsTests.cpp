@@ -163,6 +163,8 @@ TEST(WindowSettingsTest, ExtremeStoredSizesFitTheScreenAndAreWrittenBackSane)
                               "Width=2147483647\nHeight=2147483647\n"
                               "DataPanel-Docked=0\n"
                               "DataPanel-Width=2147483647\nDataPanel-Height=2147483647\n"
+                              "PlotPanel-Visible=1\nPlotPanel-Floating=1\n"
+                              "PlotPanel-Width=2147483647\nPlotPanel-Height=2147483647\n"
                               "Font-Size=-2147483648\n");
     {
         TForm1 form;
@@ -175,6 +177,10 @@ TEST(WindowSettingsTest, ExtremeStoredSizesFitTheScreenAndAreWrittenBackSane)
         EXPECT_TRUE(dock->isFloating());
         EXPECT_TRUE(dock->isVisible());
         EXPECT_TRUE(area.contains(dock->frameGeometry()));
+        const QDockWidget* plot = Named<QDockWidget>(form, "PlotDock");
+        EXPECT_TRUE(plot->isFloating());
+        EXPECT_TRUE(plot->isVisible());
+        EXPECT_TRUE(area.contains(plot->frameGeometry()));
         EXPECT_EQ(Grid(form)->Font().Size, -MaxStoredFontHeight);
         form.close();
     }
