@@ -54,6 +54,10 @@ void TForm1::ListingChanged()
     SG->SetSortedField(static_cast<std::uint32_t>(Listing().SortField()));
     SetResultText(FromU16(Listing().StatusText()));
     RefreshList();
+    // What the status bar said of a clicked cell belongs to a record the grid may no longer
+    // select. The first listing keeps what the start put there (settings that cannot be saved).
+    if (FGridReady)
+        SetStatusText(QString());
 }
 
 void TForm1::acFindListExecute()

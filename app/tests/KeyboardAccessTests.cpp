@@ -137,6 +137,20 @@ TEST_F(KeyboardAccessTest, EscapeInTheSearchBoxShowsAllAndDownGoesToTheGrid)
     EXPECT_TRUE(Grid(*Form)->hasFocus());
 }
 
+// The status bar told of the clicked protein; Escape lists all and the grid selects
+// another record, which the old text would seem to describe.
+TEST_F(KeyboardAccessTest, EscapeInTheSearchBoxClearsWhatTheStatusBarSaidOfTheClickedCell)
+{
+    QTest::keyClicks(SearchBox(*Form), QStringLiteral("myosin"));
+    ClickCell(*Form, 2, 1);
+    const QString clicked = StatusText(*Form);
+    ASSERT_FALSE(clicked.isEmpty());
+    SearchBox(*Form)->setFocus();
+    QTest::keyClick(SearchBox(*Form), Qt::Key_Escape);
+    ASSERT_EQ(Grid(*Form)->RowCount(), 5029);
+    EXPECT_TRUE(StatusText(*Form).isEmpty()) << StatusText(*Form).toStdString();
+}
+
 TEST_F(KeyboardAccessTest, F1ShowsTheHelp)
 {
     QTest::keyClick(SearchBox(*Form), Qt::Key_F1);
