@@ -42,7 +42,7 @@ TExportDialog::TExportDialog(QWidget* parent) : QDialog(parent)
     auto* formatLayout = new QVBoxLayout(formats);
     formatLayout->setContentsMargins(0, 0, 0, 0);
     rbTsv = NewRadio(formats, "rbTsv", QStringLiteral("&Tab-separated (.tsv)"));
-    rbCsv = NewRadio(formats, "rbCsv", QStringLiteral("&Comma-separated (.csv)"));
+    rbCsv = NewRadio(formats, "rbCsv", QStringLiteral("Co&mma-separated (.csv)"));
     formatLayout->addWidget(rbTsv);
     formatLayout->addWidget(rbCsv);
     rbTsv->setChecked(true);
@@ -72,6 +72,8 @@ TExportDialog::TExportDialog(QWidget* parent) : QDialog(parent)
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->setObjectName(QStringLiteral("Buttons"));
     Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export"));
+    // Most desktops give Cancel Alt+C, some none; the same letter everywhere.
+    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Format:"), formats);

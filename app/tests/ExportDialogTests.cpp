@@ -6,8 +6,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -92,6 +94,58 @@ class ExportDialogTest : public TSharedWindowTest
 
     QTemporaryDir Folder;
 };
+
+// The captions that share an Alt letter within one place, "place: caption | caption".
+QStringList RepeatedMnemonics(const QString& place, const QStringList& captions)
+{
+    QMap<QString, QStringList> byKey;
+    for (const QString& caption : captions) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty())
+            byKey[key.toString()].append(caption);
+    }
+    QStringList repeated;
+    for (const QStringList& same : byKey) {
+        if (same.size() > 1)
+            repeated.append(place + QStringLiteral(": ") + same.join(QStringLiteral(" | ")));
+    }
+    return repeated;
+}
+
+QStringList RepeatedMenuMnemonics(const QString& place, const QWidget& menu)
+{
+    QStringList captions;
+    QStringList repeated;
+    for (QAction* action : menu.actions()) {
+        captions.append(action->text());
+        if (action->menu())
+            repeated += RepeatedMenuMnemonics(action->text(), *action->menu());
+    }
+    return RepeatedMnemonics(place, captions) + repeated;
+}
+
+// An Alt letter that two items share only moves between them. The design's View menu
+// gives P and D twice each, and keeps them; the later items take letters of their own.
+TEST_F(ExportDialogTest, NoMnemonicRepeatsWithinAMenuOrTheDialog)
+{
+    QStringList repeated =
+        RepeatedMenuMnemonics(QStringLiteral("MainMenu1"), *Named<QMenuBar>(*Form, "MainMenu1"));
+    for (const char* popup : {"PopupMenu1", "PopupMenu2"})
+        repeated += RepeatedMenuMnemonics(QString::fromLatin1(popup), *Named<QMenu>(*Form, popup));
+    EXPECT_EQ(repeated, (QStringList{"&View: &Dock data panel | &Descending",
+                                     "&View: Show data &panel | &Pick second background color..."}));
+
+    TExportDialog* dialog = OpenExport();
+    ASSERT_NE(dialog, nullptr);
+    QStringList captions;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        captions.append(button->text());
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        captions.append(label->text());
+    EXPECT_EQ(RepeatedMnemonics(QStringLiteral("Export"), captions), QStringList())
+        << captions.join(QStringLiteral(", ")).toStdString();
+    PressButton(dialog, QDialogButtonBox::Cancel);
+}
 
 TEST_F(ExportDialogTest, WritesTheListedRowsInTheOrderShown)
 {

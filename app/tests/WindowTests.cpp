@@ -308,7 +308,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "&View\n"
                              "  [x]Show data &panel\n"
                              "  [x]&Dock data panel\n"
-                             "  &Plot\n"
+                             "  P&lot\n"
                              "  -\n"
                              "  &Sort by\n"
                              "    Gene Names\n"
