@@ -297,13 +297,27 @@ void TPlotPanel::UpdateStatistics()
 
 // --- Export -------------------------------------------------------------------------------
 
+namespace
+{
+
+// The folder of the panel's last export, kept for the session as the data export keeps
+// its file name.
+constexpr const char* ExportFolderProperty = "ExportFolder";
+
+} // namespace
+
 void TPlotPanel::ExportClicked()
 {
+    // Not the working folder, which a program started from the desktop does not choose.
+    QString folder = property(ExportFolderProperty).toString();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
     const std::optional<QString> fileName = platform::Dialogs().PickSaveFile(
-        &FHost, QStringLiteral("Export the plot"), QStringLiteral("plot.png"),
+        &FHost, QStringLiteral("Export the plot"), QDir(folder).filePath(QStringLiteral("plot.png")),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (!fileName)
         return;
+    setProperty(ExportFolderProperty, QFileInfo(*fileName).absolutePath());
     const QString reason = ExportPlot(*fileName);
     if (!reason.isEmpty())
         platform::Dialogs().ShowError(&FHost, QStringLiteral("Export the plot"),

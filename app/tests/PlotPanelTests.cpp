@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,22 @@ TEST_F(PlotPanelTest, ExportWritesPngAndSvg)
         }
     }
     EXPECT_TRUE(Environment.Dialogs.Errors.isEmpty());
+}
+
+// The file dialog starts in the home folder, then where the last plot went; a cancelled
+// choice keeps that folder.
+TEST_F(PlotPanelTest, ExportStartsInTheLastPlotFolderElseHome)
+{
+    QTemporaryDir folder;
+    auto exportTo = [&](const std::optional<QString>& fileName) {
+        Environment.Dialogs.NextSaveFile = fileName;
+        QTest::mouseClick(Named<QToolButton>(*Form, "PlotExport"), Qt::LeftButton);
+        return QFileInfo(Environment.Dialogs.SaveFileAsked.first).absolutePath();
+    };
+    EXPECT_EQ(exportTo(folder.filePath(QStringLiteral("first.svg"))), QDir::homePath());
+    EXPECT_EQ(exportTo(std::nullopt), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(exportTo(std::nullopt), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(Environment.Dialogs.SaveFileAsked.first).fileName(), QStringLiteral("plot.png"));
 }
 
 // A full disk or a FIFO costs nothing written before: the old file stays, the reason shows.
