@@ -2,17 +2,26 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform
 {
@@ -105,6 +114,65 @@ class TMessageDialog : public QDialog
     }
 };
 
+// The save chooser. The desktop's own chooser, where there is one, keeps its own size; Qt's
+// chooser opens at a size whose detail view cuts off the Size, Type and Date columns, so it
+// opens wide enough to show them beside a useful part of the name.
+class TSaveFileDialog : public QFileDialog
+{
+  public:
+    TSaveFileDialog(QWidget* parent, const QString& title, const QString& initialPath, const QString& filters)
+        : QFileDialog(parent, title, initialPath, filters)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+  protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (!FFitted)
+            FitColumns();
+        QFileDialog::showEvent(event);
+    }
+
+  private:
+    void FitColumns()
+    {
+        auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree)
+            return; // the desktop's chooser
+        FFitted = true;
+        QHeaderView* header = tree->header();
+        const QFontMetrics metrics(tree->font());
+        const int padding =
+            4 * metrics.averageCharWidth() + header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        // The widest texts the columns usually show: a size, a type, a date with its time.
+        const QString samples[] = {
+            QStringLiteral("Name"), QStringLiteral("1023.9 KiB"), QStringLiteral("jpeg File"),
+            QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)};
+        int columnsWidth = 0;
+        for (int column = 1; column < header->count() && column < 4; ++column) {
+            const int width =
+                std::max(metrics.horizontalAdvance(samples[column]), header->sectionSizeHint(column)) +
+                padding;
+            header->resizeSection(column, width);
+            columnsWidth += width;
+        }
+        const int nameWidth = 30 * metrics.averageCharWidth();
+        header->resizeSection(0, nameWidth);
+        // The tree shares the dialog with the sidebar and the margins.
+        const int wanted = width() - tree->width() + nameWidth + columnsWidth +
+                           tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
+        int room = wanted;
+        if (const QScreen* monitor = screen())
+            room = std::min(wanted, monitor->availableGeometry().width() * 9 / 10);
+        if (width() < room)
+            resize(room, height());
+    }
+
+    bool FFitted = false;
+};
+
 TDialogs* CurrentDialogs = nullptr;
 
 } // namespace
@@ -146,7 +214,10 @@ std::optional<QString> TDialogs::PickSaveFile(QWidget* parent, const QString& ti
                                               const QString& initialPath, const QString& filters)
 {
     // The chooser asks before it replaces a file.
-    const QString fileName = QFileDialog::getSaveFileName(parent, title, initialPath, filters);
+    TSaveFileDialog dialog(parent, title, initialPath, filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString fileName = dialog.selectedFiles().constFirst();
     if (fileName.isEmpty())
         return std::nullopt;
     return fileName;
