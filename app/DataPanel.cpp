@@ -7,13 +7,16 @@
 #include "app/ScreenFit.h"
 #include "controls/kpTextDelegate.h"
 #include "data/Listing.h"
+#include "platform/Dialogs.h"
 
-#include <QDesktopServices>
+#include <QBrush>
 #include <QDockWidget>
+#include <QFont>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -32,7 +35,13 @@ constexpr int LinkCodeRole = Qt::UserRole;
 
 // Builds the nodes' items with their subtrees before any of them joins the tree, so that the
 // view takes them in one insertion instead of one per item.
-QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes)
+// A linked row looks like a link: the palette's link colour, underlined.
+struct TLinkLook {
+    QFont Font;
+    QBrush Color;
+};
+
+QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes, const TLinkLook& link)
 {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(nodes.size()));
@@ -40,7 +49,11 @@ QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes)
         auto* item = new QTreeWidgetItem;
         item->setText(0, node.Text);
         item->setData(0, LinkCodeRole, QVariant::fromValue<quint32>(node.LinkCode));
-        item->addChildren(MakeItems(node.Children));
+        if (node.LinkCode != 0) {
+            item->setFont(0, link.Font);
+            item->setForeground(0, link.Color);
+        }
+        item->addChildren(MakeItems(node.Children, link));
         items.push_back(item);
     }
     return items;
@@ -48,14 +61,9 @@ QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes)
 
 void AddItems(QTreeWidget* tree, const TDetailNodes& nodes)
 {
-    tree->addTopLevelItems(MakeItems(nodes));
-}
-
-// Opens a document or address with the user's default application; the outcome is not
-// examined.
-void ShellOpen(const QString& file)
-{
-    QDesktopServices::openUrl(QUrl(file, QUrl::TolerantMode));
+    TLinkLook link{tree->font(), tree->palette().brush(QPalette::Link)};
+    link.Font.setUnderline(true);
+    tree->addTopLevelItems(MakeItems(nodes, link));
 }
 
 // The node whose row is at pos.y(), wherever pos.x() lies on that row.
@@ -219,8 +227,9 @@ void TDataPanel::TreeView1DblClik(const QPoint& pos)
     QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
     if (node && LinkCodeOf(node) != 0) {
         const QString url = NodeLinkUrl(node);
-        if (!url.isEmpty())
-            ShellOpen(url);
+        // Without a browser the desktop only tells standard error, which nobody reads.
+        if (!url.isEmpty() && !platform::Dialogs().OpenUrl(QUrl(url, QUrl::TolerantMode)))
+            emit StatusTextChanged(QStringLiteral("No web browser could be started for ") + url);
     }
 }
 

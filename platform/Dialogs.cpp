@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -221,6 +223,11 @@ std::optional<QString> TDialogs::PickSaveFile(QWidget* parent, const QString& ti
     if (fileName.isEmpty())
         return std::nullopt;
     return fileName;
+}
+
+bool TDialogs::OpenUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 TDialogs& Dialogs()

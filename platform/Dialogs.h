@@ -6,13 +6,14 @@
 
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 namespace platform
 {
 
-// The program's modal dialogs behind one seam, so that tests answer them without
-// opening a window that would wait for a user.
+// The program's modal dialogs, and the browser it starts, behind one seam, so that tests
+// answer them without opening a window that would wait for a user.
 class TDialogs
 {
   public:
@@ -31,6 +32,9 @@ class TDialogs
     // (";;"-separated); none when cancelled.
     virtual std::optional<QString> PickSaveFile(QWidget* parent, const QString& title,
                                                 const QString& initialPath, const QString& filters);
+    // Opens the address with the desktop's browser (or the handler set for its scheme);
+    // false when none could be started.
+    virtual bool OpenUrl(const QUrl& url);
 };
 
 // The dialogs in use; the built-in ones unless replaced.

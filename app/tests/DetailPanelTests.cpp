@@ -1,6 +1,7 @@
 #include "app/tests/WindowTestSupport.h"
 
 #include <QDesktopServices>
+#include <QPalette>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -85,6 +86,43 @@ TEST_F(DetailPanelTest, OneGeneNameIsOneLinkedNode)
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(catcher.Opened.size(), 1);
     EXPECT_EQ(catcher.Opened[0].toString(QUrl::FullyEncoded), url);
+}
+
+// Linked rows look like links, the others as text; the texts stay as they are.
+TEST_F(DetailPanelTest, LinkedRowsLookLikeLinks)
+{
+    ASSERT_GE(ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; }), 0);
+    int links = 0;
+    for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = Tree()->topLevelItem(i);
+        SCOPED_TRACE(node->text(0).toStdString());
+        const bool linked = TDataPanel::LinkCodeOf(node) != 0;
+        links += linked ? 1 : 0;
+        EXPECT_EQ(node->font(0).underline(), linked);
+        EXPECT_EQ(node->foreground(0).color() == Tree()->palette().color(QPalette::Link), linked);
+    }
+    EXPECT_GT(links, 0);
+    const QTreeWidgetItem* gene = TopNode(QStringLiteral("Gene Names: "));
+    ASSERT_NE(gene, nullptr);
+    EXPECT_FALSE(gene->text(0).contains(QLatin1Char('<')));
+}
+
+// Without a browser the double click says so where the user looks.
+TEST_F(DetailPanelTest, ALinkWithNoBrowserToOpenItSaysSo)
+{
+    ASSERT_GE(ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; }), 0);
+    QTreeWidgetItem* node = TopNode(QStringLiteral("Gene Names: "));
+    ASSERT_NE(node, nullptr);
+    const QString url = Form->DataPanel().NodeLinkUrl(node);
+    QWidget* viewport = Tree()->viewport();
+    const QRect rect = Tree()->visualItemRect(node);
+    Environment->Dialogs.UrlsOpened.clear();
+    Environment->Dialogs.NextOpenUrl = false;
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 6, rect.center().y()));
+    Environment->Dialogs.NextOpenUrl.reset();
+    ASSERT_EQ(Environment->Dialogs.UrlsOpened.size(), 1);
+    EXPECT_EQ(Environment->Dialogs.UrlsOpened[0].toString(QUrl::FullyEncoded), url);
+    EXPECT_EQ(StatusText(*Form), QStringLiteral("No web browser could be started for ") + url);
 }
 
 TEST_F(DetailPanelTest, MgiLinkKeepsItsColonAndOpensAsShown)

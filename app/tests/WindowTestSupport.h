@@ -9,11 +9,13 @@
 #include "platform/Dialogs.h"
 
 #include <QAction>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,13 @@ class TFakeDialogs : public platform::TDialogs
         return NextSaveFile;
     }
 
+    // Answers NextOpenUrl where set, else opens as the program does.
+    bool OpenUrl(const QUrl& url) override
+    {
+        UrlsOpened.append(url);
+        return NextOpenUrl ? *NextOpenUrl : platform::TDialogs::OpenUrl(url);
+    }
+
     QStringList Messages;
     QStringList Errors;
     QFont FontAsked;
@@ -87,6 +96,8 @@ class TFakeDialogs : public platform::TDialogs
     std::optional<QColor> NextColor;
     std::pair<QString, QString> SaveFileAsked;
     std::optional<QString> NextSaveFile;
+    QList<QUrl> UrlsOpened;
+    std::optional<bool> NextOpenUrl;
 };
 
 // A private settings folder and fake dialogs for the lifetime of the object.

@@ -55,7 +55,8 @@ TEST(DialogsTest, TheSaveChooserShowsItsDetailColumnsWhole)
             QHeaderView* header = tree->header();
             for (int column = 1; column < 4; ++column) {
                 SCOPED_TRACE(column);
-                EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
+                EXPECT_GE(header->sectionSize(column),
+                          static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column));
                 EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
                           tree->viewport()->width());
             }
