@@ -119,7 +119,8 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
 
     QAction* show = PlotDock->toggleViewAction();
     show->setObjectName(QStringLiteral("acShowPlotPanel"));
-    show->setText(QStringLiteral("&Plot"));
+    // The View menu's letters P and D belong to its first items.
+    show->setText(QStringLiteral("P&lot"));
     show->setToolTip(QStringLiteral("Show or hide the plot of the measurements"));
 
     connect(PlotKind, &QComboBox::currentIndexChanged, this, [this] { ControlsChanged(); });
@@ -297,19 +298,10 @@ void TPlotPanel::UpdateStatistics()
 
 // --- Export -------------------------------------------------------------------------------
 
-namespace
-{
-
-// The folder of the panel's last export, kept for the session as the data export keeps
-// its file name.
-constexpr const char* ExportFolderProperty = "ExportFolder";
-
-} // namespace
-
 void TPlotPanel::ExportClicked()
 {
     // Not the working folder, which a program started from the desktop does not choose.
-    QString folder = property(ExportFolderProperty).toString();
+    QString folder = FExportFolder;
     if (folder.isEmpty())
         folder = QDir::homePath();
     const std::optional<QString> fileName = platform::Dialogs().PickSaveFile(
@@ -317,7 +309,7 @@ void TPlotPanel::ExportClicked()
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (!fileName)
         return;
-    setProperty(ExportFolderProperty, QFileInfo(*fileName).absolutePath());
+    FExportFolder = QFileInfo(*fileName).absolutePath();
     const QString reason = ExportPlot(*fileName);
     if (!reason.isEmpty())
         platform::Dialogs().ShowError(&FHost, QStringLiteral("Export the plot"),

@@ -86,6 +86,8 @@ class TPlotPanel : public QObject
     QLabel* PlotStats = nullptr;
 
     TPlotSettings FSettings;
+    // The folder of the last export, kept for the session as the data export keeps its file.
+    QString FExportFolder;
     // Set while the controls are filled from the settings: no change of the user's.
     bool FFilling = false;
     // The result changed while the panel was hidden: redone when it shows.

@@ -273,8 +273,6 @@ void TForm1::FormCreate()
         FFittedSize = size();
     }
 
-    // The View menu's design letters P and D are taken; the later plot item gets its own.
-    FPlotPanel->ShowAction()->setText(QStringLiteral("P&lot"));
     BuildMenu(MainMenu1, {"&File",
                           "<",
                           acShowAll,
