@@ -15,7 +15,7 @@ void TForm1::SGSortChange()
     FListing->SetDescending(SG->Descending());
     // The listing remembers the field for the kind of listing in force.
     if (static_cast<int>(SG->SortedField()) != Listing().SortField()) {
-        FListing->SetSortField(static_cast<int>(SG->SortedField()));
+        SortItems();
         FFieldMenus->FillSortMenu();
     }
     // The rows moved under the selection: the record shown keeps being the selected one.

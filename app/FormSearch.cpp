@@ -160,6 +160,11 @@ void TForm1::RefreshList()
     }
 }
 
+void TForm1::SortItems()
+{
+    FListing->SetSortField(static_cast<int>(SG->SortedField()));
+}
+
 void TForm1::SetDoNotSearchIDs(bool value)
 {
     if (value == Listing().DoNotSearchIDs())

@@ -162,6 +162,8 @@ class TForm1 : public QMainWindow
     void ListingChanged();
     void ShowAll();
     void RefreshList();
+    // The listing sorted by the grid's sort field, for the kind of listing in force.
+    void SortItems();
     // Builds what the first search reads, so that its keystroke does not pay for it.
     void PrepareSearch();
     void SetDoNotSearchIDs(bool value);
