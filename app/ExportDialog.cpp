@@ -1,5 +1,6 @@
 #include "app/ExportDialog.h"
 
+#include "controls/kpContrast.h"
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
@@ -9,8 +10,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace
@@ -21,10 +25,39 @@ QString Extension(TExportFormat format)
     return format == TExportFormat::Csv ? QStringLiteral("csv") : QStringLiteral("tsv");
 }
 
-QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption)
+// Styles such as Fusion outline a radio button's circle with a darker window colour, which
+// on a dark desktop all but vanishes into the window; there the ring gets a colour that
+// stands out. Light desktops keep the style's own drawing.
+class TRadioOutlineStyle : public QProxyStyle
+{
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorRadioButton || !IsDarkPalette(option->palette))
+            return;
+        const QPalette& palette = option->palette;
+        const QColor ring = OutlineColor(palette.color(QPalette::Window), palette.color(QPalette::Mid),
+                                         palette.color(QPalette::WindowText));
+        const QRect& rect = option->rect;
+        const qreal radius = (rect.width() + (rect.width() + 1) % 2) / 2.0 - 1;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(ring, 1));
+        painter->drawEllipse(QPointF(rect.center()) + QPointF(1, 1), radius, radius);
+        painter->restore();
+    }
+};
+
+QRadioButton* NewRadio(QWidget* parent, QStyle* style, const char* name, const QString& caption)
 {
     auto* button = new QRadioButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setStyle(style);
     return button;
 }
 
@@ -35,14 +68,18 @@ TExportDialog::TExportDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("Export"));
 
+    // Follows the application's style; the dialog owns it, the buttons only use it.
+    auto* radioStyle = new TRadioOutlineStyle;
+    radioStyle->setParent(this);
+
     LabelRows = new QLabel(this);
     LabelRows->setObjectName(QStringLiteral("LabelRows"));
 
     auto* formats = new QWidget(this);
     auto* formatLayout = new QVBoxLayout(formats);
     formatLayout->setContentsMargins(0, 0, 0, 0);
-    rbTsv = NewRadio(formats, "rbTsv", QStringLiteral("&Tab-separated (.tsv)"));
-    rbCsv = NewRadio(formats, "rbCsv", QStringLiteral("Co&mma-separated (.csv)"));
+    rbTsv = NewRadio(formats, radioStyle, "rbTsv", QStringLiteral("&Tab-separated (.tsv)"));
+    rbCsv = NewRadio(formats, radioStyle, "rbCsv", QStringLiteral("Co&mma-separated (.csv)"));
     formatLayout->addWidget(rbTsv);
     formatLayout->addWidget(rbCsv);
     rbTsv->setChecked(true);
@@ -50,8 +87,9 @@ TExportDialog::TExportDialog(QWidget* parent) : QDialog(parent)
     auto* columns = new QWidget(this);
     auto* columnLayout = new QVBoxLayout(columns);
     columnLayout->setContentsMargins(0, 0, 0, 0);
-    rbShownColumns = NewRadio(columns, "rbShownColumns", QString());
-    rbAllFields = NewRadio(columns, "rbAllFields", QStringLiteral("&All %1 fields").arg(DataFieldCount));
+    rbShownColumns = NewRadio(columns, radioStyle, "rbShownColumns", QString());
+    rbAllFields =
+        NewRadio(columns, radioStyle, "rbAllFields", QStringLiteral("&All %1 fields").arg(DataFieldCount));
     columnLayout->addWidget(rbShownColumns);
     columnLayout->addWidget(rbAllFields);
     rbShownColumns->setChecked(true);

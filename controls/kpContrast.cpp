@@ -16,6 +16,7 @@ double Luminance(const QColor& colour)
 }
 
 constexpr double ReadableContrast = 4.5;
+constexpr double ShapeContrast = 3.0;
 
 } // namespace
 
@@ -55,4 +56,18 @@ platform::TColor ReadableTextColor(platform::TColor background, platform::TColor
         return preferred;
     return ContrastRatio(back, Qt::black) >= ContrastRatio(back, Qt::white) ? platform::clBlack
                                                                             : platform::clWhite;
+}
+
+QColor OutlineColor(const QColor& background, const QColor& preferred, const QColor& ink)
+{
+    const QColor from = preferred.toRgb();
+    const QColor to = ink.toRgb();
+    QColor mixed = from;
+    for (int step = 1; step <= 10 && ContrastRatio(background, mixed) < ShapeContrast; ++step) {
+        const float share = float(step) / 10;
+        mixed = QColor::fromRgbF((1 - share) * from.redF() + share * to.redF(),
+                                 (1 - share) * from.greenF() + share * to.greenF(),
+                                 (1 - share) * from.blueF() + share * to.blueF());
+    }
+    return mixed;
 }

@@ -18,3 +18,6 @@ platform::TColor AlternateRowColor(platform::TColor chosen, platform::TColor bui
 // The text colour for a background: the preferred one where it reads well (4.5:1), else
 // black or white, whichever reads better.
 platform::TColor ReadableTextColor(platform::TColor background, platform::TColor preferred);
+// The colour of a control's outline on a background: the preferred one where it stands out
+// (3:1, enough for a shape), else the preferred one mixed toward ink until it does.
+QColor OutlineColor(const QColor& background, const QColor& preferred, const QColor& ink);

@@ -1,8 +1,10 @@
 #include "app/ExportDialog.h"
 
 #include "app/tests/WindowTestSupport.h"
+#include "controls/kpContrast.h"
 #include "data/Export.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,11 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +127,42 @@ QStringList RepeatedMenuMnemonics(const QString& place, const QWidget& menu)
             repeated += RepeatedMenuMnemonics(action->text(), *action->menu());
     }
     return RepeatedMnemonics(place, captions) + repeated;
+}
+
+// On a dark desktop the circle of an unchecked radio button stands out from the window. First
+// of the suite: the window's dialog is made here, under the dark palette.
+TEST_F(ExportDialogTest, UncheckedRadioButtonsShowOnADarkDesktop)
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    QApplication::setPalette(dark);
+    TExportDialog* dialog = OpenExport();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* name : {"rbCsv", "rbAllFields"}) {
+        SCOPED_TRACE(name);
+        auto* button = Named<QRadioButton>(*dialog, name);
+        ASSERT_FALSE(button->isChecked());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect indicator =
+            button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        const QImage image = button->grab().toImage();
+        const QColor window = dialog->palette().color(QPalette::Window);
+        double best = 1;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                best = std::max(best, ContrastRatio(window, image.pixelColor(x, y)));
+        }
+        EXPECT_GE(best, 3.0);
+    }
+    PressButton(dialog, QDialogButtonBox::Cancel);
+    QApplication::setPalette(light);
 }
 
 // An Alt letter that two items share only moves between them. The design's View menu
