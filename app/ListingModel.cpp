@@ -41,20 +41,17 @@ void TListingModel::SetDoNotSearchIDs(bool value)
 
 void TListingModel::SetSortFields(int listAllField, int searchField)
 {
-    if (FListing->SetSortFields(listAllField, searchField) != TListingOutcome::Same)
-        emit Sorted();
+    FListing->SetSortFields(listAllField, searchField);
 }
 
 void TListingModel::SetSortField(int field)
 {
-    if (FListing->SetSortField(field) != TListingOutcome::Same)
-        emit Sorted();
+    FListing->SetSortField(field);
 }
 
 void TListingModel::SetDescending(bool value)
 {
-    if (FListing->SetDescending(value) != TListingOutcome::Same)
-        emit Sorted();
+    FListing->SetDescending(value);
 }
 
 void TListingModel::Prepare() const

@@ -32,7 +32,7 @@ class TListingModel : public QObject
     // The next query runs whatever it is, without the list.
     void ClearIdList();
     void SetDoNotSearchIDs(bool value);
-    // These say Sorted() when the order changes.
+    // The order alone: the grid, which shows it, repaints itself on a sort change.
     void SetSortFields(int listAllField, int searchField);
     void SetSortField(int field);
     void SetDescending(bool value);
@@ -41,8 +41,6 @@ class TListingModel : public QObject
   signals:
     // Other records, or the same after a new query: the sort field may have changed too.
     void Listed();
-    // The same records in another order.
-    void Sorted();
 
   private:
     std::unique_ptr<TListing> FListing;

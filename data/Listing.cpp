@@ -28,7 +28,7 @@ TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
     const bool ifChanged = mode == TSearchMode::IfChanged && FListed;
     std::u16string queryText = NormalizeQuery(text);
     if (ifChanged && queryText == FQueryText)
-        return FOutcome = TListingOutcome::Same;
+        return TListingOutcome::Same;
     FQueryText = std::move(queryText);
     FListed = true;
 
@@ -40,7 +40,7 @@ TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
     }
     TParsedQuery parsed = ParseQuery(FQueryText);
     if (ifChanged && parsed.Key == FQueryKey)
-        return FOutcome = TListingOutcome::Same;
+        return TListingOutcome::Same;
     FQueryKey = std::move(parsed.Key);
     FError = std::move(parsed.Error);
     if (FError.empty())
@@ -72,11 +72,11 @@ void TListing::ClearIdList()
 TListingOutcome TListing::SetDoNotSearchIDs(bool value)
 {
     if (value == FDoNotSearchIDs)
-        return FOutcome = TListingOutcome::Same;
+        return TListingOutcome::Same;
     FDoNotSearchIDs = value;
     if (FListed && !FQueryText.empty())
         return SetQuery(std::u16string(FQueryText), TSearchMode::Forced);
-    return FOutcome = TListingOutcome::Same;
+    return TListingOutcome::Same;
 }
 
 TListingOutcome TListing::SetSortFields(int listAllField, int searchField)
@@ -86,13 +86,13 @@ TListingOutcome TListing::SetSortFields(int listAllField, int searchField)
         SortIfNeeded();
     FListAllSortField = listAllField;
     FSearchSortField = searchField;
-    return SortField() == before ? FOutcome = TListingOutcome::Same : Resort();
+    return SortField() == before ? TListingOutcome::Same : Resort();
 }
 
 TListingOutcome TListing::SetSortField(int field)
 {
     if (field == SortField())
-        return FOutcome = TListingOutcome::Same;
+        return TListingOutcome::Same;
     SortIfNeeded();
     (SearchActive() ? FSearchSortField : FListAllSortField) = field;
     return Resort();
@@ -101,9 +101,9 @@ TListingOutcome TListing::SetSortField(int field)
 TListingOutcome TListing::SetDescending(bool value)
 {
     if (value == FDescending)
-        return FOutcome = TListingOutcome::Same;
+        return TListingOutcome::Same;
     FDescending = value;
-    return FOutcome = TListingOutcome::New;
+    return TListingOutcome::New;
 }
 
 int TListing::ShownRowOf(std::int32_t record) const
@@ -151,7 +151,7 @@ TListingOutcome TListing::Relist()
     // A new listing is sorted from record order.
     FSorted = FMatches;
     FSortPending = true;
-    return FOutcome = FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
+    return FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
 }
 
 TListingOutcome TListing::Resort()
@@ -159,7 +159,7 @@ TListingOutcome TListing::Resort()
     // The order shown is sorted again, as it stands: the sort is not stable, so records
     // that compare alike keep the order the earlier sort left them in.
     FSortPending = true;
-    return FOutcome = TListingOutcome::New;
+    return TListingOutcome::New;
 }
 
 void TListing::SortIfNeeded() const

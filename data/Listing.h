@@ -19,7 +19,7 @@ enum class TSearchMode {
     Forced,    // always run (an option that changes the matching was toggled, a one-shot query)
 };
 
-// What the last change did.
+// What a change did.
 enum class TListingOutcome {
     Same,     // the same query (normal form or key) or setting: nothing was listed anew
     New,      // the records or their order were listed anew
@@ -80,7 +80,6 @@ class TListing
     // The records in record order, as the query and the list found them.
     const tInt32s& Matches() const { return FMatches; }
 
-    TListingOutcome Outcome() const { return FOutcome; }
     // Why the last query was rejected; empty when it ran.
     const std::string& Error() const { return FError; }
     // A query or a list narrows the listing.
@@ -136,7 +135,6 @@ class TListing
     mutable tInt32s FSorted;
     mutable bool FSortPending = false;
     std::u16string FStatus;
-    TListingOutcome FOutcome = TListingOutcome::Same;
 };
 
 // Status texts: "Showing all %d items." and the count of a search.

@@ -134,14 +134,7 @@ QStringList RepeatedMenuMnemonics(const QString& place, const QWidget& menu)
 TEST_F(ExportDialogTest, UncheckedRadioButtonsShowOnADarkDesktop)
 {
     const QPalette light = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
-    dark.setColor(QPalette::Base, QColor(45, 45, 45));
-    dark.setColor(QPalette::Text, QColor(238, 238, 236));
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette());
     TExportDialog* dialog = OpenExport();
     ASSERT_NE(dialog, nullptr);
     for (const char* name : {"rbCsv", "rbAllFields"}) {

@@ -9,9 +9,11 @@
 #include "platform/Dialogs.h"
 
 #include <QAction>
+#include <QColor>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +53,22 @@ class TFileSizeLimit
     rlimit FSaved{};
     void (*FOldHandler)(int) = nullptr;
 };
+
+// A dark desktop's palette, as a dark theme gives it.
+inline QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::AlternateBase, QColor(60, 60, 64));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
 
 // Dialogs that answer at once and remember what they were asked.
 class TFakeDialogs : public platform::TDialogs

@@ -279,22 +279,6 @@ TEST(WindowUseFrameTest, FirstStartPutsTheWholeFrameOnTheWorkArea)
     EXPECT_EQ(next.frameGeometry(), expected);
 }
 
-// A dark desktop's palette, as a dark theme gives it.
-QPalette DarkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
-    dark.setColor(QPalette::Base, QColor(45, 45, 45));
-    dark.setColor(QPalette::AlternateBase, QColor(60, 60, 64));
-    dark.setColor(QPalette::Text, QColor(238, 238, 236));
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
-    dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
-}
-
 // The best contrast of any pixel of the cell with the cell's background (its top-left
 // pixel, inside the margin): the text's contrast.
 double TextContrast(const QImage& image, const platform::TRect& cell)
