@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +14,8 @@ namespace
 // Long texts are shaped afresh; enough entries for the records the user goes through.
 constexpr qsizetype LongestKept = 512;
 constexpr qsizetype MostKept = 4096;
+// The fonts of one view's rows; more means the view's font changed.
+constexpr std::size_t MostFonts = 4;
 
 bool IsPlainTextItem(const QStyleOptionViewItem& option)
 {
@@ -34,12 +37,18 @@ const TTextItemDelegate::TPrepared* TTextItemDelegate::Prepared(const QStyleOpti
 {
     if (!IsPlainTextItem(option))
         return nullptr;
-    if (option.font != FFont || FPrepared.size() >= MostKept) {
-        FPrepared.clear();
-        FFont = option.font;
+    auto fontTexts = std::find_if(FPrepared.begin(), FPrepared.end(),
+                                  [&](const TFontTexts& kept) { return kept.Font == option.font; });
+    if (fontTexts == FPrepared.end()) {
+        if (FPrepared.size() >= MostFonts)
+            FPrepared.clear();
+        fontTexts = FPrepared.insert(FPrepared.end(), TFontTexts{option.font, {}});
     }
-    auto found = FPrepared.find(option.text);
-    if (found != FPrepared.end())
+    QHash<QString, TPrepared>& texts = fontTexts->Texts;
+    if (texts.size() >= MostKept)
+        texts.clear();
+    auto found = texts.find(option.text);
+    if (found != texts.end())
         return &*found;
     TPrepared prepared;
     prepared.Text.setText(option.text);
@@ -51,7 +60,7 @@ const TTextItemDelegate::TPrepared* TTextItemDelegate::Prepared(const QStyleOpti
     prepared.Text.prepare(QTransform(), option.font);
     prepared.Hint =
         StyleOf(option)->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), option.widget);
-    return &*FPrepared.insert(option.text, prepared);
+    return &*texts.insert(option.text, prepared);
 }
 
 QSize TTextItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

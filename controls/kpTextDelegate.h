@@ -6,6 +6,8 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
 // Paints items of plain text as the styled delegate does, with each text shaped once: a view
 // that sizes its column to the contents measures every item, then paints the visible ones,
 // and the style shapes a text again for each of its steps. Items with icons, check boxes,
@@ -27,6 +29,11 @@ class TTextItemDelegate : public QStyledItemDelegate
     // The entry of a plain-text item, made on first use; null for other items.
     const TPrepared* Prepared(const QStyleOptionViewItem& option) const;
 
-    mutable QHash<QString, TPrepared> FPrepared;
-    mutable QFont FFont;
+    // The texts shaped in one font. Rows may differ in font (a link's is underlined), so
+    // each font keeps its own; a change of the view's font starts them anew.
+    struct TFontTexts {
+        QFont Font;
+        QHash<QString, TPrepared> Texts;
+    };
+    mutable std::vector<TFontTexts> FPrepared;
 };
