@@ -105,7 +105,8 @@ TRanks MidRanks(std::span<const double> values)
     const std::size_t n = values.size();
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
     TRanks result;
     result.Ranks.resize(n);
     for (std::size_t start = 0; start < n;) {
@@ -141,7 +142,8 @@ double MannWhitneyP(std::span<const double> a, std::span<const double> b)
     std::vector<double> pooled(a.begin(), a.end());
     pooled.insert(pooled.end(), b.begin(), b.end());
     const TRanks ranks = MidRanks(pooled);
-    const double rankSum = std::accumulate(ranks.Ranks.begin(), ranks.Ranks.begin() + std::ptrdiff_t(a.size()), 0.0);
+    const double rankSum =
+        std::accumulate(ranks.Ranks.begin(), ranks.Ranks.begin() + std::ptrdiff_t(a.size()), 0.0);
     return MannWhitneyP(rankSum, a.size(), pooled.size(), ranks.TieSum);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <future>
@@ -38,7 +39,10 @@ constexpr int GroupMinSize = 20;
 class TSpanStream final : public TReadOnlySeekStream
 {
   public:
-    explicit TSpanStream(std::span<const std::uint8_t> bytes) : FBytes(bytes) { FSize = std::int64_t(bytes.size()); }
+    explicit TSpanStream(std::span<const std::uint8_t> bytes) : FBytes(bytes)
+    {
+        FSize = std::int64_t(bytes.size());
+    }
 
     std::int32_t Read(void* buffer, std::int32_t count) override
     {
@@ -121,7 +125,8 @@ class TTableReader
         for (std::size_t i = 0; i + 1 < FColumnCount; ++i) {
             const std::size_t tab = rest.find('\t');
             if (tab == rest.npos)
-                Fail("the row has " + std::to_string(i + 1) + " columns, not " + std::to_string(FColumnCount));
+                Fail("the row has " + std::to_string(i + 1) + " columns, not " +
+                     std::to_string(FColumnCount));
             columns[i] = rest.substr(0, tab);
             rest.remove_prefix(tab + 1);
         }
@@ -160,16 +165,13 @@ class TTableReader
 
     TOntology Ontology(std::string_view text) const
     {
-        TOntology ontology{};
-        if (text.size() != 2 || !ParseOntologyAbbreviation(text, ontology) || text != OntologyCode(ontology))
+        if (text == "BP")
+            return TOntology::BiologicalProcess;
+        if (text == "MF")
+            return TOntology::MolecularFunction;
+        if (text != "CC")
             Fail("'" + std::string(text) + "' is no ontology (BP, MF or CC)");
-        return ontology;
-    }
-
-    static std::string_view OntologyCode(TOntology ontology)
-    {
-        static constexpr std::string_view Codes[] = {"BP", "MF", "CC"};
-        return Codes[int(ontology)];
+        return TOntology::CellularComponent;
     }
 
   private:
@@ -191,9 +193,10 @@ class TTermIndex
         while (size < terms.size() * 2)
             size *= 2;
         FMask = size - 1;
+        FShift = 64 - std::countr_zero(size);
         FSlots.assign(size, {0, -1});
         for (std::size_t i = 0; i < terms.size(); ++i) {
-            std::size_t slot = Hash(terms[i].Number) & FMask;
+            std::size_t slot = Hash(terms[i].Number);
             while (FSlots[slot].Index >= 0)
                 slot = (slot + 1) & FMask;
             FSlots[slot] = {terms[i].Number, std::int32_t(i)};
@@ -203,7 +206,7 @@ class TTermIndex
     {
         if (FSlots.empty())
             return -1;
-        for (std::size_t slot = Hash(number) & FMask;; slot = (slot + 1) & FMask) {
+        for (std::size_t slot = Hash(number);; slot = (slot + 1) & FMask) {
             const TSlot& s = FSlots[slot];
             if (s.Index < 0 || s.Number == number)
                 return s.Index;
@@ -215,9 +218,14 @@ class TTermIndex
         std::uint32_t Number;
         std::int32_t Index;
     };
-    static std::size_t Hash(std::uint32_t number) { return std::size_t(number * 2654435761u) >> 7; }
+    // Fibonacci hashing: the top bits of the product spread neighbouring numbers apart.
+    std::size_t Hash(std::uint32_t number) const
+    {
+        return std::size_t((std::uint64_t(number) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
     std::vector<TSlot> FSlots;
     std::size_t FMask = 0;
+    int FShift = 64;
 };
 
 // The terms and their parents through "isa" and "part of" within one ontology.
@@ -362,8 +370,8 @@ std::vector<TGene> ParseGenes(std::string_view text)
 
 std::int32_t FindGene(const std::vector<TGene>& genes, std::uint32_t id)
 {
-    const auto at =
-        std::lower_bound(genes.begin(), genes.end(), id, [](const TGene& g, std::uint32_t i) { return g.Id < i; });
+    const auto at = std::lower_bound(genes.begin(), genes.end(), id,
+                                     [](const TGene& g, std::uint32_t i) { return g.Id < i; });
     return at != genes.end() && at->Id == id ? std::int32_t(at - genes.begin()) : -1;
 }
 
@@ -433,20 +441,32 @@ struct TGeneOntology::TImpl {
     std::vector<std::uint32_t> AnnotationStart;
     std::vector<TAnnotation> Annotations;
     std::vector<std::string> EvidenceCodes;
-    // The records of each term after propagation, in record order.
-    std::vector<std::uint32_t> TermRecordStart;
-    std::vector<std::int32_t> TermRecords;
+    // Per reached gene slot its terms with all their ancestors; per term the records in it.
+    std::vector<std::uint32_t> ClosureStart;
+    std::vector<std::int32_t> Closure;
+    std::vector<std::int32_t> TermSize;
     tInt32s Unmapped;
     // Term names as the search reads them, made on first use.
     mutable std::once_flag NamesMade;
     mutable std::vector<std::u16string> LowerNames;
 
-    std::span<const std::int32_t> RecordsOf(std::size_t term) const
+    std::span<const std::int32_t> ClosureOf(std::int32_t slot) const
     {
-        return {TermRecords.data() + TermRecordStart[term], TermRecordStart[term + 1] - TermRecordStart[term]};
+        const std::size_t s = std::size_t(slot);
+        return {Closure.data() + ClosureStart[s], ClosureStart[s + 1] - ClosureStart[s]};
+    }
+    // The records of the slots that the mark says, in record order.
+    tInt32s RecordsOfSlots(const std::vector<char>& slotMarked) const
+    {
+        tInt32s records;
+        for (std::size_t r = 0; r < RecordSlot.size(); ++r)
+            if (RecordSlot[r] >= 0 && slotMarked[std::size_t(RecordSlot[r])])
+                records.push_back(std::int32_t(r));
+        return records;
     }
 
-    void MapRecords(const std::vector<TGene>& genes, std::string_view aliasesText, std::vector<std::int32_t>& slotGene);
+    void MapRecords(const std::vector<TGene>& genes, std::string_view aliasesText,
+                    std::vector<std::int32_t>& slotGene);
     void ReadAnnotations(std::string_view text, const std::vector<TGene>& genes,
                          const std::vector<std::int32_t>& slotGene);
     void Propagate();
@@ -531,7 +551,9 @@ void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vec
     std::vector<std::int32_t> slotOfGene(genes.size(), -1);
     for (std::size_t s = 0; s < slotGene.size(); ++s)
         slotOfGene[std::size_t(slotGene[s])] = std::int32_t(s);
-    std::vector<std::vector<TAnnotation>> perSlot(slotGene.size());
+    // (slot, annotation) in the table's order, by gene then GO ID; ordered by slot below.
+    std::vector<std::pair<std::int32_t, TAnnotation>> found;
+    found.reserve(slotGene.size() * 32);
     TTableReader table(text, "annotations.tsv", {"gene_id", "go_id", "ontology", "evidence"});
     std::string_view columns[4];
     std::uint32_t lastId = 0;
@@ -539,8 +561,25 @@ void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vec
     bool haveLast = false;
     std::uint8_t lastEvidence = 0;
     while (table.Next()) {
-        table.Split(columns);
-        const std::uint32_t id = table.GeneId(columns[0]);
+        // Most rows are read here in one pass; anything unusual goes through the checked
+        // split below, which names the fault.
+        const std::string_view line = table.Line();
+        std::size_t i = 0;
+        std::uint32_t id = 0;
+        while (i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9')
+            id = id * 10 + std::uint32_t(line[i++] - '0');
+        const std::string_view rest = line.substr(std::min(i + 1, line.size()));
+        const bool plain = i > 0 && i < line.size() && line[i] == '\t' && rest.size() > 14 &&
+                           rest[10] == '\t' && rest[13] == '\t' && rest.find('\t', 14) == rest.npos;
+        if (!plain) {
+            table.Split(columns);
+            id = table.GeneId(columns[0]);
+            columns[0] = {};
+        } else {
+            columns[1] = rest.substr(0, 10);
+            columns[2] = rest.substr(11, 2);
+            columns[3] = rest.substr(14);
+        }
         if (!haveLast || id != lastId) {
             const std::int32_t g = FindGene(genes, id);
             if (g < 0)
@@ -553,41 +592,47 @@ void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vec
         const TOntology ontology = table.Ontology(columns[2]);
         if (columns[3].empty())
             table.Fail("the annotation has no evidence code");
+        // Only the genes the records reach are looked up further.
+        if (lastSlot < 0)
+            continue;
         const std::int32_t term = Graph.Index.Find(number);
         if (term < 0)
             table.Fail(GoIdText(number) + " is not in terms.tsv");
         if (Graph.Terms[std::size_t(term)].Ontology != ontology)
             table.Fail(GoIdText(number) + " is not a term of " + OntologyTitle(ontology));
-        if (lastSlot < 0)
-            continue;
         if (EvidenceCodes.empty() || EvidenceCodes[lastEvidence] != columns[3]) {
-            const auto known = std::find(EvidenceCodes.begin(), EvidenceCodes.end(), columns[3]);
+            auto known = std::find(EvidenceCodes.begin(), EvidenceCodes.end(), columns[3]);
             if (known == EvidenceCodes.end()) {
                 if (EvidenceCodes.size() == 255)
                     table.Fail("more than 255 evidence codes");
                 EvidenceCodes.emplace_back(columns[3]);
+                known = EvidenceCodes.end() - 1;
             }
-            lastEvidence = std::uint8_t(
-                std::find(EvidenceCodes.begin(), EvidenceCodes.end(), columns[3]) - EvidenceCodes.begin());
+            lastEvidence = std::uint8_t(known - EvidenceCodes.begin());
         }
-        perSlot[std::size_t(lastSlot)].push_back({term, lastEvidence});
+        found.push_back({lastSlot, {term, lastEvidence}});
     }
+    // Rows of one gene come together and by GO ID, so a stable order by slot keeps them so.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     AnnotationStart.assign(slotGene.size() + 1, 0);
-    for (std::size_t s = 0; s < perSlot.size(); ++s) {
-        std::stable_sort(perSlot[s].begin(), perSlot[s].end(),
-                         [](const TAnnotation& a, const TAnnotation& b) { return a.Term < b.Term; });
-        AnnotationStart[s + 1] = AnnotationStart[s] + std::uint32_t(perSlot[s].size());
-        Annotations.insert(Annotations.end(), perSlot[s].begin(), perSlot[s].end());
-    }
+    for (const auto& [slot, annotation] : found)
+        ++AnnotationStart[std::size_t(slot) + 1];
+    for (std::size_t s = 0; s < slotGene.size(); ++s)
+        AnnotationStart[s + 1] += AnnotationStart[s];
+    Annotations.reserve(found.size());
+    for (const auto& [slot, annotation] : found)
+        Annotations.push_back(annotation);
 }
 
-// Each reached gene's terms and all their ancestors, then each term's records.
+// Each reached gene's terms and all their ancestors, and the size of each term.
 void TGeneOntology::TImpl::Propagate()
 {
     const std::size_t termCount = Graph.Terms.size();
     const std::size_t slots = AnnotationStart.empty() ? 0 : AnnotationStart.size() - 1;
-    std::vector<std::uint32_t> closureStart(slots + 1, 0);
-    std::vector<std::int32_t> closure;
+    std::vector<std::uint32_t>& closureStart = ClosureStart;
+    std::vector<std::int32_t>& closure = Closure;
+    closureStart.assign(slots + 1, 0);
     closure.reserve(slots * 128);
     std::vector<std::uint32_t> stamp(termCount, 0);
     std::vector<std::int32_t> stack;
@@ -614,30 +659,19 @@ void TGeneOntology::TImpl::Propagate()
         }
         closureStart[s + 1] = std::uint32_t(closure.size());
     }
-    TermRecordStart.assign(termCount + 1, 0);
-    for (std::int32_t slot : RecordSlot) {
-        if (slot < 0)
-            continue;
-        for (std::uint32_t c = closureStart[std::size_t(slot)]; c < closureStart[std::size_t(slot) + 1]; ++c)
-            ++TermRecordStart[std::size_t(closure[c]) + 1];
-    }
-    for (std::size_t t = 0; t < termCount; ++t)
-        TermRecordStart[t + 1] += TermRecordStart[t];
-    TermRecords.resize(TermRecordStart[termCount]);
-    std::vector<std::uint32_t> fill(TermRecordStart.begin(), TermRecordStart.end() - 1);
-    for (std::size_t r = 0; r < RecordSlot.size(); ++r) {
-        const std::int32_t slot = RecordSlot[r];
-        if (slot < 0)
-            continue;
-        for (std::uint32_t c = closureStart[std::size_t(slot)]; c < closureStart[std::size_t(slot) + 1]; ++c)
-            TermRecords[fill[std::size_t(closure[c])]++] = std::int32_t(r);
-    }
+    TermSize.assign(termCount, 0);
+    for (std::int32_t slot : RecordSlot)
+        if (slot >= 0)
+            for (std::int32_t t : ClosureOf(slot))
+                ++TermSize[std::size_t(t)];
 }
 
 TGeneOntology::TGeneOntology(std::span<const std::uint8_t> archive, const TDataSets& records)
     : FImpl(std::make_unique<TImpl>())
 {
     FImpl->Records = &records;
+    if (archive.empty())
+        Fail("this program was built without it");
     // The big entries inflate on threads of their own while the small ones are parsed here.
     const auto policy = UsableCpuCount() > 1 ? std::launch::async : std::launch::deferred;
     std::future<TEntryText> annotationsText = std::async(policy, ReadEntry, archive, u"annotations.tsv");
@@ -697,38 +731,41 @@ int TGeneOntology::MappedCount(TGeneMatch match) const
     return FImpl->Counts[std::size_t(match)];
 }
 
-std::vector<TEnrichmentRow> TGeneOntology::Enrich(std::span<const std::int32_t> result, TOntology ontology) const
+std::vector<TEnrichmentRow> TGeneOntology::Enrich(std::span<const std::int32_t> result,
+                                                  TOntology ontology) const
 {
     const TImpl& impl = *FImpl;
     const std::size_t recordCount = impl.RecordSlot.size();
+    const std::vector<TGoTerm>& terms = impl.Graph.Terms;
+    // k per term from the result's records alone: a result is mostly far smaller than a term list.
     std::vector<char> inResult(recordCount, 0);
+    std::vector<std::int32_t> k(terms.size(), 0);
     int n = 0;
     for (std::int32_t r : result) {
         if (r < 0 || std::size_t(r) >= recordCount || inResult[std::size_t(r)])
             continue;
         inResult[std::size_t(r)] = 1;
-        n += impl.RecordSlot[std::size_t(r)] >= 0 ? 1 : 0;
+        const std::int32_t slot = impl.RecordSlot[std::size_t(r)];
+        if (slot < 0)
+            continue;
+        ++n;
+        for (std::int32_t t : impl.ClosureOf(slot))
+            ++k[std::size_t(t)];
     }
     const int N = impl.Counts[1] + impl.Counts[2];
     std::vector<TEnrichmentRow> tested;
-    for (std::size_t t = 0; t < impl.Graph.Terms.size(); ++t) {
-        if (impl.Graph.Terms[t].Ontology != ontology)
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        const int K = impl.TermSize[t];
+        if (terms[t].Ontology != ontology || K < EnrichMinTermSize || K > EnrichMaxTermSize)
             continue;
-        const std::span<const std::int32_t> members = impl.RecordsOf(t);
-        const int K = int(members.size());
-        if (K < EnrichMinTermSize || K > EnrichMaxTermSize)
-            continue;
-        int k = 0;
-        for (std::int32_t r : members)
-            k += inResult[std::size_t(r)];
         TEnrichmentRow row;
-        row.Number = impl.Graph.Terms[t].Number;
-        row.k = k;
+        row.Number = terms[t].Number;
+        row.k = k[t];
         row.K = K;
         row.n = n;
         row.N = N;
-        row.Fold = n > 0 ? (double(k) / n) / (double(K) / N) : 0;
-        row.P = k > 0 ? HypergeometricUpperTail(k, K, n, N) : 1;
+        row.Fold = n > 0 ? (double(row.k) / n) / (double(K) / N) : 0;
+        row.P = row.k > 0 ? HypergeometricUpperTail(row.k, K, n, N) : 1;
         tested.push_back(row);
     }
     std::vector<double> p(tested.size());
@@ -752,12 +789,14 @@ std::vector<TGroupRow> TGeneOntology::Groups(std::span<const std::int32_t> liste
 {
     const TImpl& impl = *FImpl;
     const std::size_t recordCount = impl.RecordSlot.size();
-    // The pool: the listed mapped records with a value, each with its rank among them.
+    const std::vector<TGoTerm>& terms = impl.Graph.Terms;
+    // The pool: the listed mapped records with a value, each ranked among them.
     std::vector<char> inPool(recordCount, 0);
     std::vector<std::int32_t> pool;
     std::vector<double> values;
     for (std::int32_t r : listed) {
-        if (r < 0 || std::size_t(r) >= recordCount || inPool[std::size_t(r)] || impl.RecordSlot[std::size_t(r)] < 0)
+        if (r < 0 || std::size_t(r) >= recordCount || inPool[std::size_t(r)] ||
+            impl.RecordSlot[std::size_t(r)] < 0)
             continue;
         const double value = MeasureValue((*impl.Records)[std::size_t(r)], measure);
         if (IsMissing(value))
@@ -767,34 +806,36 @@ std::vector<TGroupRow> TGeneOntology::Groups(std::span<const std::int32_t> liste
         values.push_back(value);
     }
     const TRanks ranks = MidRanks(values);
-    std::vector<double> rankOf(recordCount, 0), valueOf(recordCount, 0);
+    // Each biological-process term's pooled values, gathered in one pass over the pool.
+    std::vector<std::uint32_t> start(terms.size() + 1, 0);
+    for (std::int32_t r : pool)
+        for (std::int32_t t : impl.ClosureOf(impl.RecordSlot[std::size_t(r)]))
+            if (terms[std::size_t(t)].Ontology == TOntology::BiologicalProcess)
+                ++start[std::size_t(t) + 1];
+    for (std::size_t t = 0; t < terms.size(); ++t)
+        start[t + 1] += start[t];
+    std::vector<double> termValues(start.back());
+    std::vector<double> rankSum(terms.size(), 0);
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < pool.size(); ++i) {
-        rankOf[std::size_t(pool[i])] = ranks.Ranks[i];
-        valueOf[std::size_t(pool[i])] = values[i];
+        for (std::int32_t t : impl.ClosureOf(impl.RecordSlot[std::size_t(pool[i])])) {
+            if (terms[std::size_t(t)].Ontology != TOntology::BiologicalProcess ||
+                start[std::size_t(t) + 1] - start[std::size_t(t)] < std::uint32_t(GroupMinSize))
+                continue;
+            termValues[fill[std::size_t(t)]++] = values[i];
+            rankSum[std::size_t(t)] += ranks.Ranks[i];
+        }
     }
     std::vector<TGroupRow> rows;
-    std::vector<double> scratch;
-    for (std::size_t t = 0; t < impl.Graph.Terms.size(); ++t) {
-        if (impl.Graph.Terms[t].Ontology != TOntology::BiologicalProcess)
-            continue;
-        const std::span<const std::int32_t> members = impl.RecordsOf(t);
-        if (members.size() < std::size_t(GroupMinSize))
-            continue;
-        scratch.clear();
-        double rankSum = 0;
-        for (std::int32_t r : members) {
-            if (!inPool[std::size_t(r)])
-                continue;
-            scratch.push_back(valueOf[std::size_t(r)]);
-            rankSum += rankOf[std::size_t(r)];
-        }
-        if (scratch.size() < std::size_t(GroupMinSize))
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        const std::uint32_t count = start[t + 1] - start[t];
+        if (count < std::uint32_t(GroupMinSize))
             continue;
         TGroupRow row;
-        row.Number = impl.Graph.Terms[t].Number;
-        row.N = int(scratch.size());
-        row.Median = MedianInPlace(scratch);
-        row.P = MannWhitneyP(rankSum, scratch.size(), pool.size(), ranks.TieSum);
+        row.Number = terms[t].Number;
+        row.N = int(count);
+        row.Median = MedianInPlace(std::span(termValues).subspan(start[t], count));
+        row.P = MannWhitneyP(rankSum[t], count, pool.size(), ranks.TieSum);
         rows.push_back(row);
     }
     std::vector<double> p(rows.size());
@@ -817,11 +858,16 @@ bool TGeneOntology::Available(std::string& error) const
 
 tInt32s TGeneOntology::RecordsInTerm(std::uint32_t goNumber) const
 {
-    const std::int32_t t = FImpl->Graph.Index.Find(goNumber);
-    if (t < 0)
+    const TImpl& impl = *FImpl;
+    const std::int32_t term = impl.Graph.Index.Find(goNumber);
+    if (term < 0 || impl.TermSize[std::size_t(term)] == 0)
         return {};
-    const std::span<const std::int32_t> members = FImpl->RecordsOf(std::size_t(t));
-    return tInt32s(members.begin(), members.end());
+    std::vector<char> slotMarked(impl.ClosureStart.size() - 1, 0);
+    for (std::size_t s = 0; s < slotMarked.size(); ++s) {
+        const std::span<const std::int32_t> closure = impl.ClosureOf(std::int32_t(s));
+        slotMarked[s] = std::find(closure.begin(), closure.end(), term) != closure.end();
+    }
+    return impl.RecordsOfSlots(slotMarked);
 }
 
 tInt32s TGeneOntology::RecordsInTermsNamed(std::u16string_view word, bool wordStart, bool wordEnd) const
@@ -836,19 +882,22 @@ tInt32s TGeneOntology::RecordsInTermsNamed(std::u16string_view word, bool wordSt
             LowerAsciiInPlace(std::span(impl.LowerNames[t]));
         }
     });
-    std::vector<char> marked(impl.RecordSlot.size(), 0);
+    std::vector<char> termMarked(impl.LowerNames.size(), 0);
+    bool any = false;
     for (std::size_t t = 0; t < impl.LowerNames.size(); ++t) {
-        if (impl.TermRecordStart[t] == impl.TermRecordStart[t + 1] ||
-            !ContainsWord(word, impl.LowerNames[t], wordStart, wordEnd))
-            continue;
-        for (std::int32_t r : impl.RecordsOf(t))
-            marked[std::size_t(r)] = 1;
+        if (impl.TermSize[t] > 0 && ContainsWord(word, impl.LowerNames[t], wordStart, wordEnd))
+            termMarked[t] = any = true;
     }
-    tInt32s result;
-    for (std::size_t r = 0; r < marked.size(); ++r)
-        if (marked[r])
-            result.push_back(std::int32_t(r));
-    return result;
+    if (!any)
+        return {};
+    std::vector<char> slotMarked(impl.ClosureStart.size() - 1, 0);
+    for (std::size_t s = 0; s < slotMarked.size(); ++s)
+        for (std::int32_t t : impl.ClosureOf(std::int32_t(s)))
+            if (termMarked[std::size_t(t)]) {
+                slotMarked[s] = 1;
+                break;
+            }
+    return impl.RecordsOfSlots(slotMarked);
 }
 
 tInt32s TGeneOntology::UnmappedRecords() const
