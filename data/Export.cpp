@@ -166,6 +166,14 @@ void AppendJsonValue(std::string& out, const TDataSet& record, TDataField field,
     }
 }
 
+// Calls write for each extra column that goes before field i.
+template <class TWrite> void ForColumnsAt(const TExportOptions& options, std::size_t i, TWrite write)
+{
+    for (const TExportOptions::TColumn& column : options.Columns)
+        if (column.Position == i)
+            write(column);
+}
+
 void AppendJson(std::string& out, const TDataSets& dataSets, const tInt32s& rows,
                 const TExportOptions& options)
 {
@@ -178,9 +186,19 @@ void AppendJson(std::string& out, const TDataSets& dataSets, const tInt32s& rows
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const TDataSet& record = dataSets[rows[row]];
         out += "  {";
-        for (std::size_t i = 0; i < options.Fields.size(); ++i) {
-            if (i > 0)
-                out += ", ";
+        bool first = true;
+        for (std::size_t i = 0; i <= options.Fields.size(); ++i) {
+            ForColumnsAt(options, i, [&](const TExportOptions::TColumn& column) {
+                out += first ? "" : ", ";
+                first = false;
+                AppendJsonString(out, column.Title);
+                out += ": ";
+                AppendJsonString(out, column.Text(rows[row]));
+            });
+            if (i == options.Fields.size())
+                break;
+            out += first ? "" : ", ";
+            first = false;
             AppendJsonString(out, DataFieldTitle(options.Fields[i]));
             out += ": ";
             AppendJsonValue(out, record, options.Fields[i], static_cast<int>(row));
@@ -227,23 +245,43 @@ void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& ro
     // Converted once: the cells' numbers are written straight as UTF-8.
     const TNumberSeparatorsUtf8 separators = NumberSeparatorsUtf8(options.Separators);
 
-    for (std::size_t i = 0; i < options.Fields.size(); ++i) {
-        if (i > 0)
+    // The extra columns' cells, before field i; true when one was written.
+    auto appendColumns = [&](std::size_t i, const std::int32_t* record) {
+        bool any = false;
+        ForColumnsAt(options, i, [&](const TExportOptions::TColumn& column) {
+            if (i > 0 || any)
+                out += separator;
+            any = true;
+            const std::size_t start = out.size();
+            out += record ? column.Text(*record) : column.Title;
+            endCell(start);
+        });
+        return any;
+    };
+    const std::size_t fieldCount = options.Fields.size();
+    bool leading = !options.Columns.empty() && appendColumns(0, nullptr);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (i > 0 || leading)
             out += separator;
         const std::size_t start = out.size();
         out += DataFieldTitle(options.Fields[i]);
         endCell(start);
+        if (!options.Columns.empty())
+            appendColumns(i + 1, nullptr);
     }
     out += lineEnd;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const TDataSet& record = dataSets[rows[row]];
-        for (std::size_t i = 0; i < options.Fields.size(); ++i) {
-            if (i > 0)
+        leading = !options.Columns.empty() && appendColumns(0, &rows[row]);
+        for (std::size_t i = 0; i < fieldCount; ++i) {
+            if (i > 0 || leading)
                 out += separator;
             const std::size_t start = out.size();
             AppendCellText(out, scratch, record, options.Fields[i], static_cast<int>(row), options,
                            separators);
             endCell(start);
+            if (!options.Columns.empty())
+                appendColumns(i + 1, &rows[row]);
         }
         out += lineEnd;
     }

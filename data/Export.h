@@ -5,7 +5,9 @@
 #include "text/kpBasic.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 enum class TExportFormat : std::uint8_t {
     Tsv,  // tab-separated, LF line ends; a tab or line break inside a value becomes a blank
@@ -25,6 +27,15 @@ struct TExportOptions {
     // Only for TExportValues::Shown: the grid's list option and number separators.
     bool ShowAllNames = false;
     TNumberSeparators Separators{u",", u"."};
+    // Columns that come from outside the records (the gene ontology's), each written before
+    // the field at Position (Fields.size(): after the last), in any format and either kind
+    // of values: a title and a record's UTF-8 text, the record named by its index.
+    struct TColumn {
+        std::size_t Position = 0;
+        std::string Title;
+        std::function<std::string(std::int32_t record)> Text;
+    };
+    std::vector<TColumn> Columns;
 };
 
 // The shortest plain decimal ("." as the point, no grouping, no exponent) that reads back

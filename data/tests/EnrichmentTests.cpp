@@ -51,17 +51,17 @@ TEST(Enrichment, HypergeometricTailsMatchATermByTermSum)
         int k, K, n, N;
     };
     const TCase cases[] = {
-        {0, 10, 20, 100},         // k = 0: certain
-        {10, 10, 20, 100},        // k = K
-        {20, 50, 20, 100},        // k = n
-        {3, 10, 20, 100},         // below the mode: the complement is summed
-        {2, 4, 3, 10},            // 1/3 exactly
-        {200, 500, 300, 5000},    // about 1e-160
-        {250, 500, 300, 5000},    // about 1e-230 and below
-        {60, 500, 300, 1000000},  // huge N
-        {1, 5, 1, 1000000},       // a single draw
-        {300, 500, 300, 4674},    // all draws marked
-        {150, 4000, 300, 4674},   // K near N
+        {0, 10, 20, 100},        // k = 0: certain
+        {10, 10, 20, 100},       // k = K
+        {20, 50, 20, 100},       // k = n
+        {3, 10, 20, 100},        // below the mode: the complement is summed
+        {2, 4, 3, 10},           // 1/3 exactly
+        {200, 500, 300, 5000},   // about 1e-160
+        {250, 500, 300, 5000},   // about 1e-230 and below
+        {60, 500, 300, 1000000}, // huge N
+        {1, 5, 1, 1000000},      // a single draw
+        {300, 500, 300, 4674},   // all draws marked
+        {150, 4000, 300, 4674},  // K near N
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.k << " " << c.K << " " << c.n << " " << c.N);

@@ -268,6 +268,39 @@ TEST(ExportText, AnEmptyListStillHasItsHeader)
     EXPECT_EQ(ExportText({}, {}, options), "Gene Names\tIndex\n");
 }
 
+TEST(ExportText, ExtraColumnsGoWhereTheirPositionSays)
+{
+    const TDataSets records = {SmallRecord(), SmallRecord()};
+    TExportOptions options;
+    options.Fields = {dfIndex, dfProteinLength};
+    auto column = [](std::size_t position, std::string title) {
+        return TExportOptions::TColumn{position, title,
+                                       [title](std::int32_t r) { return title + std::to_string(r); }};
+    };
+    options.Columns = {column(0, "A"), column(1, "B,"), column(2, "C")};
+    struct TCase {
+        TExportFormat Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {TExportFormat::Tsv, "A\tIndex\tB,\tSize (aa)\tC\nA1\t1\tB,1\t1,234\tC1\nA0\t2\tB,0\t1,234\tC0\n"},
+        {TExportFormat::Csv,
+         "A,Index,\"B,\",Size (aa),C\r\nA1,1,\"B,1\",\"1,234\",C1\r\nA0,2,\"B,0\",\"1,234\",C0\r\n"},
+        {TExportFormat::Json,
+         "[\n  {\"A\": \"A1\", \"Index\": 1, \"B,\": \"B,1\", \"Size (aa)\": 1234, \"C\": \"C1\"},\n"
+         "  {\"A\": \"A0\", \"Index\": 2, \"B,\": \"B,0\", \"Size (aa)\": 1234, \"C\": \"C0\"}\n]\n"},
+    };
+    for (const TCase& c : cases) {
+        options.Format = c.Format;
+        options.Values = TExportValues::Shown;
+        EXPECT_EQ(ExportText(records, {1, 0}, options), c.Text);
+    }
+    options.Format = TExportFormat::Tsv;
+    options.Fields.clear();
+    options.Columns = {column(0, "A"), column(0, "B")};
+    EXPECT_EQ(ExportText(records, {0}, options), "A\tB\nA0\tB0\n");
+}
+
 class RealDataExport : public testing::Test
 {
   protected:

@@ -120,14 +120,12 @@ TEST(GeneOntology, MapsRecordsBySymbolThenByAnAliasOfOneGene)
         const char* Symbol;
     };
     const TCase cases[] = {
-        {0, TGeneMatch::Symbol, "GENEA"}, // lower-case input
-        {1, TGeneMatch::Alias, "GENEA"},  // an alias of one gene
-        {2, TGeneMatch::None, ""},        // an alias of two genes
-        {3, TGeneMatch::None, ""},        // no gene name
-        {4, TGeneMatch::Symbol, "GENEB"},
-        {5, TGeneMatch::Symbol, "GENEC"}, // the first name decides
-        {6, TGeneMatch::Symbol, "GENED"},
-        {7, TGeneMatch::None, ""},
+        {0, TGeneMatch::Symbol, "GENEA"},                                   // lower-case input
+        {1, TGeneMatch::Alias, "GENEA"},                                    // an alias of one gene
+        {2, TGeneMatch::None, ""},                                          // an alias of two genes
+        {3, TGeneMatch::None, ""},                                          // no gene name
+        {4, TGeneMatch::Symbol, "GENEB"}, {5, TGeneMatch::Symbol, "GENEC"}, // the first name decides
+        {6, TGeneMatch::Symbol, "GENED"}, {7, TGeneMatch::None, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Record);
@@ -146,12 +144,18 @@ TEST(GeneOntology, PropagatesThroughIsAAndPartOfWithinTheOntology)
     const TSmallOntology small;
     const TGeneOntology& go = small.Ontology;
     const std::map<std::uint32_t, tInt32s> expected = {
-        {7, {0, 1}},          {6, {0, 1}},          // part-of chain
-        {5, {0, 1, 5}},       {3, {0, 1, 5}},       // the diamond, each record once
-        {4, {0, 1, 5, 6}},    {2, {0, 1, 5, 6}},    //
-        {1, {0, 1, 4, 5, 6}}, {8, {4}},             // 8 regulates 3: 4, 5 not in 3
-        {12, {}},             {11, {0, 1}},         // no edge across ontologies
-        {10, {0, 1}},         {99, {}},             // 99 names no term
+        {7, {0, 1}},
+        {6, {0, 1}}, // part-of chain
+        {5, {0, 1, 5}},
+        {3, {0, 1, 5}}, // the diamond, each record once
+        {4, {0, 1, 5, 6}},
+        {2, {0, 1, 5, 6}}, //
+        {1, {0, 1, 4, 5, 6}},
+        {8, {4}}, // 8 regulates 3: 4, 5 not in 3
+        {12, {}},
+        {11, {0, 1}}, // no edge across ontologies
+        {10, {0, 1}},
+        {99, {}}, // 99 names no term
     };
     for (const auto& [number, records] : expected) {
         SCOPED_TRACE(number);
@@ -207,13 +211,16 @@ TEST(GeneOntology, RefusesADamagedArchiveOrTable)
         {"not an archive", std::string(1000, 'x'), "", "", "damaged or incomplete"},
         {"cut short", ZipOf(SmallTables()).substr(0, 600), "", "", ""},
         {"no entry", std::nullopt, "parents.tsv", "", "File (parents.tsv) not found in archive."},
-        {"bad header", std::nullopt, "terms.tsv", "id\tontology\tname\n", "terms.tsv, line 1: the header is not"},
-        {"bad GO ID", std::nullopt, "annotations.tsv", "gene_id\tgo_id\tontology\tevidence\n100\tGO:12\tBP\tIDA\n",
+        {"bad header", std::nullopt, "terms.tsv", "id\tontology\tname\n",
+         "terms.tsv, line 1: the header is not"},
+        {"bad GO ID", std::nullopt, "annotations.tsv",
+         "gene_id\tgo_id\tontology\tevidence\n100\tGO:12\tBP\tIDA\n",
          "annotations.tsv, line 2: 'GO:12' is no GO ID"},
         {"bad ontology", std::nullopt, "annotations.tsv",
          "gene_id\tgo_id\tontology\tevidence\n100\tGO:0000007\tXX\tIDA\n", "line 2: 'XX' is no ontology"},
         {"unknown gene", std::nullopt, "annotations.tsv",
-         "gene_id\tgo_id\tontology\tevidence\n555\tGO:0000007\tBP\tIDA\n", "the gene 555 is not in genes.tsv"},
+         "gene_id\tgo_id\tontology\tevidence\n555\tGO:0000007\tBP\tIDA\n",
+         "the gene 555 is not in genes.tsv"},
         {"short row", std::nullopt, "parents.tsv", rows + "GO:0000003\tGO:0000002\n",
          "parents.tsv, line 3: the row has 2 columns, not 3"},
         {"unknown relation", std::nullopt, "parents.tsv", rows + "GO:0000003\tGO:0000002\tlikes\n",
@@ -300,7 +307,8 @@ TEST(GeneOntologyRealData, TheCitricAcidCycleHoldsLongLivedProteins)
     tInt32s all(RealDataSets().size());
     SetSequence(all, int(all.size()));
     const std::vector<TGroupRow> groups = go.Groups(all, dfProteinHalfLifeA);
-    const auto row = std::find_if(groups.begin(), groups.end(), [](const TGroupRow& g) { return g.Number == 6099; });
+    const auto row =
+        std::find_if(groups.begin(), groups.end(), [](const TGroupRow& g) { return g.Number == 6099; });
     ASSERT_NE(row, groups.end());
     EXPECT_EQ(row->N, 25);
     EXPECT_NEAR(row->Median, 168.4, 0.05);
@@ -313,7 +321,8 @@ TEST(GeneOntologyRealData, KinasesEnrichProteinPhosphorylation)
 {
     TListing listing(RealDataSets());
     listing.SetQuery(u"kinase", TSearchMode::Forced);
-    const std::vector<TEnrichmentRow> rows = RealOntology().Enrich(listing.Matches(), TOntology::BiologicalProcess);
+    const std::vector<TEnrichmentRow> rows =
+        RealOntology().Enrich(listing.Matches(), TOntology::BiologicalProcess);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_TRUE(rows[0].Number == 6468 || rows[1].Number == 6468);
     EXPECT_LT(rows[0].P, 1e-30);
