@@ -8,6 +8,7 @@
 #include "data/FieldNames.h"
 #include "data/FieldTerms.h"
 #include "data/FieldText.h"
+#include "data/GeneOntology.h"
 #include "data/IdList.h"
 #include "data/Listing.h"
 #include "data/Query.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <sys/mman.h>
 #endif
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,7 +62,16 @@ struct TOptions {
     TDataFields CorrFields;  // --corr: two fields
     std::string Query;
     std::string IdListFile; // empty: no list; "-": standard input
+    // The gene ontology's parts: loaded only when one of them is asked for.
+    bool Enrich = false; // --enrich: the result's enriched terms of EnrichOntology
+    TOntology EnrichOntology = TOntology::BiologicalProcess;
+    int GroupsField = -1;                                // --groups: the measure by biological process
+    std::vector<std::pair<std::size_t, bool>> GoColumns; // (position among Fields, true: GO Terms)
 };
+
+// The columns --fields takes beside the fields: derived from the gene ontology.
+constexpr const char* HumanGeneColumn = "Human Gene";
+constexpr const char* GoTermsColumn = "GO Terms";
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -90,8 +102,10 @@ TDataField ParseMeasureField(std::string_view text)
 }
 
 // Comma-separated fields; a field named twice is shown once, as the window shows it.
-// "all" is every field.
-TDataFields ParseFieldList(std::string_view list)
+// "all" is every field. With goColumns, the gene ontology's columns are taken too, each
+// noted with its place among the fields.
+TDataFields ParseFieldList(std::string_view list,
+                           std::vector<std::pair<std::size_t, bool>>* goColumns = nullptr)
 {
     if (EqualsIgnoringAsciiCase(Trimmed(list), "all"))
         return AllExportFields();
@@ -99,8 +113,16 @@ TDataFields ParseFieldList(std::string_view list)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
-        const TDataField field =
-            ParseField(list.substr(start, comma == list.npos ? list.npos : comma - start));
+        const std::string_view name = list.substr(start, comma == list.npos ? list.npos : comma - start);
+        const bool humanGene = EqualsIgnoringAsciiCase(Trimmed(name), HumanGeneColumn);
+        if (goColumns && (humanGene || EqualsIgnoringAsciiCase(Trimmed(name), GoTermsColumn))) {
+            goColumns->emplace_back(fields.size(), !humanGene);
+            if (comma == list.npos)
+                break;
+            start = comma + 1;
+            continue;
+        }
+        const TDataField field = ParseField(name);
         bool shown = false;
         for (TDataField f : fields)
             shown = shown || f == field;
@@ -212,13 +234,21 @@ void ApplyValueOption(TOptions& options, TOptionArgument& option)
         if (options.IdListFile.empty())
             throw EUsageError("option '--id-list' needs a file name (or '-')");
     } else if (name == "--fields") {
-        options.Fields = ParseFieldList(option.Value());
+        options.GoColumns.clear();
+        options.Fields = ParseFieldList(option.Value(), &options.GoColumns);
     } else if (name == "--format") {
         options.Format = ParseFormat(option.Value());
     } else if (name == "--stats") {
         ApplyStatsFields(options, option.Value());
     } else if (name == "--corr") {
         ApplyCorrFields(options, option.Value());
+    } else if (name == "--enrich") {
+        const std::string value = option.Value();
+        if (!ParseOntologyAbbreviation(Trimmed(value), options.EnrichOntology))
+            throw EUsageError("unknown ontology '" + value + "' (give bp, mf or cc)");
+        options.Enrich = true;
+    } else if (name == "--groups") {
+        options.GroupsField = ParseMeasureField(option.Value());
     } else {
         throw EUsageError("unknown option '" + option.Text() + "'");
     }
@@ -277,6 +307,19 @@ void PrintHelp(std::ostream& out)
         << "                     names of FILE (\"-\": standard input; one a line, or separated\n"
         << "                     by tabs, commas, semicolons or blanks); a query narrows the\n"
         << "                     list further; the entries no record carries go to standard error\n"
+        << "      --enrich ONT   print the Gene Ontology terms of ONT (bp: biological process,\n"
+        << "                     mf: molecular function, cc: cellular component) that the\n"
+        << "                     matches hold more often than all records: for each term with\n"
+        << "                     5 to 500 records and at least one match, k of the n matches\n"
+        << "                     that reach a human gene carry it, K of the N such records;\n"
+        << "                     fold = (k/n)/(K/N), p = P(X >= k) (hypergeometric), q the\n"
+        << "                     Benjamini-Hochberg q over every term tested; sorted by p\n"
+        << "      --groups FIELD print, for each biological-process term with at least 20\n"
+        << "                     matches that have a value of FIELD, their number, median, the\n"
+        << "                     two-sided Mann-Whitney U p against the other matches that reach\n"
+        << "                     a human gene (normal approximation, tie and continuity\n"
+        << "                     corrections) and its Benjamini-Hochberg q; sorted by median,\n"
+        << "                     largest first. An empty query ('') takes every record\n"
         << "  -h, --help         show this help and exit\n"
         << "\n"
         << "Fields, named by number, title or alias (as in --sort halflife). The study\n"
@@ -304,18 +347,94 @@ void PrintHelp(std::ostream& out)
     out << "\nField terms and numeric filters:\n";
     for (const char* line : FilterHelpLines)
         out << (*line ? "  " : "") << line << '\n';
+    out << "\nGene Ontology (--enrich, --groups, and the columns \"Human Gene\" and \"GO Terms\" of\n"
+        << "--fields: the record's human gene symbol, empty for none, and its gene's direct\n"
+        << "biological-process terms, \";\"-joined):\n"
+        << "  The annotations are of HUMAN genes. A mouse record reaches one by its first gene\n"
+        << "  name in upper case: as an official symbol, else as an alias of exactly one gene\n"
+        << "  (4,241 records by symbol, 433 by alias, 354 none). That is a match of symbols, not\n"
+        << "  of orthologs: genes named differently in the two species are missed or misplaced.\n"
+        << "  A term holds the records annotated to it or to a term below it through \"is a\" and\n"
+        << "  \"part of\" (not through the regulates relations).\n"
+        << "  Sources: Entrez Gene 2022-09-12 and Gene Ontology 2022-07-01, through Debian's\n"
+        << "  r-bioc-org.hs.eg.db and r-bioc-go.db 3.16.0 (Artistic-2.0). The Gene Ontology\n"
+        << "  content is from the Gene Ontology Consortium under CC BY 4.0.\n";
     out << "\nExit status: 0 on success, 1 if the data set cannot be loaded or a list cannot be read,\n"
-        << "2 for a bad command line or a field term that cannot be read.\n";
+        << "2 for a bad command line, a field term that cannot be read, or a Gene Ontology\n"
+        << "option when the annotation is unavailable.\n";
+}
+
+// The shortest text that reads back as the same double.
+std::string ShortestText(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string TermName(const TGeneOntology& ontology, std::uint32_t number)
+{
+    const TGoTerm* term = ontology.Term(number);
+    return term ? term->Name : std::string();
+}
+
+void PrintEnrichment(std::ostream& out, const TGeneOntology& ontology, const tInt32s& matches,
+                     TOntology which)
+{
+    std::string text = "go_id\tname\tk\tK\tn\tN\tfold\tp\tq\n";
+    for (const TEnrichmentRow& row : ontology.Enrich(matches, which)) {
+        text += GoIdText(row.Number) + '\t' + TermName(ontology, row.Number) + '\t' + std::to_string(row.k) +
+                '\t' + std::to_string(row.K) + '\t' + std::to_string(row.n) + '\t' + std::to_string(row.N) +
+                '\t' + ShortestText(row.Fold) + '\t' + ShortestText(row.P) + '\t' + ShortestText(row.Q) +
+                '\n';
+    }
+    out << text;
+}
+
+void PrintGroups(std::ostream& out, const TGeneOntology& ontology, const tInt32s& matches, TDataField measure)
+{
+    std::string text = "go_id\tname\tn\tmedian\tp\tq\n";
+    for (const TGroupRow& row : ontology.Groups(matches, measure)) {
+        text += GoIdText(row.Number) + '\t' + TermName(ontology, row.Number) + '\t' + std::to_string(row.N) +
+                '\t' + ShortestText(row.Median) + '\t' + ShortestText(row.P) + '\t' + ShortestText(row.Q) +
+                '\n';
+    }
+    out << text;
+}
+
+// The "Human Gene" and "GO Terms" columns of an export.
+void AddGoColumns(TExportOptions& exportOptions, const TOptions& options, const TGeneOntology* ontology)
+{
+    for (const auto& [position, goTerms] : options.GoColumns) {
+        TExportOptions::TColumn column{position, goTerms ? GoTermsColumn : HumanGeneColumn, {}};
+        if (goTerms) {
+            column.Text = [ontology](std::int32_t record) {
+                std::string text;
+                for (const TDirectTerm& term :
+                     ontology->DirectTerms(std::size_t(record), TOntology::BiologicalProcess))
+                    text += (text.empty() ? "" : ";") + GoIdText(term.Number);
+                return text;
+            };
+        } else {
+            column.Text = [ontology](std::int32_t record) {
+                return ontology->GeneOf(std::size_t(record)).Symbol;
+            };
+        }
+        exportOptions.Columns.push_back(std::move(column));
+    }
 }
 
 // The result as the grid lists it, in the listing's shown order.
-void PrintList(std::ostream& out, const TListing& listing, const TOptions& options)
+void PrintList(std::ostream& out, const TListing& listing, const TOptions& options,
+               const TGeneOntology* ontology = nullptr)
 {
     TExportOptions exportOptions;
     exportOptions.Format = options.Format;
     exportOptions.Values = options.Values;
     exportOptions.Fields = options.Fields;
     exportOptions.Separators = UserNumberSeparators();
+    if (ontology)
+        AddGoColumns(exportOptions, options, ontology);
     out << ExportText(listing.Records(), listing.Rows(), exportOptions);
 }
 
@@ -474,6 +593,23 @@ int main(int argc, char** argv)
             std::cout << listing.Count() << '\n';
             return FinishOutput();
         }
+        // The annotation is read only for the options that use it.
+        std::unique_ptr<TGeneOntology> ontology;
+        if (options.Enrich || options.GroupsField >= 0 || !options.GoColumns.empty()) {
+            try {
+                ontology = std::make_unique<TGeneOntology>(EmbeddedGeneOntologyArchive(), dataSets);
+            } catch (const EGeneOntologyError& e) {
+                std::cerr << ToolName << ": " << e.what() << '\n';
+                return 2;
+            }
+        }
+        if (options.Enrich || options.GroupsField >= 0) {
+            if (options.Enrich)
+                PrintEnrichment(std::cout, *ontology, listing.Matches(), options.EnrichOntology);
+            if (options.GroupsField >= 0)
+                PrintGroups(std::cout, *ontology, listing.Matches(), TDataField(options.GroupsField));
+            return FinishOutput();
+        }
         if (!options.StatsFields.empty() || !options.CorrFields.empty()) {
             if (!options.StatsFields.empty())
                 PrintStats(std::cout, dataSets, listing.Matches(), options.StatsFields);
@@ -482,7 +618,7 @@ int main(int argc, char** argv)
                                  options.CorrFields[1]);
         } else {
             listing.SetDescending(options.Descending);
-            PrintList(std::cout, listing, options);
+            PrintList(std::cout, listing, options, ontology.get());
         }
         return FinishOutput();
     } catch (const std::exception& e) {

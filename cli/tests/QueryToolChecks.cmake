@@ -134,6 +134,18 @@ check(id-list-folder 1 0 "^$" "^tavro-query: cannot read the list '.*': Is a dir
 check(id-list-endless 1 0 "^$" "^tavro-query: the list '/dev/zero' is longer than 64 MiB\n$"
       ARGS --count --id-list /dev/zero)
 
+# The gene ontology: enriched terms by p, groups by median, its columns beside the fields.
+check(enrich 0 - "^go_id\tname\tk\tK\tn\tN\tfold\tp\tq\nGO:0016310\tphosphorylation\t207\t288\t272\t4674\t[0-9.]+\t4\\.[0-9]+e-231\t" "^$"
+      ARGS --enrich BP kinase)
+check(enrich-none 0 1 "^go_id\tname\tk\tK\tn\tN\tfold\tp\tq\n$" "^$" ARGS --enrich cc nosuchword)
+check(groups 0 - "^go_id\tname\tn\tmedian\tp\tq\nGO:0006635\tfatty acid beta-oxidation\t32\t213\\.745\t" "^$"
+      ARGS --groups halflife "")
+check(groups-text-field 2 0 "^$" "field 'name' holds no numbers" ARGS --groups name kinase)
+check(enrich-bad-ontology 2 0 "^$" "unknown ontology 'xx' \\(give bp, mf or cc\\)" ARGS --enrich xx kinase)
+check(go-columns 0 2 "^Gene Names\tHuman Gene\tGO Terms\nActb\tACTB\tGO:0000079;GO:0001738;" "^$"
+      ARGS --fields "Gene Names,human gene,GO Terms" "@actb^")
+check(go-columns-unmapped 0 2 "\nAU042671\t\t\n$" "^$" ARGS --fields "Gene Names,Human Gene,GO Terms" "@au042671^")
+
 # Output that cannot be written is a failure, whatever was asked for.
 foreach(args "--count;kinase" "--help" "kinase")
   execute_process(COMMAND "${TOOL}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
