@@ -10,6 +10,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <initializer_list>
 #include <mutex>
@@ -104,6 +105,15 @@ class TTableReader
         if (!Next() || Line() != expected)
             Fail("the header is not \"" + expected + "\" (tabs between the names)");
     }
+    // The rows of text from begin to end (both at line starts), past the header.
+    TTableReader(std::string_view text, std::size_t begin, std::size_t end, const char* entry,
+                 std::size_t columnCount)
+        : FText(text.substr(0, end)), FEntry(entry), FColumnCount(columnCount), FPos(begin)
+    {
+    }
+
+    // Where the rows after the current line start.
+    std::size_t Position() const { return FPos; }
 
     // The next line; false at the end of the text (a last line end is optional).
     bool Next()
@@ -113,8 +123,8 @@ class TTableReader
         const std::size_t end = FText.find('\n', FPos);
         const std::size_t stop = end == FText.npos ? FText.size() : end;
         FLine = FText.substr(FPos, stop - FPos);
+        FLineStart = FPos;
         FPos = end == FText.npos ? FText.size() : end + 1;
-        ++FLineNumber;
         return true;
     }
 
@@ -138,7 +148,10 @@ class TTableReader
     std::string_view Line() const { return FLine; }
     [[noreturn]] void Fail(const std::string& message) const
     {
-        ::Fail(std::string(FEntry) + ", line " + std::to_string(FLineNumber) + ": " + message);
+        // Counted only now: the rows may be read in parts.
+        const auto lineNumber =
+            std::count(FText.begin(), FText.begin() + std::ptrdiff_t(FLineStart), '\n') + 1;
+        ::Fail(std::string(FEntry) + ", line " + std::to_string(lineNumber) + ": " + message);
     }
 
     std::uint32_t GoNumber(std::string_view text) const
@@ -180,8 +193,39 @@ class TTableReader
     std::size_t FColumnCount;
     std::size_t FPos = 0;
     std::string_view FLine;
-    std::size_t FLineNumber = 0;
+    std::size_t FLineStart = 0;
 };
+
+// Runs part(i) for i in 0..count-1, part 0 on this thread, the others on threads of their
+// own; the first failure leaves once all parts are done.
+template <class TPart> void RunInParts(std::size_t count, const TPart& part)
+{
+    std::vector<std::future<void>> others;
+    for (std::size_t i = 1; i < count; ++i)
+        others.push_back(std::async(std::launch::async, part, i));
+    std::exception_ptr failure;
+    try {
+        part(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<void>& other : others) {
+        try {
+            other.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// How many parts the big loops are split into: at most four, and one without a second CPU.
+std::size_t PartCount()
+{
+    return std::min<std::size_t>(4, UsableCpuCount());
+}
 
 // GO number -> term index, open addressing: built once, read often.
 class TTermIndex
@@ -469,6 +513,10 @@ struct TGeneOntology::TImpl {
                     std::vector<std::int32_t>& slotGene);
     void ReadAnnotations(std::string_view text, const std::vector<TGene>& genes,
                          const std::vector<std::int32_t>& slotGene);
+    void ReadAnnotationRows(TTableReader table, const std::vector<TGene>& genes,
+                            const std::vector<std::int32_t>& slotOfGene,
+                            std::vector<std::pair<std::int32_t, TAnnotation>>& found,
+                            std::vector<std::string_view>& codes) const;
     void Propagate();
 };
 
@@ -545,16 +593,12 @@ void TGeneOntology::TImpl::MapRecords(const std::vector<TGene>& genes, std::stri
     }
 }
 
-void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vector<TGene>& genes,
-                                           const std::vector<std::int32_t>& slotGene)
+// One part of the annotation rows; codes numbers the evidence codes met.
+void TGeneOntology::TImpl::ReadAnnotationRows(TTableReader table, const std::vector<TGene>& genes,
+                                              const std::vector<std::int32_t>& slotOfGene,
+                                              std::vector<std::pair<std::int32_t, TAnnotation>>& found,
+                                              std::vector<std::string_view>& codes) const
 {
-    std::vector<std::int32_t> slotOfGene(genes.size(), -1);
-    for (std::size_t s = 0; s < slotGene.size(); ++s)
-        slotOfGene[std::size_t(slotGene[s])] = std::int32_t(s);
-    // (slot, annotation) in the table's order, by gene then GO ID; ordered by slot below.
-    std::vector<std::pair<std::int32_t, TAnnotation>> found;
-    found.reserve(slotGene.size() * 32);
-    TTableReader table(text, "annotations.tsv", {"gene_id", "go_id", "ontology", "evidence"});
     std::string_view columns[4];
     std::uint32_t lastId = 0;
     std::int32_t lastSlot = -1;
@@ -574,7 +618,6 @@ void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vec
         if (!plain) {
             table.Split(columns);
             id = table.GeneId(columns[0]);
-            columns[0] = {};
         } else {
             columns[1] = rest.substr(0, 10);
             columns[2] = rest.substr(11, 2);
@@ -600,29 +643,75 @@ void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vec
             table.Fail(GoIdText(number) + " is not in terms.tsv");
         if (Graph.Terms[std::size_t(term)].Ontology != ontology)
             table.Fail(GoIdText(number) + " is not a term of " + OntologyTitle(ontology));
-        if (EvidenceCodes.empty() || EvidenceCodes[lastEvidence] != columns[3]) {
-            auto known = std::find(EvidenceCodes.begin(), EvidenceCodes.end(), columns[3]);
-            if (known == EvidenceCodes.end()) {
-                if (EvidenceCodes.size() == 255)
+        if (codes.empty() || codes[lastEvidence] != columns[3]) {
+            auto known = std::find(codes.begin(), codes.end(), columns[3]);
+            if (known == codes.end()) {
+                if (codes.size() == 255)
                     table.Fail("more than 255 evidence codes");
-                EvidenceCodes.emplace_back(columns[3]);
-                known = EvidenceCodes.end() - 1;
+                codes.push_back(columns[3]);
+                known = codes.end() - 1;
             }
-            lastEvidence = std::uint8_t(known - EvidenceCodes.begin());
+            lastEvidence = std::uint8_t(known - codes.begin());
         }
         found.push_back({lastSlot, {term, lastEvidence}});
     }
-    // Rows of one gene come together and by GO ID, so a stable order by slot keeps them so.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void TGeneOntology::TImpl::ReadAnnotations(std::string_view text, const std::vector<TGene>& genes,
+                                           const std::vector<std::int32_t>& slotGene)
+{
+    std::vector<std::int32_t> slotOfGene(genes.size(), -1);
+    for (std::size_t s = 0; s < slotGene.size(); ++s)
+        slotOfGene[std::size_t(slotGene[s])] = std::int32_t(s);
+    const std::size_t bodyStart =
+        TTableReader(text, "annotations.tsv", {"gene_id", "go_id", "ontology", "evidence"}).Position();
+    // The rows in parts of about equal size, each starting a line, read side by side.
+    const std::size_t partCount = PartCount();
+    std::vector<std::size_t> bounds{bodyStart};
+    for (std::size_t i = 1; i < partCount; ++i) {
+        const std::size_t guess =
+            std::max(bounds.back(), bodyStart + (text.size() - bodyStart) * i / partCount);
+        const std::size_t lineEnd = text.find('\n', guess);
+        bounds.push_back(lineEnd == text.npos ? text.size() : lineEnd + 1);
+    }
+    bounds.push_back(text.size());
+    struct TPart {
+        std::vector<std::pair<std::int32_t, TAnnotation>> Found; // (slot, annotation) in table order
+        std::vector<std::string_view> Codes;                     // evidence codes as the part numbers them
+    };
+    std::vector<TPart> parts(partCount);
+    RunInParts(partCount, [&](std::size_t p) {
+        ReadAnnotationRows(TTableReader(text, bounds[p], bounds[p + 1], "annotations.tsv", 4), genes,
+                           slotOfGene, parts[p].Found, parts[p].Codes);
+    });
+    // One numbering of the codes, then the annotations by slot, each slot's in table order.
     AnnotationStart.assign(slotGene.size() + 1, 0);
-    for (const auto& [slot, annotation] : found)
-        ++AnnotationStart[std::size_t(slot) + 1];
+    std::size_t total = 0;
+    for (TPart& part : parts) {
+        std::vector<std::uint8_t> code(part.Codes.size());
+        for (std::size_t c = 0; c < part.Codes.size(); ++c) {
+            auto known = std::find(EvidenceCodes.begin(), EvidenceCodes.end(), part.Codes[c]);
+            if (known == EvidenceCodes.end()) {
+                if (EvidenceCodes.size() == 255)
+                    Fail("annotations.tsv: more than 255 evidence codes");
+                EvidenceCodes.emplace_back(part.Codes[c]);
+                known = EvidenceCodes.end() - 1;
+            }
+            code[c] = std::uint8_t(known - EvidenceCodes.begin());
+        }
+        for (auto& [slot, annotation] : part.Found) {
+            annotation.Evidence = code[annotation.Evidence];
+            ++AnnotationStart[std::size_t(slot) + 1];
+        }
+        total += part.Found.size();
+    }
     for (std::size_t s = 0; s < slotGene.size(); ++s)
         AnnotationStart[s + 1] += AnnotationStart[s];
-    Annotations.reserve(found.size());
-    for (const auto& [slot, annotation] : found)
-        Annotations.push_back(annotation);
+    Annotations.resize(total);
+    std::vector<std::uint32_t> fill(AnnotationStart.begin(), AnnotationStart.end() - 1);
+    for (const TPart& part : parts)
+        for (const auto& [slot, annotation] : part.Found)
+            Annotations[fill[std::size_t(slot)]++] = annotation;
 }
 
 // Each reached gene's terms and all their ancestors, and the size of each term.
@@ -630,40 +719,62 @@ void TGeneOntology::TImpl::Propagate()
 {
     const std::size_t termCount = Graph.Terms.size();
     const std::size_t slots = AnnotationStart.empty() ? 0 : AnnotationStart.size() - 1;
-    std::vector<std::uint32_t>& closureStart = ClosureStart;
-    std::vector<std::int32_t>& closure = Closure;
-    closureStart.assign(slots + 1, 0);
-    closure.reserve(slots * 128);
-    std::vector<std::uint32_t> stamp(termCount, 0);
-    std::vector<std::int32_t> stack;
-    for (std::size_t s = 0; s < slots; ++s) {
-        const std::uint32_t mark = std::uint32_t(s + 1);
-        for (std::uint32_t a = AnnotationStart[s]; a < AnnotationStart[s + 1]; ++a) {
-            const std::int32_t t = Annotations[a].Term;
-            if (stamp[std::size_t(t)] != mark) {
-                stamp[std::size_t(t)] = mark;
-                stack.push_back(t);
-            }
-        }
-        while (!stack.empty()) {
-            const std::size_t t = std::size_t(stack.back());
-            stack.pop_back();
-            closure.push_back(std::int32_t(t));
-            for (std::uint32_t e = Graph.ParentStart[t]; e < Graph.ParentStart[t + 1]; ++e) {
-                const std::int32_t p = Graph.Parents[e];
-                if (stamp[std::size_t(p)] != mark) {
-                    stamp[std::size_t(p)] = mark;
-                    stack.push_back(p);
-                }
-            }
-        }
-        closureStart[s + 1] = std::uint32_t(closure.size());
-    }
-    TermSize.assign(termCount, 0);
+    std::vector<std::int32_t> recordsOfSlot(slots, 0);
     for (std::int32_t slot : RecordSlot)
         if (slot >= 0)
-            for (std::int32_t t : ClosureOf(slot))
-                ++TermSize[std::size_t(t)];
+            ++recordsOfSlot[std::size_t(slot)];
+    // The slots in parts, each walked up on a thread of its own with its own marks.
+    struct TPart {
+        std::vector<std::uint32_t> Ends; // closure end of each slot of the part
+        std::vector<std::int32_t> Closure;
+        std::vector<std::int32_t> TermSize;
+    };
+    const std::size_t partCount = std::max<std::size_t>(1, std::min(PartCount(), slots / 64));
+    std::vector<TPart> parts(partCount);
+    RunInParts(partCount, [&](std::size_t p) {
+        TPart& part = parts[p];
+        const std::size_t first = slots * p / partCount, last = slots * (p + 1) / partCount;
+        part.Closure.reserve((last - first) * 128);
+        part.TermSize.assign(termCount, 0);
+        std::vector<std::uint32_t> stamp(termCount, 0);
+        std::vector<std::int32_t> stack;
+        for (std::size_t s = first; s < last; ++s) {
+            const std::uint32_t mark = std::uint32_t(s + 1);
+            for (std::uint32_t a = AnnotationStart[s]; a < AnnotationStart[s + 1]; ++a) {
+                const std::int32_t t = Annotations[a].Term;
+                if (stamp[std::size_t(t)] != mark) {
+                    stamp[std::size_t(t)] = mark;
+                    stack.push_back(t);
+                }
+            }
+            const std::int32_t records = recordsOfSlot[s];
+            while (!stack.empty()) {
+                const std::size_t t = std::size_t(stack.back());
+                stack.pop_back();
+                part.Closure.push_back(std::int32_t(t));
+                part.TermSize[t] += records;
+                for (std::uint32_t e = Graph.ParentStart[t]; e < Graph.ParentStart[t + 1]; ++e) {
+                    const std::int32_t parent = Graph.Parents[e];
+                    if (stamp[std::size_t(parent)] != mark) {
+                        stamp[std::size_t(parent)] = mark;
+                        stack.push_back(parent);
+                    }
+                }
+            }
+            part.Ends.push_back(std::uint32_t(part.Closure.size()));
+        }
+    });
+    ClosureStart.assign(1, 0);
+    ClosureStart.reserve(slots + 1);
+    TermSize.assign(termCount, 0);
+    for (const TPart& part : parts) {
+        const std::uint32_t base = ClosureStart.back();
+        for (std::uint32_t end : part.Ends)
+            ClosureStart.push_back(base + end);
+        Closure.insert(Closure.end(), part.Closure.begin(), part.Closure.end());
+        for (std::size_t t = 0; t < termCount; ++t)
+            TermSize[t] += part.TermSize[t];
+    }
 }
 
 TGeneOntology::TGeneOntology(std::span<const std::uint8_t> archive, const TDataSets& records)
