@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -332,4 +334,59 @@ TEST(GeneOntologyRealData, KinasesEnrichProteinPhosphorylation)
         EXPECT_LE(row.K, 500);
         EXPECT_GE(row.Q, row.P);
     }
+}
+
+namespace
+{
+
+// This thread on its first CPU alone while it lives: the load then reads in one part.
+class TOneCpuPin
+{
+  public:
+    TOneCpuPin()
+    {
+        CPU_ZERO(&FSaved);
+        sched_getaffinity(0, sizeof FSaved, &FSaved);
+        int first = 0;
+        while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &FSaved))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~TOneCpuPin() { sched_setaffinity(0, sizeof FSaved, &FSaved); }
+    TOneCpuPin(const TOneCpuPin&) = delete;
+    TOneCpuPin& operator=(const TOneCpuPin&) = delete;
+
+  private:
+    cpu_set_t FSaved;
+};
+
+} // namespace
+
+TEST(GeneOntologyRealData, PinnedToOneCpuLoadsAsOnMany)
+{
+    std::optional<TGeneOntology> pinned;
+    {
+        const TOneCpuPin pin;
+        pinned.emplace(EmbeddedGeneOntologyArchive(), RealDataSets());
+    }
+    const TGeneOntology& many = RealOntology();
+    for (std::size_t r = 0; r < RealDataSets().size(); r += 97) {
+        EXPECT_EQ(pinned->GeneOf(r).Symbol, many.GeneOf(r).Symbol);
+        EXPECT_EQ(pinned->DirectTerms(r, TOntology::CellularComponent).size(),
+                  many.DirectTerms(r, TOntology::CellularComponent).size());
+    }
+    tInt32s some;
+    for (std::int32_t r = 0; r < 5028; r += 7)
+        some.push_back(r);
+    const std::vector<TEnrichmentRow> a = pinned->Enrich(some, TOntology::MolecularFunction);
+    const std::vector<TEnrichmentRow> b = many.Enrich(some, TOntology::MolecularFunction);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Number, b[i].Number);
+        EXPECT_EQ(a[i].P, b[i].P);
+    }
+    EXPECT_EQ(pinned->RecordsInTerm(8150), many.RecordsInTerm(8150));
 }
