@@ -257,6 +257,30 @@ TEST(GeneOntology, RefusesADamagedArchiveOrTable)
     }
 }
 
+TEST(GeneOntology, ATableCutOrGarbledAnywhereLoadsOrFailsCleanly)
+{
+    const TDataSets records = RecordsNamed(SmallGeneNames);
+    for (const auto& [entry, content] : SmallTables()) {
+        for (std::size_t at = 0; at < content.size(); at += 3) {
+            for (const char* change : {"cut", "tab", "newline", "digit"}) {
+                std::map<std::string, std::string> tables = SmallTables();
+                std::string& text = tables[entry];
+                const std::string_view how = change;
+                if (how == "cut")
+                    text.resize(at);
+                else
+                    text[at] = how == "tab" ? '\t' : how == "newline" ? '\n' : '9';
+                const std::string zip = ZipOf(tables);
+                try {
+                    const TGeneOntology go(Bytes(zip), records);
+                    EXPECT_LE(go.MappedCount(TGeneMatch::Symbol), 5);
+                } catch (const EGeneOntologyError&) {
+                }
+            }
+        }
+    }
+}
+
 TEST(GeneOntology, ACycleThroughARegulatesEdgeIsNoCycle)
 {
     std::map<std::string, std::string> tables = SmallTables();
