@@ -428,33 +428,34 @@ QString TPlotPanel::ExportPlot(const QString& fileName, const TPlotExportSize& e
     bytes.open(QIODevice::WriteOnly);
     const QSize pixels(std::clamp(exportSize.Width, MinExportSide, MaxExportSide),
                        std::clamp(exportSize.Height, MinExportSide, MaxExportSide));
-    // The screen's 96 dots per inch: what the fonts' points are measured in.
+    // Laid out at the size the pixels make at that many dots per inch, so that the text keeps
+    // its size in points on paper; never smaller than the plot can be on screen. The screen's
+    // 96 dots per inch are what the fonts' points are measured in.
     constexpr double ScreenDpi = 96;
+    const QSize least = PlotView->minimumSize();
+    const double ratio = std::min({exportSize.Dpi / ScreenDpi, double(pixels.width()) / least.width(),
+                                   double(pixels.height()) / least.height()});
+    const QSize laidOut(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio));
     if (QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
+        // As many pixels wide and high as asked, drawing what the PNG image shows.
         QSvgGenerator generator;
         generator.setOutputDevice(&bytes);
         generator.setSize(pixels);
-        generator.setViewBox(QRect(QPoint(0, 0), pixels));
+        generator.setViewBox(QRect(QPoint(0, 0), laidOut));
         generator.setResolution(static_cast<int>(ScreenDpi));
         generator.setTitle(QStringLiteral("Plot"));
         QPainter painter;
         if (!painter.begin(&generator))
             return QStringLiteral("the drawing could not be made");
-        PlotView->Render(painter, TPlotDrawing::Vector, pixels);
+        PlotView->Render(painter, TPlotDrawing::Vector, laidOut);
         if (!painter.end())
             return QStringLiteral("the drawing could not be made");
     } else {
-        // Laid out at the size the pixels make at that many dots per inch, so that its text
-        // keeps its size in points on paper; never smaller than the plot can be on screen.
-        const QSize least = PlotView->minimumSize();
-        const double ratio = std::min({exportSize.Dpi / ScreenDpi, double(pixels.width()) / least.width(),
-                                       double(pixels.height()) / least.height()});
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         {
             QPainter painter(&image);
-            PlotView->Render(painter, TPlotDrawing::Screen,
-                             QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)));
+            PlotView->Render(painter, TPlotDrawing::Screen, laidOut);
         }
         // Set once drawn: while painting, the fonts are measured at the screen's resolution.
         const int dotsPerMeter = qRound(exportSize.Dpi / 0.0254);

@@ -259,8 +259,9 @@ bool CircleMeetsRect(const QPointF& centre, double radius, const QRectF& rect)
 // (dx, dy): each -1, 0 or 1.
 QRectF BoxToward(const QPointF& point, const QSizeF& size, double distance, int dx, int dy)
 {
-    // Diagonals keep about the same distance as the sides.
-    const double d = dx != 0 && dy != 0 ? distance * 0.72 : distance;
+    // A diagonal box's corner comes about as near as a side's edge, so it still reads as
+    // belonging to its point.
+    const double d = dx != 0 && dy != 0 ? distance * 0.55 : distance;
     const double left = dx > 0   ? point.x() + d
                         : dx < 0 ? point.x() - d - size.width()
                                  : point.x() - size.width() / 2;

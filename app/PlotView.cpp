@@ -21,6 +21,9 @@ namespace
 constexpr int BinCount = 40;
 constexpr double FaintRadius = 2.0;
 constexpr double StrongRadius = 2.5;
+// Few listed points, named beside them, are drawn larger and outlined, so that each stands
+// out of the faint cloud.
+constexpr double NamedRadius = 3.5;
 constexpr double MarkRadius = 7.0;
 constexpr double HitRadius = 6.0;
 // The marked record stands out in any palette, and the fitted line in another colour.
@@ -85,6 +88,15 @@ double MedianShown(std::vector<double> shown, TAxisScale scale)
 }
 
 } // namespace
+
+QColor StrongColor(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::Highlight);
+    // A dark desktop's selection blue is too dim beside a light cloud of faint points.
+    if (palette.color(QPalette::Base).lightness() < 128 && color.lightness() < 150)
+        color = color.lighter(160);
+    return color;
+}
 
 TPlotView::TPlotView(const TDataSets& dataSets, QWidget* parent) : QWidget(parent), FDataSets(dataSets)
 {
@@ -308,7 +320,7 @@ void TPlotView::PlaceLabelsOn(TPlotLayout& layout) const
         blocked.assign(corners.begin(), corners.end());
     }
     const std::vector<TLabelPlace> places =
-        ::PlaceLabels(points, sizes, layout.Area, StrongRadius + 1, blocked);
+        ::PlaceLabels(points, sizes, layout.Area, NamedRadius + 1.5, blocked);
     for (size_t i = 0; i < places.size(); ++i)
         layout.Labels[i].Place = places[i];
 }
@@ -481,7 +493,7 @@ void TPlotView::DrawBackdrop(QPainter& painter, TPlotDrawing drawing, const TPlo
 
 void TPlotView::DrawForeground(QPainter& painter, TPlotDrawing drawing, const TPlotLayout& layout) const
 {
-    const QColor strong = palette().color(QPalette::Highlight);
+    const QColor strong = StrongColor(palette());
     const int marked =
         FMarked >= 0 && FMarked < static_cast<int>(FIndexOfRecord.size()) ? FIndexOfRecord[FMarked] : -1;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -502,7 +514,14 @@ void TPlotView::DrawForeground(QPainter& painter, TPlotDrawing drawing, const TP
         DrawMedians(painter, layout);
     if (ShowsFitLine())
         DrawFitLine(painter, layout);
-    DrawPoints(painter, drawing, layout, FStrong, strong, StrongRadius);
+    if (ShowsLabels()) {
+        painter.setPen(QPen(palette().color(QPalette::Base), 1));
+        painter.setBrush(strong);
+        for (int i : FStrong)
+            painter.drawEllipse(layout.Screen[i], NamedRadius, NamedRadius);
+    } else {
+        DrawPoints(painter, drawing, layout, FStrong, strong, StrongRadius);
+    }
     DrawLabels(painter, layout);
     if (marked >= 0) {
         const QPointF pos = layout.Screen[marked];
@@ -568,7 +587,7 @@ void TPlotView::DrawLegend(QPainter& painter, const TPlotLayout& layout) const
         QString Text;
     } entries[] = {
         {Faint(palette()), QStringLiteral("all ") + Records(FRecords.size())},
-        {palette().color(QPalette::Highlight), QStringLiteral("listed: ") + Records(FStrong.size())},
+        {StrongColor(palette()), QStringLiteral("listed: ") + Records(FStrong.size())},
     };
     const double swatch = line * 0.7;
     double x = layout.Area.right();
@@ -632,17 +651,28 @@ void TPlotView::DrawLabels(QPainter& painter, const TPlotLayout& layout) const
     fill.setAlpha(215);
     QColor edge = palette().color(QPalette::Text);
     edge.setAlpha(90);
+    // A moved label's line must be seen over the cloud, or the label seems to name another point.
+    QColor leader = palette().color(QPalette::Text);
+    leader.setAlpha(200);
     painter.setFont(font());
+    // The lines first, so that no line crosses a label drawn before it.
+    painter.setPen(QPen(leader, 1.2));
+    for (const TPlotLabel& label : layout.Labels) {
+        if (!label.Place.Placed() || !label.Place.Leader)
+            continue;
+        const QRectF& box = label.Place.Box;
+        const QPointF nearest(std::clamp(label.Point.x(), box.left(), box.right()),
+                              std::clamp(label.Point.y(), box.top(), box.bottom()));
+        // From the dot's edge, leaving the dot whole.
+        const QPointF way = nearest - label.Point;
+        const double length = std::hypot(way.x(), way.y());
+        if (length > NamedRadius + 1)
+            painter.drawLine(label.Point + way * (NamedRadius / length), nearest);
+    }
     for (const TPlotLabel& label : layout.Labels) {
         if (!label.Place.Placed())
             continue;
         const QRectF& box = label.Place.Box;
-        if (label.Place.Leader) {
-            const QPointF nearest(std::clamp(label.Point.x(), box.left(), box.right()),
-                                  std::clamp(label.Point.y(), box.top(), box.bottom()));
-            painter.setPen(QPen(edge, 1));
-            painter.drawLine(label.Point, nearest);
-        }
         painter.setPen(QPen(edge, 0.8));
         painter.setBrush(fill);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);

@@ -25,6 +25,9 @@ enum class TPlotDrawing {
     Vector,
 };
 
+// The colour of the listed records: the palette's selection colour, lightened on a dark desktop.
+QColor StrongColor(const QPalette& palette);
+
 // At most this many listed records carry their names on the plot.
 inline constexpr int MaxLabelledRecords = 30;
 

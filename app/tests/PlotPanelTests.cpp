@@ -272,7 +272,11 @@ TEST_F(PlotPanelTest, ExportWritesPngAndSvgAtTheChosenSize)
             EXPECT_NEAR(image.dotsPerMeterY() * 0.0254, 150, 0.5);
         } else {
             EXPECT_TRUE(content.contains("<svg"));
-            EXPECT_TRUE(content.contains("viewBox=\"0 0 1000 700\"")) << content.left(600).toStdString();
+            // 1,000 by 700 pixels (at 96 to the inch) showing what the PNG image shows: the
+            // plot laid out at 150 dpi.
+            EXPECT_TRUE(content.contains("width=\"264.583mm\" height=\"185.208mm\""))
+                << content.left(300).toStdString();
+            EXPECT_TRUE(content.contains("viewBox=\"0 0 640 448\"")) << content.left(300).toStdString();
             EXPECT_GT(content.count("<ellipse") + content.count("<circle") + content.count("<path"), 4000);
         }
     }
