@@ -41,10 +41,7 @@ class TNamedComboAccessible : public QAccessibleWidget
         return child && child->object() == Box()->view() ? 0 : -1;
     }
 
-    QStringList actionNames() const override
-    {
-        return {showMenuAction(), pressAction(), setFocusAction()};
-    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction(), setFocusAction()}; }
     void doAction(const QString& name) override
     {
         if (name == showMenuAction() || name == pressAction()) {

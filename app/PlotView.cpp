@@ -3,7 +3,6 @@
 #include "data/IdListQuery.h"
 #include "text/kpBasic.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -815,31 +814,24 @@ void TPlotView::StepCursor(int key)
                            static_cast<int>(order.size()) - 1);
     else if (key == Qt::Key_Left)
         place = static_cast<int>(order.size()) - 1;
-    SetCursor(FRecords[order[place]]);
-    // The place in the order, for the description.
-    const QString where = QStringLiteral("Point %1 of %2 from the left; Enter selects it")
-                              .arg(Grouped(place + 1), Grouped(static_cast<int>(order.size())));
-    if (where != accessibleDescription()) {
-        setAccessibleDescription(where);
-        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    SetCursor(FRecords[order[place]], QStringLiteral("Point %1 of %2 from the left; Enter selects it")
+                                          .arg(Grouped(place + 1), Grouped(static_cast<int>(order.size()))));
 }
 
-void TPlotView::SetCursor(int record)
+void TPlotView::SetCursor(int record, const QString& where)
 {
     if (FCursor < 0) {
         FRestName = accessibleName();
         FRestDescription = accessibleDescription();
     }
     FCursor = record;
+    // The description first: a screen reader hearing of the new name reads both.
+    setAccessibleDescription(where);
     const QString text = PointText(record);
-    // The new name is what a screen reader reads of the focused plot; Qt 6.4 sends no event
-    // for a new name by itself.
+    // The new name is what a screen reader reads of the focused plot; setting it sends the
+    // name-change event.
     if (text != accessibleName()) {
         setAccessibleName(text);
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
         emit CursorAnnounced(text);
     }
     emit RecordHovered(record, text);
@@ -853,8 +845,6 @@ void TPlotView::DropCursor()
     FCursor = -1;
     setAccessibleName(FRestName);
     setAccessibleDescription(FRestDescription);
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 void TPlotView::focusInEvent(QFocusEvent* event)

@@ -150,7 +150,8 @@ class TPlotView : public QWidget
     void InvalidateBackdrop();
     void SetHovered(int record);
     void StepCursor(int key);
-    void SetCursor(int record);
+    // where: the point's place among the listed ones, for screen readers.
+    void SetCursor(int record, const QString& where);
     // The listing or the axes dropped the keyboard's point: the plot's own name again.
     void DropCursor();
 
