@@ -2,6 +2,7 @@
 
 #include "app/PlotPanel.h"
 
+#include "app/PlotAccessible.h"
 #include "app/PlotScale.h"
 #include "app/PlotView.h"
 #include "app/ScreenFit.h"
@@ -24,12 +25,18 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QSpinBox>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
+
+const QString StatisticsDescription =
+    QStringLiteral("n, median, geometric mean, minimum and maximum of the listed proteins");
 
 QString Count(std::size_t count)
 {
@@ -40,6 +47,12 @@ QString Count(std::size_t count)
 QString Title(TDataField field)
 {
     return QString::fromStdString(DataFieldTitle(field));
+}
+
+// "1 record", "2 records" with the grid's grouping.
+QString RecordCount(int count)
+{
+    return Records(static_cast<std::size_t>(count));
 }
 
 QString SummaryLine(TDataField field, const TSummary& summary)
@@ -53,11 +66,10 @@ QString SummaryLine(TDataField field, const TSummary& summary)
 void AddLeftOut(QStringList& lines, int without, int notPositive, TDataField field)
 {
     if (without > 0)
-        lines.append(QStringLiteral("%1 records without %2")
-                         .arg(Count(static_cast<std::size_t>(without)), Title(field)));
+        lines.append(QStringLiteral("%1 without %2").arg(RecordCount(without), Title(field)));
     if (notPositive > 0)
-        lines.append(QStringLiteral("%1 records with zero or less %2 left out of the log axis")
-                         .arg(Count(static_cast<std::size_t>(notPositive)), Title(field)));
+        lines.append(QStringLiteral("%1 with zero or less %2 left out of the log axis")
+                         .arg(RecordCount(notPositive), Title(field)));
 }
 
 } // namespace
@@ -76,16 +88,16 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     layout->setContentsMargins(8, 4, 8, 8);
 
     auto* row = new QHBoxLayout;
-    PlotKind = new QComboBox(content);
+    PlotKind = new TNamedComboBox(content);
     PlotKind->setObjectName(QStringLiteral("PlotKind"));
     PlotKind->addItems({QStringLiteral("Scatter"), QStringLiteral("Histogram")});
     PlotKind->setToolTip(QStringLiteral("Two fields against each other, or the distribution of one"));
-    PlotX = new QComboBox(content);
+    PlotX = new TNamedComboBox(content);
     PlotX->setObjectName(QStringLiteral("PlotX"));
     PlotLogX = new QCheckBox(QStringLiteral("log"), content);
     PlotLogX->setObjectName(QStringLiteral("PlotLogX"));
     PlotAgainst = new QLabel(QStringLiteral("against"), content);
-    PlotY = new QComboBox(content);
+    PlotY = new TNamedComboBox(content);
     PlotY->setObjectName(QStringLiteral("PlotY"));
     PlotLogY = new QCheckBox(QStringLiteral("log"), content);
     PlotLogY->setObjectName(QStringLiteral("PlotLogY"));
@@ -94,15 +106,54 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PlotExport = new QToolButton(content);
     PlotExport->setObjectName(QStringLiteral("PlotExport"));
     PlotExport->setText(QStringLiteral("Export..."));
-    PlotExport->setToolTip(QStringLiteral("Save the plot as a PNG image or an SVG drawing"));
+    PlotExport->setToolTip(
+        QStringLiteral("Save the plot as a PNG image or an SVG drawing at the size beside"));
     row->addWidget(PlotKind);
     row->addWidget(PlotX, 1);
     row->addWidget(PlotLogX);
     row->addWidget(PlotAgainst);
     row->addWidget(PlotY, 1);
     row->addWidget(PlotLogY);
-    row->addWidget(PlotExport);
     layout->addLayout(row);
+
+    // What goes over the points, and the size of an export.
+    auto* figure = new QHBoxLayout;
+    const auto toggle = [&](const char* objectName, const QString& text, const QString& tip) {
+        auto* box = new QCheckBox(text, content);
+        box->setObjectName(QLatin1String(objectName));
+        box->setToolTip(tip);
+        figure->addWidget(box);
+        return box;
+    };
+    PlotLabels = toggle("PlotLabels", QStringLiteral("Labels"),
+                        QStringLiteral("Gene names at the points when at most %1 records are listed")
+                            .arg(MaxLabelledRecords));
+    PlotMedians =
+        toggle("PlotMedians", QStringLiteral("Medians"),
+               QStringLiteral("Median lines of the listed records, with the count in each quadrant"));
+    PlotFitLine = toggle("PlotFitLine", QStringLiteral("Fit line"),
+                         QStringLiteral("The least-squares line of the listed records on the axes' scale"));
+    figure->addStretch(1);
+    const auto spin = [&](const char* objectName, int low, int high, const QString& suffix) {
+        auto* box = new QSpinBox(content);
+        box->setObjectName(QLatin1String(objectName));
+        box->setRange(low, high);
+        box->setSuffix(suffix);
+        box->setAccelerated(true);
+        return box;
+    };
+    PlotExportWidth = spin("PlotExportWidth", MinExportSide, MaxExportSide, QString());
+    PlotExportHeight = spin("PlotExportHeight", MinExportSide, MaxExportSide, QStringLiteral(" px"));
+    PlotExportDpi = spin("PlotExportDpi", MinExportDpi, MaxExportDpi, QStringLiteral(" dpi"));
+    PlotExportWidth->setToolTip(QStringLiteral("Width of the exported plot in pixels"));
+    PlotExportHeight->setToolTip(QStringLiteral("Height of the exported plot in pixels"));
+    PlotExportDpi->setToolTip(QStringLiteral("Dots per inch written into an exported PNG image"));
+    figure->addWidget(PlotExportWidth);
+    figure->addWidget(new QLabel(QStringLiteral("×"), content));
+    figure->addWidget(PlotExportHeight);
+    figure->addWidget(PlotExportDpi);
+    figure->addWidget(PlotExport);
+    layout->addLayout(figure);
 
     PlotView = new TPlotView(FDataSets, content);
     PlotView->setObjectName(QStringLiteral("PlotView"));
@@ -128,6 +179,10 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     connect(PlotY, &QComboBox::currentIndexChanged, this, [this] { FieldChosen(PlotY, PlotLogY); });
     connect(PlotLogX, &QCheckBox::toggled, this, [this] { ControlsChanged(); });
     connect(PlotLogY, &QCheckBox::toggled, this, [this] { ControlsChanged(); });
+    for (QCheckBox* box : {PlotLabels, PlotMedians, PlotFitLine})
+        connect(box, &QCheckBox::toggled, this, [this] { OverlaysChanged(); });
+    for (QSpinBox* box : {PlotExportWidth, PlotExportHeight, PlotExportDpi})
+        connect(box, &QSpinBox::valueChanged, this, [this] { ExportSizeChanged(); });
     connect(PlotExport, &QToolButton::clicked, this, [this] { ExportClicked(); });
     connect(PlotDock, &QDockWidget::visibilityChanged, this,
             [this](bool visible) { DockVisibilityChanged(visible); });
@@ -159,17 +214,24 @@ void TPlotPanel::SetAccessibleTexts()
         widget->setAccessibleDescription(description);
     };
     describe(PlotDock, QStringLiteral("Plot"), QStringLiteral("A plot of the listed proteins"));
-    describe(PlotKind, QStringLiteral("Kind of plot"), PlotKind->toolTip());
-    describe(PlotX, QStringLiteral("Field on the x axis"), QStringLiteral("The field plotted across"));
+    describe(PlotKind, QStringLiteral("Plot kind"), PlotKind->toolTip());
+    describe(PlotX, QStringLiteral("X axis"), QStringLiteral("The field plotted across"));
     describe(PlotLogX, QStringLiteral("Logarithmic x axis"), QStringLiteral("Decades instead of even steps"));
-    describe(PlotY, QStringLiteral("Field on the y axis"), QStringLiteral("The field plotted upwards"));
+    describe(PlotY, QStringLiteral("Y axis"), QStringLiteral("The field plotted upwards"));
     describe(PlotLogY, QStringLiteral("Logarithmic y axis"), QStringLiteral("Decades instead of even steps"));
+    describe(PlotLabels, QStringLiteral("Labels"), PlotLabels->toolTip());
+    describe(PlotMedians, QStringLiteral("Median lines"), PlotMedians->toolTip());
+    describe(PlotFitLine, QStringLiteral("Fit line"), PlotFitLine->toolTip());
+    describe(PlotExportWidth, QStringLiteral("Export width"), PlotExportWidth->toolTip());
+    describe(PlotExportHeight, QStringLiteral("Export height"), PlotExportHeight->toolTip());
+    describe(PlotExportDpi, QStringLiteral("Export dots per inch"), PlotExportDpi->toolTip());
     describe(PlotExport, QStringLiteral("Export the plot"), PlotExport->toolTip());
     describe(PlotView, QStringLiteral("Plot"),
              QStringLiteral("All proteins faint, the listed ones strong; a click selects a protein, "
-                            "a dragged rectangle lists the proteins inside"));
-    describe(PlotStats, QStringLiteral("Statistics"),
-             QStringLiteral("n, median, geometric mean, minimum and maximum of the listed proteins"));
+                            "a dragged rectangle lists the proteins inside; Left and Right step "
+                            "through the listed proteins, Enter selects one"));
+    // The statistics are read out as the label's description, kept to its text.
+    describe(PlotStats, QStringLiteral("Statistics"), StatisticsDescription);
 }
 
 void TPlotPanel::FillFieldBox(QComboBox* box)
@@ -194,7 +256,17 @@ void TPlotPanel::ShowSettingsInControls()
         for (QWidget* widget : {static_cast<QWidget*>(PlotAgainst), static_cast<QWidget*>(PlotY),
                                 static_cast<QWidget*>(PlotLogY)})
             widget->setVisible(scatter);
+        PlotLabels->setChecked(FSettings.Overlays.Labels);
+        PlotMedians->setChecked(FSettings.Overlays.Medians);
+        PlotFitLine->setChecked(FSettings.Overlays.FitLine);
+        // A histogram has no points to name and no line to fit.
+        PlotLabels->setEnabled(scatter);
+        PlotFitLine->setEnabled(scatter);
+        PlotExportWidth->setValue(FSettings.Export.Width);
+        PlotExportHeight->setValue(FSettings.Export.Height);
+        PlotExportDpi->setValue(FSettings.Export.Dpi);
     }
+    PlotView->SetOverlays(FSettings.Overlays);
     ApplyAxes();
 }
 
@@ -230,6 +302,22 @@ void TPlotPanel::ControlsChanged()
     if (kind == TPlotKind::Scatter)
         axes.ScatterY = {static_cast<TDataField>(PlotY->currentData().toInt()), scaleOf(PlotLogY)};
     ApplyAxes();
+}
+
+void TPlotPanel::OverlaysChanged()
+{
+    if (FFilling)
+        return;
+    FSettings.Overlays = {PlotLabels->isChecked(), PlotMedians->isChecked(), PlotFitLine->isChecked()};
+    PlotView->SetOverlays(FSettings.Overlays);
+    UpdateStatistics();
+}
+
+void TPlotPanel::ExportSizeChanged()
+{
+    if (FFilling)
+        return;
+    FSettings.Export = {PlotExportWidth->value(), PlotExportHeight->value(), PlotExportDpi->value()};
 }
 
 void TPlotPanel::ApplyAxes()
@@ -288,12 +376,22 @@ void TPlotPanel::UpdateStatistics()
         lines.append(QStringLiteral("Pearson r %1 %2 · Spearman ρ %3 · n %4")
                          .arg(of, PlotNumber(correlation.Pearson), PlotNumber(correlation.Spearman),
                               Count(correlation.N)));
+        if (FSettings.Overlays.FitLine) {
+            const TLineFit& fit = PlotView->Fit();
+            lines.append(fit.HasLine() ? QStringLiteral("Least-squares line %1: %2 · R² %3 · n %4")
+                                             .arg(of, LineEquation(fit, across.Scale, upward.Scale),
+                                                  PlotNumber(fit.RSquared), Count(fit.N))
+                                       : QStringLiteral("No least-squares line: it needs two points apart "
+                                                        "on the x axis"));
+        }
         AddLeftOut(lines, x.WithoutValue, x.NotPositive, across.Field);
         AddLeftOut(lines, y.WithoutValue, y.NotPositive, upward.Field);
     } else {
         AddLeftOut(lines, x.WithoutValue, x.NotPositive, across.Field);
     }
-    PlotStats->setText(lines.join(QLatin1Char('\n')));
+    const QString text = lines.join(QLatin1Char('\n'));
+    PlotStats->setText(text);
+    PlotStats->setAccessibleDescription(text.isEmpty() ? StatisticsDescription : text);
 }
 
 // --- Export -------------------------------------------------------------------------------
@@ -319,32 +417,50 @@ void TPlotPanel::ExportClicked()
 
 QString TPlotPanel::ExportPlot(const QString& fileName) const
 {
+    return ExportPlot(fileName, FSettings.Export);
+}
+
+QString TPlotPanel::ExportPlot(const QString& fileName, const TPlotExportSize& exportSize) const
+{
     // Drawn into memory first, then written as the data export writes: a new file renamed
     // over the old one, which stays as it was on any failure.
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    const QSize size = PlotView->size();
+    const QSize pixels(std::clamp(exportSize.Width, MinExportSide, MaxExportSide),
+                       std::clamp(exportSize.Height, MinExportSide, MaxExportSide));
+    // Laid out at the size the pixels make at that many dots per inch, so that the text keeps
+    // its size in points on paper; never smaller than the plot can be on screen. The screen's
+    // 96 dots per inch are what the fonts' points are measured in.
+    constexpr double ScreenDpi = 96;
+    const QSize least = PlotView->minimumSize();
+    const double ratio = std::min({exportSize.Dpi / ScreenDpi, double(pixels.width()) / least.width(),
+                                   double(pixels.height()) / least.height()});
+    const QSize laidOut(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio));
     if (QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
+        // As many pixels wide and high as asked, drawing what the PNG image shows.
         QSvgGenerator generator;
         generator.setOutputDevice(&bytes);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setSize(pixels);
+        generator.setViewBox(QRect(QPoint(0, 0), laidOut));
+        generator.setResolution(static_cast<int>(ScreenDpi));
         generator.setTitle(QStringLiteral("Plot"));
         QPainter painter;
         if (!painter.begin(&generator))
             return QStringLiteral("the drawing could not be made");
-        PlotView->Render(painter, TPlotDrawing::Vector);
+        PlotView->Render(painter, TPlotDrawing::Vector, laidOut);
         if (!painter.end())
             return QStringLiteral("the drawing could not be made");
     } else {
-        // Twice the pixels of the screen's plot, so that it stays sharp in print.
-        constexpr int Scale = 2;
-        QImage image(size * Scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(Scale);
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         {
             QPainter painter(&image);
-            PlotView->Render(painter, TPlotDrawing::Screen);
+            PlotView->Render(painter, TPlotDrawing::Screen, laidOut);
         }
+        // Set once drawn: while painting, the fonts are measured at the screen's resolution.
+        const int dotsPerMeter = qRound(exportSize.Dpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
         if (!image.save(&bytes, "PNG"))
             return QStringLiteral("the image could not be made");
     }

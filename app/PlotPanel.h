@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QSpinBox;
 class QMainWindow;
 class QToolButton;
 class TListing;
@@ -47,9 +48,10 @@ class TPlotPanel : public QObject
     // Once the host shows: a floating panel's whole frame is fitted onto its screen.
     void HostFirstShown();
 
-    // Writes the plot as an SVG file (by its suffix) or a PNG image, replacing a file only
-    // by a complete new one; the reason when it cannot, else empty.
+    // Writes the plot as an SVG file (by its suffix) or a PNG image at the chosen export
+    // size, replacing a file only by a complete new one; the reason when it cannot, else empty.
     QString ExportPlot(const QString& fileName) const;
+    QString ExportPlot(const QString& fileName, const TPlotExportSize& size) const;
     // The statistics under the plot.
     QString StatisticsText() const;
 
@@ -67,6 +69,8 @@ class TPlotPanel : public QObject
     void FieldChosen(QComboBox* box, QCheckBox* logBox);
     void ApplyAxes();
     void UpdateStatistics();
+    void OverlaysChanged();
+    void ExportSizeChanged();
     void ExportClicked();
     void DockVisibilityChanged(bool visible);
 
@@ -81,6 +85,12 @@ class TPlotPanel : public QObject
     QLabel* PlotAgainst = nullptr;
     QComboBox* PlotY = nullptr;
     QCheckBox* PlotLogY = nullptr;
+    QCheckBox* PlotLabels = nullptr;
+    QCheckBox* PlotMedians = nullptr;
+    QCheckBox* PlotFitLine = nullptr;
+    QSpinBox* PlotExportWidth = nullptr;
+    QSpinBox* PlotExportHeight = nullptr;
+    QSpinBox* PlotExportDpi = nullptr;
     QToolButton* PlotExport = nullptr;
     TPlotView* PlotView = nullptr;
     QLabel* PlotStats = nullptr;

@@ -9,10 +9,13 @@
 namespace
 {
 
-// A decade's label: plain digits from 0.01 to 10,000, a power of ten beyond.
-QString DecadeLabel(int exponent)
+constexpr int LowestDigitsDecade = -2;
+constexpr int HighestDigitsDecade = 4;
+
+// A decade's label: plain digits ("0.01", "10,000") or a power of ten ("10⁶", "10⁻³").
+QString DecadeLabel(int exponent, TLogLabels labels)
 {
-    if (exponent >= -2 && exponent <= 4)
+    if (labels == TLogLabels::Digits)
         return QString::fromStdU16String(
             FloatToStrGrouped(std::pow(10.0, exponent), std::max(0, -exponent), UserNumberSeparators()));
     static const char16_t* const superscripts = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
@@ -32,6 +35,36 @@ double NiceStep(double span, int count)
             return factor * power;
     }
     return 10 * power;
+}
+
+// The decades a log axis ticks: from first to last, every so many.
+struct TDecades {
+    int First = 0;
+    int Last = -1;
+    int Every = 1;
+};
+TDecades TickedDecades(TAxisSpan span, int count)
+{
+    TDecades decades;
+    decades.First = static_cast<int>(std::ceil(span.Low));
+    decades.Last = static_cast<int>(std::floor(span.High));
+    decades.Every = std::max(1, (decades.Last - decades.First + 1 + count - 1) / std::max(1, count));
+    return decades;
+}
+
+bool HasTicks(TAxisSpan span)
+{
+    return span.High > span.Low && std::isfinite(span.High - span.Low);
+}
+
+// Three significant digits, grouped, no exponent: 0.412, 1.23, 123, 12,300.
+QString Coefficient(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("–");
+    const int magnitude = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int digits = std::clamp(2 - magnitude, 0, 12);
+    return QString::fromStdU16String(FloatToStrGrouped(value, digits, UserNumberSeparators()));
 }
 
 } // namespace
@@ -83,24 +116,104 @@ TAxisSpan CountSpan(std::span<const int> counts)
     return {0, std::max(1, fullest) * 1.05};
 }
 
-std::vector<TAxisTick> AxisTicks(TAxisSpan span, TAxisScale scale, int count)
+TAxisSpan CountSpan(std::span<const double> heights)
+{
+    const double fullest = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+    return {0, (fullest > 0 ? fullest : 1) * 1.05};
+}
+
+QString CountOf(std::size_t count, const char* singular, const char* plural)
+{
+    return QString::fromStdU16String(
+               IntToStrGrouped(static_cast<std::int64_t>(count), UserNumberSeparators())) +
+           QLatin1Char(' ') + QLatin1String(count == 1 ? singular : plural);
+}
+
+TLogLabels LogLabelsFor(TAxisSpan span, int count)
+{
+    if (!HasTicks(span))
+        return TLogLabels::Digits;
+    const TDecades decades = TickedDecades(span, count);
+    for (int exponent = decades.First; exponent <= decades.Last; exponent += decades.Every) {
+        if (exponent < LowestDigitsDecade || exponent > HighestDigitsDecade)
+            return TLogLabels::Powers;
+    }
+    return TLogLabels::Digits;
+}
+
+std::vector<TAxisTick> AxisTicks(TAxisSpan span, TAxisScale scale, int count, TLogLabels labels)
 {
     std::vector<TAxisTick> ticks;
-    if (!(span.High > span.Low) || !std::isfinite(span.High - span.Low))
+    if (!HasTicks(span))
         return ticks;
     if (scale == TAxisScale::Log) {
-        const int first = static_cast<int>(std::ceil(span.Low));
-        const int last = static_cast<int>(std::floor(span.High));
-        const int every = std::max(1, (last - first + 1 + count - 1) / std::max(1, count));
-        for (int exponent = first; exponent <= last; exponent += every)
-            ticks.push_back({static_cast<double>(exponent), DecadeLabel(exponent)});
+        const TDecades decades = TickedDecades(span, count);
+        for (int exponent = decades.First; exponent <= decades.Last; exponent += decades.Every)
+            ticks.push_back({static_cast<double>(exponent), DecadeLabel(exponent, labels)});
         return ticks;
     }
     const double step = NiceStep(span.High - span.Low, count);
-    // A tick a rounding error away from zero is labelled 0, not -0.
-    for (double value = std::ceil(span.Low / step) * step; value <= span.High + step * 1e-9; value += step)
-        ticks.push_back({value, PlotNumber(std::fabs(value) < step * 1e-9 ? 0.0 : value)});
+    // As many decimals as the step has: 0, 5, 10 or 0.2, 0.4; never "0.000" beside "5.00".
+    const int digits = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    for (double value = std::ceil(span.Low / step) * step; value <= span.High + step * 1e-9; value += step) {
+        // A tick a rounding error away from zero is labelled 0, not -0.
+        const double shown = std::fabs(value) < step * 1e-9 ? 0.0 : value;
+        ticks.push_back(
+            {value, QString::fromStdU16String(FloatToStrGrouped(shown, digits, UserNumberSeparators()))});
+    }
     return ticks;
+}
+
+bool TLineFit::HasLine() const
+{
+    return std::isfinite(Slope) && std::isfinite(Intercept);
+}
+
+TLineFit FitLine(std::span<const double> x, std::span<const double> y)
+{
+    TLineFit fit;
+    fit.N = std::min(x.size(), y.size());
+    if (fit.N < 2)
+        return fit;
+    // Sums about the means, which keeps the squares small for values far from zero.
+    double meanX = 0, meanY = 0;
+    for (std::size_t i = 0; i < fit.N; ++i) {
+        meanX += x[i];
+        meanY += y[i];
+    }
+    meanX /= static_cast<double>(fit.N);
+    meanY /= static_cast<double>(fit.N);
+    double sxx = 0, sxy = 0, syy = 0;
+    for (std::size_t i = 0; i < fit.N; ++i) {
+        const double dx = x[i] - meanX;
+        const double dy = y[i] - meanY;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+    }
+    if (!(sxx > 0) || !std::isfinite(sxx))
+        return fit;
+    fit.Slope = sxy / sxx;
+    fit.Intercept = meanY - fit.Slope * meanX;
+    if (syy > 0)
+        fit.RSquared = std::clamp(sxy * sxy / (sxx * syy), 0.0, 1.0);
+    return fit;
+}
+
+QString LineEquation(const TLineFit& fit, TAxisScale xScale, TAxisScale yScale)
+{
+    if (!fit.HasLine())
+        return {};
+    const auto term = [](const char* name, TAxisScale scale) {
+        const QString shown = QLatin1String(name);
+        return scale == TAxisScale::Log ? QStringLiteral("log ") + shown : shown;
+    };
+    // Written as a figure writes it: the sign between the terms, a true minus sign.
+    const QString slope = Coefficient(fit.Slope).replace(QLatin1Char('-'), QChar(0x2212));
+    const QString intercept = Coefficient(std::fabs(fit.Intercept));
+    return QStringLiteral("%1 = %2 %3 %4 %5")
+        .arg(term("y", yScale), slope, term("x", xScale),
+             fit.Intercept < 0 ? QString(QChar(0x2212)) : QStringLiteral("+"), intercept);
 }
 
 int THistogramBins::BinOf(double shown) const
@@ -130,6 +243,92 @@ std::vector<int> THistogramBins::Counts(std::span<const double> shown, std::span
     for (int i : indexes)
         ++counts[BinOf(shown[i])];
     return counts;
+}
+
+namespace
+{
+
+bool CircleMeetsRect(const QPointF& centre, double radius, const QRectF& rect)
+{
+    const double dx = centre.x() - std::clamp(centre.x(), rect.left(), rect.right());
+    const double dy = centre.y() - std::clamp(centre.y(), rect.top(), rect.bottom());
+    return dx * dx + dy * dy < radius * radius;
+}
+
+// A box of size whose nearest side or corner lies distance away from point, towards
+// (dx, dy): each -1, 0 or 1.
+QRectF BoxToward(const QPointF& point, const QSizeF& size, double distance, int dx, int dy)
+{
+    // A diagonal box's corner comes about as near as a side's edge, so it still reads as
+    // belonging to its point.
+    const double d = dx != 0 && dy != 0 ? distance * 0.55 : distance;
+    const double left = dx > 0   ? point.x() + d
+                        : dx < 0 ? point.x() - d - size.width()
+                                 : point.x() - size.width() / 2;
+    const double top = dy > 0   ? point.y() + d
+                       : dy < 0 ? point.y() - d - size.height()
+                                : point.y() - size.height() / 2;
+    return {left, top, size.width(), size.height()};
+}
+
+} // namespace
+
+std::vector<TLabelPlace> PlaceLabels(std::span<const QPointF> points, std::span<const QSizeF> sizes,
+                                     const QRectF& area, double pointRadius, std::span<const QRectF> blocked)
+{
+    const std::size_t count = std::min(points.size(), sizes.size());
+    std::vector<TLabelPlace> places(count);
+    if (count == 0)
+        return places;
+    // Crowded points first: they have the fewest places left once their neighbours took theirs.
+    const double lineHeight = sizes[0].height();
+    const double nearby = 3 * lineHeight;
+    std::vector<int> neighbours(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const QPointF gap = points[i] - points[j];
+            if (gap.x() * gap.x() + gap.y() * gap.y() < nearby * nearby) {
+                ++neighbours[i];
+                ++neighbours[j];
+            }
+        }
+    }
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return neighbours[a] > neighbours[b]; });
+
+    // Right and left read best, then the diagonals, then above and below.
+    static constexpr int Directions[8][2] = {{1, 0},   {-1, 0}, {1, -1}, {1, 1},
+                                             {-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
+    constexpr int Rings = 6;
+    std::vector<QRectF> taken;
+    taken.reserve(count + blocked.size());
+    taken.assign(blocked.begin(), blocked.end());
+    for (std::size_t i : order) {
+        const QSizeF& size = sizes[i];
+        for (int ring = 0; ring < Rings && !places[i].Placed(); ++ring) {
+            const double distance = pointRadius + 2 + ring * lineHeight;
+            for (const auto& direction : Directions) {
+                const QRectF box = BoxToward(points[i], size, distance, direction[0], direction[1]);
+                if (!area.contains(box))
+                    continue;
+                const auto meets = [&](const QRectF& other) { return other.intersects(box); };
+                if (std::any_of(taken.begin(), taken.end(), meets))
+                    continue;
+                bool onAPoint = false;
+                for (std::size_t j = 0; j < points.size() && !onAPoint; ++j)
+                    onAPoint = j != i && CircleMeetsRect(points[j], pointRadius, box);
+                if (onAPoint)
+                    continue;
+                places[i] = {box, ring > 0};
+                taken.push_back(box);
+                break;
+            }
+        }
+    }
+    return places;
 }
 
 TPlotMap::TPlotMap(TAxisSpan x, TAxisSpan y, const QRectF& frame)

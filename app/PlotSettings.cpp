@@ -23,6 +23,12 @@ const QString Y = QStringLiteral("PlotPanel-Y");
 const QString LogY = QStringLiteral("PlotPanel-LogY");
 const QString Histogram = QStringLiteral("PlotPanel-Histogram");
 const QString LogHistogram = QStringLiteral("PlotPanel-LogHistogram");
+const QString Labels = QStringLiteral("PlotPanel-Labels");
+const QString Medians = QStringLiteral("PlotPanel-Medians");
+const QString FitLine = QStringLiteral("PlotPanel-FitLine");
+const QString ExportWidth = QStringLiteral("PlotPanel-ExportWidth");
+const QString ExportHeight = QStringLiteral("PlotPanel-ExportHeight");
+const QString ExportDpi = QStringLiteral("PlotPanel-ExportDpi");
 } // namespace Key
 
 // Kept far inside the rectangle's integers, as the data panel's rectangle is.
@@ -65,6 +71,19 @@ void ReadPlotSettings(const platform::TSettingsStore& store, TPlotSettings& valu
     ReadAxis(store, Key::X, Key::LogX, axes.ScatterX);
     ReadAxis(store, Key::Y, Key::LogY, axes.ScatterY);
     ReadAxis(store, Key::Histogram, Key::LogHistogram, axes.Histogram);
+    TPlotOverlays& overlays = values.Overlays;
+    overlays.Labels = store.ReadBool(Key::Labels, overlays.Labels);
+    overlays.Medians = store.ReadBool(Key::Medians, overlays.Medians);
+    overlays.FitLine = store.ReadBool(Key::FitLine, overlays.FitLine);
+    // A size out of range is not clamped into it: it was never one the user chose.
+    const auto readInRange = [&](const QString& key, int& value, int low, int high) {
+        const int stored = store.ReadInteger(key, value);
+        if (stored >= low && stored <= high)
+            value = stored;
+    };
+    readInRange(Key::ExportWidth, values.Export.Width, MinExportSide, MaxExportSide);
+    readInRange(Key::ExportHeight, values.Export.Height, MinExportSide, MaxExportSide);
+    readInRange(Key::ExportDpi, values.Export.Dpi, MinExportDpi, MaxExportDpi);
 }
 
 void WritePlotSettings(platform::TSettingsStore& store, const TPlotSettings& values)
@@ -80,4 +99,10 @@ void WritePlotSettings(platform::TSettingsStore& store, const TPlotSettings& val
     WriteAxis(store, Key::X, Key::LogX, values.Axes.ScatterX);
     WriteAxis(store, Key::Y, Key::LogY, values.Axes.ScatterY);
     WriteAxis(store, Key::Histogram, Key::LogHistogram, values.Axes.Histogram);
+    store.WriteBool(Key::Labels, values.Overlays.Labels);
+    store.WriteBool(Key::Medians, values.Overlays.Medians);
+    store.WriteBool(Key::FitLine, values.Overlays.FitLine);
+    store.WriteInteger(Key::ExportWidth, values.Export.Width);
+    store.WriteInteger(Key::ExportHeight, values.Export.Height);
+    store.WriteInteger(Key::ExportDpi, values.Export.Dpi);
 }

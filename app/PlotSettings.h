@@ -34,6 +34,27 @@ struct TPlotAxes {
     const TPlotAxis& X() const { return Kind == TPlotKind::Scatter ? ScatterX : Histogram; }
 };
 
+// What the plot draws over its points, each turned on and off by the user.
+struct TPlotOverlays {
+    bool Labels = true;   // gene names at the points when few records are listed
+    bool Medians = false; // median lines of the listed records, and the count in each quadrant
+    bool FitLine = false; // the listed records' least-squares line
+    friend bool operator==(const TPlotOverlays&, const TPlotOverlays&) = default;
+};
+
+// The size a plot is exported at: pixels of a PNG image (at Dpi, which the file records)
+// or units of an SVG drawing.
+struct TPlotExportSize {
+    int Width = 1800;
+    int Height = 1350;
+    int Dpi = 300;
+    friend bool operator==(const TPlotExportSize&, const TPlotExportSize&) = default;
+};
+inline constexpr int MinExportSide = 100;
+inline constexpr int MaxExportSide = 8000;
+inline constexpr int MinExportDpi = 36;
+inline constexpr int MaxExportDpi = 1200;
+
 // Where the plot panel floats until it has been placed.
 inline constexpr QRect DefaultPlotPanelFloatRect{700, 160, 560, 520};
 
@@ -44,6 +65,8 @@ struct TPlotSettings {
     bool AtBottom = false; // docked below the grid instead of at the right
     QRect FloatRect = DefaultPlotPanelFloatRect;
     TPlotAxes Axes;
+    TPlotOverlays Overlays;
+    TPlotExportSize Export;
 };
 
 // A value that is missing or unusable keeps what `values` holds.

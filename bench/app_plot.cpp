@@ -10,6 +10,7 @@
 #include "data/Listing.h"
 #include "platform/SettingsStore.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,41 @@ void BM_ScatterRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_ScatterRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The figure: 27 listed records named at their points, median lines and the fitted line.
+// arg 0: a new listing (labels placed anew, the faint layer kept); arg 1: everything again.
+void BM_ScatterWithLabelsAndLine(benchmark::State& state)
+{
+    if (!OpenForm())
+        return state.SkipWithError("the plot panel was not shown");
+    for (const char* name : {"PlotLabels", "PlotMedians", "PlotFitLine"}) {
+        auto* box = Form->findChild<QCheckBox*>(QLatin1String(name));
+        if (!box)
+            return state.SkipWithError("a toggle is missing");
+        box->setChecked(true);
+    }
+    SearchBox(*Form)->setText(QStringLiteral("myosin"));
+    QCoreApplication::processEvents();
+    const bool whole = state.range(0) != 0;
+    state.SetLabel(whole ? "everything" : "new listing");
+    for (auto _ : state) {
+        if (whole)
+            View->SetAxes(View->Axes());
+        else
+            View->SetListed(Form->Listing().Sorted());
+        View->repaint();
+    }
+    int placed = 0;
+    for (const TPlotLabel& label : View->Labels())
+        placed += label.Place.Placed();
+    state.counters["labels"] = static_cast<double>(View->Labels().size());
+    state.counters["placed"] = placed;
+    for (const char* name : {"PlotLabels", "PlotMedians", "PlotFitLine"})
+        Form->findChild<QCheckBox*>(QLatin1String(name))->setChecked(false);
+    SearchBox(*Form)->setText(QStringLiteral("kinase"));
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ScatterWithLabelsAndLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_HoverLookup(benchmark::State& state)
 {
     if (!OpenForm())
@@ -85,10 +121,15 @@ void BM_HoverLookup(benchmark::State& state)
 }
 BENCHMARK(BM_HoverLookup)->Unit(benchmark::kMicrosecond);
 
+// arg 1: with the labels, the median lines and the fitted line shown.
 void BM_KeystrokeToRepaintedGridAndPlot(benchmark::State& state)
 {
     if (!OpenForm())
         return state.SkipWithError("the plot panel was not shown");
+    const bool figure = state.range(0) != 0;
+    state.SetLabel(figure ? "labels, medians, line" : "points");
+    for (const char* name : {"PlotLabels", "PlotMedians", "PlotFitLine"})
+        Form->findChild<QCheckBox*>(QLatin1String(name))->setChecked(figure);
     TEdit* const searchBox = SearchBox(*Form);
     QWidget* const grid = Grid(*Form)->viewport();
     searchBox->setText(QStringLiteral("kinas"));
@@ -107,7 +148,7 @@ void BM_KeystrokeToRepaintedGridAndPlot(benchmark::State& state)
     }
     state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK(BM_KeystrokeToRepaintedGridAndPlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeToRepaintedGridAndPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,7 +35,7 @@ inline TDrawnPoints DrawnPoints(const TPlotView& view)
     }
     // Each change of brush opens a group that names its fill.
     const QRgb faint = view.palette().color(QPalette::Text).rgb();
-    const QRgb strong = view.palette().color(QPalette::Highlight).rgb();
+    const QRgb strong = StrongColor(view.palette()).rgb();
     const QRgb mark = QColor(232, 72, 0).rgb();
     TDrawnPoints drawn;
     std::vector<QRgb> fills{0};
