@@ -47,11 +47,6 @@ QString Count(int count)
     return QString::fromStdU16String(IntToStrGrouped(count, UserNumberSeparators()));
 }
 
-QString Records(int count)
-{
-    return count == 1 ? QStringLiteral("record") : QStringLiteral("records");
-}
-
 QString Capitalized(const char* text)
 {
     QString result = QString::fromUtf8(text);
@@ -164,7 +159,7 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
          {QStringLiteral("q"),
           QStringLiteral("Benjamini\u2013Hochberg q over all tested terms of the ontology"),
           TGroupsColumnKind::Probability}},
-        this);
+        5, Qt::AscendingOrder, this);
     auto* enrichment = new QWidget(GroupsPages);
     auto* enrichmentLayout = new QVBoxLayout(enrichment);
     enrichmentLayout->setContentsMargins(0, 6, 0, 0);
@@ -180,6 +175,8 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     GroupsMapped = new QLabel(enrichment);
     GroupsMapped->setObjectName(QStringLiteral("GroupsMapped"));
     GroupsMapped->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A new count lays out nothing around it.
+    GroupsMapped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ontologyRow->addWidget(ontologyLabel);
     ontologyRow->addWidget(GroupsOntology);
     ontologyRow->addSpacing(12);
@@ -204,7 +201,7 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
           TGroupsColumnKind::Probability},
          {QStringLiteral("q"), QStringLiteral("Benjamini\u2013Hochberg q over the terms shown"),
           TGroupsColumnKind::Probability}},
-        this);
+        3, Qt::DescendingOrder, this);
     auto* measures = new QWidget(GroupsPages);
     auto* measuresLayout = new QVBoxLayout(measures);
     measuresLayout->setContentsMargins(0, 6, 0, 0);
@@ -219,6 +216,8 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     GroupsMeasured = new QLabel(measures);
     GroupsMeasured->setObjectName(QStringLiteral("GroupsMeasured"));
     GroupsMeasured->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A new count lays out nothing around it.
+    GroupsMeasured->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     measureRow->addWidget(measureLabel);
     measureRow->addWidget(GroupsMeasure);
     measureRow->addSpacing(12);
@@ -414,7 +413,7 @@ void TGroupsPanel::StartComputation()
     });
 }
 
-void TGroupsPanel::ShowOutcome(const TGroupsOutcome& outcome)
+void TGroupsPanel::ShowOutcome(TGroupsOutcome& outcome)
 {
     QString line;
     if (outcome.Listed == 0)
@@ -431,15 +430,14 @@ void TGroupsPanel::ShowOutcome(const TGroupsOutcome& outcome)
             line + QStringLiteral("; %1 %2 with k \u2265 1")
                        .arg(Count(static_cast<int>(outcome.Rows.size())),
                             outcome.Rows.size() == 1 ? QStringLiteral("term") : QStringLiteral("terms")));
-        FTerms->SetRows(std::vector<TGroupsRow>(outcome.Rows));
+        FTerms->SetRows(std::move(outcome.Rows));
     } else {
-        GroupsMeasured->setText(
-            QStringLiteral("%1 listed %2 with a human gene %3 a value; %4 %5 with 20 or more")
-                .arg(Count(outcome.WithValue), Records(outcome.WithValue),
-                     outcome.WithValue == 1 ? QStringLiteral("has") : QStringLiteral("have"),
-                     Count(static_cast<int>(outcome.Rows.size())),
-                     outcome.Rows.size() == 1 ? QStringLiteral("process") : QStringLiteral("processes")));
-        FByMeasure->SetRows(std::vector<TGroupsRow>(outcome.Rows));
+        GroupsMeasured->setText(line + QStringLiteral("; %1 with a value, %2 %3 with 20 or more")
+                                           .arg(Count(outcome.WithValue),
+                                                Count(static_cast<int>(outcome.Rows.size())),
+                                                outcome.Rows.size() == 1 ? QStringLiteral("process")
+                                                                         : QStringLiteral("processes")));
+        FByMeasure->SetRows(std::move(outcome.Rows));
     }
 }
 

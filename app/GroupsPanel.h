@@ -70,7 +70,7 @@ class TGroupsPanel : public QObject
     // Asks for the shown page to be computed: at once, or after the running computation.
     void Recompute();
     void StartComputation();
-    void ShowOutcome(const TGroupsOutcome& outcome);
+    void ShowOutcome(TGroupsOutcome& outcome);
     void ShowUnavailable();
     void ChooseRow(QTableView* view, int row, bool add);
 

@@ -33,8 +33,10 @@ QString ProbabilityText(double p)
            QString::number(exponent);
 }
 
-TGroupsTable::TGroupsTable(std::vector<TGroupsColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), FColumns(std::move(columns))
+TGroupsTable::TGroupsTable(std::vector<TGroupsColumn> columns, int computedColumn,
+                           Qt::SortOrder computedOrder, QObject* parent)
+    : QAbstractTableModel(parent), FColumns(std::move(columns)), FComputedColumn(computedColumn),
+      FComputedOrder(computedOrder)
 {
 }
 
@@ -44,7 +46,9 @@ void TGroupsTable::SetRows(std::vector<TGroupsRow> rows)
     FRows = std::move(rows);
     FRanks.resize(FRows.size());
     std::iota(FRanks.begin(), FRanks.end(), 0);
-    SortRows();
+    // In the order shown already, as a keystroke's new rows mostly are.
+    if (FSortColumn != FComputedColumn || FSortOrder != FComputedOrder)
+        SortRows();
     endResetModel();
 }
 

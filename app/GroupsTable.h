@@ -40,7 +40,9 @@ class TGroupsTable : public QAbstractTableModel
     Q_OBJECT
 
   public:
-    TGroupsTable(std::vector<TGroupsColumn> columns, QObject* parent);
+    // The rows arrive sorted by computedColumn in computedOrder.
+    TGroupsTable(std::vector<TGroupsColumn> columns, int computedColumn, Qt::SortOrder computedOrder,
+                 QObject* parent);
 
     void SetRows(std::vector<TGroupsRow> rows);
     std::uint32_t NumberAt(int row) const;
@@ -57,6 +59,8 @@ class TGroupsTable : public QAbstractTableModel
     std::vector<TGroupsColumn> FColumns;
     std::vector<TGroupsRow> FRows;
     std::vector<int> FRanks; // each row's place in the computed order, parallel to FRows
+    int FComputedColumn;
+    Qt::SortOrder FComputedOrder;
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

@@ -159,8 +159,8 @@ TEST_F(GroupsPanelTest, MeasuresByFunctionShowTheTcaCycleLongestFirst)
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier, pages->tabBar()->tabRect(1).center());
     ASSERT_EQ(pages->currentIndex(), 1);
     auto* measured = Named<QLabel>(*Form, "GroupsMeasured");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return measured->text().contains(QStringLiteral("with 20 or more")); }, WaitMs))
+    ASSERT_TRUE(ShowsListing(measured)) << measured->text().toStdString();
+    EXPECT_TRUE(measured->text().contains(QStringLiteral("have a human gene; 4,674 with a value, ")))
         << measured->text().toStdString();
     EXPECT_EQ(Named<QComboBox>(*Form, "GroupsMeasure")->currentText(), QStringLiteral("Protein Half Life"));
     const QTableView* table = Named<QTableView>(*Form, "GroupsByMeasure");
