@@ -271,6 +271,8 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     connect(GroupsMeasure, &QComboBox::currentIndexChanged, this, [this] { ControlsChanged(); });
     connect(GroupsPages, &QTabWidget::currentChanged, this, [this] { ControlsChanged(); });
     connect(GroupsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            FitDockedHeight();
         if (visible && FStale)
             Recompute();
     });
@@ -482,8 +484,21 @@ void TGroupsPanel::ApplyState()
     GroupsDock->setVisible(FSettings.Visible);
 }
 
+void TGroupsPanel::FitDockedHeight()
+{
+    // Docked below the grid, the panel would take its whole wish; a third of the window
+    // leaves the grid most of it, also at a large scale.
+    if (FHeightFitted || GroupsDock->isFloating() || !FHost.isVisible() ||
+        FHost.dockWidgetArea(GroupsDock) != Qt::BottomDockWidgetArea)
+        return;
+    FHeightFitted = true;
+    FHost.resizeDocks({GroupsDock}, {FHost.height() / 3}, Qt::Vertical);
+}
+
 void TGroupsPanel::HostFirstShown()
 {
+    if (GroupsDock->isVisible())
+        FitDockedHeight();
     if (GroupsDock->isFloating() && GroupsDock->isVisible())
         FitFrameOntoScreen(*GroupsDock);
 }

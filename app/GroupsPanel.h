@@ -73,6 +73,7 @@ class TGroupsPanel : public QObject
     void ShowOutcome(TGroupsOutcome& outcome);
     void ShowUnavailable();
     void ChooseRow(QTableView* view, int row, bool add);
+    void FitDockedHeight();
 
     QMainWindow& FHost;
     const TDataSets& FDataSets;
@@ -94,6 +95,8 @@ class TGroupsPanel : public QObject
     TGroupsSettings FSettings;
     // Set while the controls are filled from the settings: no change of the user's.
     bool FFilling = false;
+    // Set once the docked panel's height was fitted to the window, at its first showing.
+    bool FHeightFitted = false;
     // What is shown is older than the listing and the choices: redone when the panel shows.
     bool FStale = true;
     // One computation at a time; a change meanwhile asks for one more after it.
