@@ -153,6 +153,7 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     values.DataPanelVisible = store.ReadBool(Key::DataPanelVisible, values.DataPanelVisible);
     values.DataPanelDocked = store.ReadBool(Key::DataPanelDocked, values.DataPanelDocked);
     ReadPlotSettings(store, values.Plot);
+    ReadGroupsSettings(store, values.Groups);
 
     QRect& bounds = values.WindowBounds;
     const int windowWidth = store.ReadInteger(Key::Width, bounds.width());
@@ -194,6 +195,7 @@ void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& value
     store.WriteBool(Key::DataPanelVisible, values.DataPanelVisible);
     store.WriteBool(Key::DataPanelDocked, values.DataPanelDocked);
     WritePlotSettings(store, values.Plot);
+    WriteGroupsSettings(store, values.Groups);
     store.WriteBool(Key::Maximized, values.Maximized);
 
     store.WriteInteger(Key::Left, values.WindowBounds.left());

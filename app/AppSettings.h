@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GroupsSettings.h"
 #include "app/PlotSettings.h"
 #include "data/DataSet.h"
 #include "platform/SettingsStore.h"
@@ -26,6 +27,8 @@ struct TAppSettings {
     bool DataPanelDocked = true;
     // The plot panel, under keys of its own.
     TPlotSettings Plot;
+    // The Groups panel, under keys of its own.
+    TGroupsSettings Groups;
 
     QRect WindowBounds;
     bool Maximized = false;

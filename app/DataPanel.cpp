@@ -53,6 +53,8 @@ QList<QTreeWidgetItem*> MakeItems(const TDetailNodes& nodes, const TLinkLook& li
             item->setFont(0, link.Font);
             item->setForeground(0, link.Color);
         }
+        if (!node.Hint.isEmpty())
+            item->setToolTip(0, node.Hint);
         item->addChildren(MakeItems(node.Children, link));
         items.push_back(item);
     }
@@ -175,6 +177,8 @@ void TDataPanel::ShowRecord(int record)
     // turning its updates off and on would repaint its frame and scroll bars as well.
     TreeView1->clear();
     TDetailNodes nodes = BuildRecordDetails(FDataSets[record], record, FFieldInfos, UserNumberSeparators());
+    if (FMoreDetails)
+        FMoreDetails(nodes, record);
     AddRankNodes(nodes, FDataSets[record], FRanks, UserNumberSeparators());
     AddItems(TreeView1, nodes);
     {
@@ -184,6 +188,20 @@ void TDataPanel::ShowRecord(int record)
         TreeView1->expandAll();
     }
     emit RecordShown(record);
+}
+
+void TDataPanel::SetMoreDetails(std::function<void(TDetailNodes&, int)> addNodes)
+{
+    FMoreDetails = std::move(addNodes);
+}
+
+void TDataPanel::RefreshRecord()
+{
+    const int record = FTreeViewTag;
+    if (record < 0)
+        return;
+    FTreeViewTag = -1;
+    ShowRecord(record);
 }
 
 std::uint32_t TDataPanel::LinkCodeOf(const QTreeWidgetItem* node)

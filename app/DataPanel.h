@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/RecordDetails.h"
 #include "data/DataSet.h"
 #include "data/Statistics.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TListing;
 class QDockWidget;
@@ -41,6 +43,10 @@ class TDataPanel : public QObject
     static std::uint32_t LinkCodeOf(const QTreeWidgetItem* node);
     // The record the tree shows, -1 for none.
     int TreeViewTag() const { return FTreeViewTag; }
+    // Groups the owner adds after the record's own (before the ranks), for the record of that number.
+    void SetMoreDetails(std::function<void(TDetailNodes&, int)> addNodes);
+    // Builds the shown record's tree again, as what the owner adds has changed.
+    void RefreshRecord();
 
     // --- Docking state --------------------------------------------------------------
     bool DataPanelVisible() const { return FDataPanelVisible; }
@@ -112,6 +118,7 @@ class TDataPanel : public QObject
     QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
     // Where each measure of a record ranks; a field's values are gathered when first asked for.
     TFieldRanks FRanks;
+    std::function<void(TDetailNodes&, int)> FMoreDetails;
     QMetaObject::Connection FVisibleChanged;
     // Set while the panel itself docks, floats or lays out: no drag of the user's.
     bool FChangingDock = false;

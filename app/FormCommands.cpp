@@ -3,6 +3,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/OntologyTexts.h"
 #include "data/FieldTerms.h"
 #include "data/Query.h"
 #include "platform/Dialogs.h"
@@ -157,11 +158,12 @@ void TForm1::acHelpFiltersExecute()
 
 QString TForm1::AboutText()
 {
-    return QStringLiteral(
-        "Tavro Mouse Fibroblast Proteomics by Velmora (info@velmora.example)\r\n"
-        "The data set is based on the study \"Global quantification of mammalian gene expression control\", "
-        "Schwanh\u00e4usser B. et al. (Nature 473, 337\u2013342, May 2011)\r\n"
-        "and on the study's corrigendum (Nature 495, 126\u2013127, March 2013).");
+    return QStringLiteral("Tavro Mouse Fibroblast Proteomics by Velmora (info@velmora.example)\r\n"
+                          "The data set is based on the study \"Global quantification of mammalian gene "
+                          "expression control\", "
+                          "Schwanh\u00e4usser B. et al. (Nature 473, 337\u2013342, May 2011)\r\n"
+                          "and on the study's corrigendum (Nature 495, 126\u2013127, March 2013).") +
+           QStringLiteral("\r\n\r\n") + GeneOntologyCredit();
 }
 
 void TForm1::acAboutExecute()

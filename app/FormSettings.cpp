@@ -2,6 +2,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/GroupsPanel.h"
 #include "app/ListingModel.h"
 #include "app/PlotPanel.h"
 #include "app/ScreenFit.h"
@@ -38,6 +39,7 @@ void TForm1::ApplySettings(const TAppSettings& values)
 {
     FDataPanel->LoadState(values);
     FPlotPanel->LoadState(values.Plot);
+    FGroupsPanel->LoadState(values.Groups);
 
     // Into the work area of its screen: a file from a larger screen set, or a damaged one,
     // must not ask for a window far beyond any screen.
@@ -91,6 +93,7 @@ TAppSettings TForm1::CollectSettings()
     TAppSettings values;
     FDataPanel->SaveState(values);
     FPlotPanel->SaveState(values.Plot);
+    FGroupsPanel->SaveState(values.Groups);
     values.Maximized = isMaximized();
 
     // The bounds the window has when it is neither maximised nor minimised: the frame's

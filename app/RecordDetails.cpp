@@ -1,5 +1,8 @@
 #include "app/RecordDetails.h"
 
+#include "data/GeneOntology.h"
+
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +32,28 @@ std::uint32_t MakeLinkCode(int field, int element, int record)
         return 0;
     return (static_cast<std::uint32_t>(field) << 24) | (static_cast<std::uint32_t>(element) << 16) |
            static_cast<std::uint32_t>(record);
+}
+
+namespace
+{
+
+// Above every field number (they fit in 0..32).
+constexpr std::uint32_t GoLinkField = 0xff;
+constexpr std::uint32_t GoNumberMask = 0xffffff;
+
+} // namespace
+
+std::uint32_t MakeGoLinkCode(std::uint32_t goNumber)
+{
+    if (goNumber > GoNumberMask)
+        return 0;
+    return (GoLinkField << 24) | goNumber;
+}
+
+QString GoTermUrl(std::uint32_t goNumber)
+{
+    return QStringLiteral("https://amigo.geneontology.org/amigo/term/") +
+           QString::fromStdString(GoIdText(goNumber));
 }
 
 TLinkTarget UnpackLinkCode(std::uint32_t linkCode)
@@ -164,6 +189,8 @@ QString NodeLinkUrl(std::uint32_t linkCode, const TDataSets& dataSets, const TDa
 {
     if (linkCode == 0)
         return {};
+    if ((linkCode >> 24) == GoLinkField)
+        return GoTermUrl(linkCode & GoNumberMask);
     const TLinkTarget target = UnpackLinkCode(linkCode);
     if (!IsTextField(target.Field) || target.Record >= static_cast<int>(dataSets.size()) ||
         fieldInfos[target.Field].URL.empty())
@@ -172,4 +199,58 @@ QString NodeLinkUrl(std::uint32_t linkCode, const TDataSets& dataSets, const TDa
     if (target.Element >= static_cast<int>(list.size()))
         return {};
     return LinkUrl(QString::fromStdString(fieldInfos[target.Field].URL), FromAnsi(list[target.Element]));
+}
+
+void AddGeneOntologyNodes(TDetailNodes& nodes, int recordIndex, const TGeneOntology* ontology,
+                          const QString& unavailable)
+{
+    TDetailNode top;
+    top.Text = QStringLiteral("Gene Ontology");
+    top.Hint =
+        QStringLiteral("Terms of the human gene of the same symbol: the mouse gene name in upper case, "
+                       "not an orthology table, names the gene.");
+    if (!ontology) {
+        top.Children.push_back(
+            {unavailable.isEmpty() ? QStringLiteral("loading the annotation\u2026") : unavailable, 0, {}});
+        nodes.push_back(std::move(top));
+        return;
+    }
+    if (recordIndex < 0 || static_cast<std::size_t>(recordIndex) >= ontology->RecordCount())
+        return;
+    const TRecordGene& gene = ontology->GeneOf(static_cast<std::size_t>(recordIndex));
+    if (gene.Match == TGeneMatch::None) {
+        top.Children.push_back({QStringLiteral("no human gene of this symbol"), 0, {}});
+        nodes.push_back(std::move(top));
+        return;
+    }
+    const QString symbol = QString::fromStdString(gene.Symbol);
+    top.Children.push_back({QStringLiteral("human gene %1, matched by %2")
+                                .arg(symbol, gene.Match == TGeneMatch::Symbol ? QStringLiteral("symbol")
+                                                                              : QStringLiteral("alias")),
+                            0,
+                            {},
+                            symbol + QStringLiteral(": ") + QString::fromStdString(gene.GeneName)});
+    for (const TOntology kind :
+         {TOntology::BiologicalProcess, TOntology::MolecularFunction, TOntology::CellularComponent}) {
+        TDetailNode group;
+        group.Text = QString::fromUtf8(OntologyTitle(kind));
+        for (const TDirectTerm& direct : ontology->DirectTerms(static_cast<std::size_t>(recordIndex), kind)) {
+            const TGoTerm* term = ontology->Term(direct.Number);
+            const QString name = term ? QString::fromStdString(term->Name) : QString();
+            group.Children.push_back(
+                {QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(GoIdText(direct.Number))),
+                 MakeGoLinkCode(direct.Number),
+                 {},
+                 QStringLiteral("Evidence: ") + QString::fromStdString(direct.Evidence)});
+        }
+        if (group.Children.empty())
+            continue;
+        // By name, as a reader looks for a term.
+        std::stable_sort(group.Children.begin(), group.Children.end(),
+                         [](const TDetailNode& a, const TDetailNode& b) {
+                             return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
+                         });
+        top.Children.push_back(std::move(group));
+    }
+    nodes.push_back(std::move(top));
 }

@@ -10,17 +10,27 @@
 #include <optional>
 #include <vector>
 
-// One node of the data panel's tree: its text, its link (0: none) and its children.
+class TGeneOntology;
+
+// One node of the data panel's tree: its text, its link (0: none), its children and the
+// hint shown over it (empty: none).
 struct TDetailNode {
     QString Text;
     std::uint32_t LinkCode = 0;
     std::vector<TDetailNode> Children;
+    QString Hint = {};
 };
 using TDetailNodes = std::vector<TDetailNode>;
 
 // Field in bits 24..31, list element in 16..23, record in 0..15; 0 when any part does
 // not fit, so such an entry simply has no link.
 std::uint32_t MakeLinkCode(int field, int element, int record);
+
+// A Gene Ontology term's page: its number under a field number that no field has, so that
+// the term's link travels as any other. 0 for a number beyond 24 bits.
+std::uint32_t MakeGoLinkCode(std::uint32_t goNumber);
+// "https://amigo.geneontology.org/amigo/term/GO:0006099".
+QString GoTermUrl(std::uint32_t goNumber);
 
 struct TLinkTarget {
     int Field = 0;
@@ -47,6 +57,13 @@ TDetailNodes BuildRecordDetails(const TDataSet& record, int recordIndex, const T
 // "Protein Copy Number: rank 12 of 5,028, top 0.2 %".
 void AddRankNodes(TDetailNodes& nodes, const TDataSet& record, const TFieldRanks& ranks,
                   const TNumberSeparators& separators);
+
+// The group "Gene Ontology": the human gene the record reaches by its symbol and its direct
+// terms in the three ontologies, each linked to its page, its evidence codes as the hint.
+// Without an ontology the group says that the annotation loads, or, given an unavailable
+// text, that text.
+void AddGeneOntologyNodes(TDetailNodes& nodes, int recordIndex, const TGeneOntology* ontology,
+                          const QString& unavailable);
 
 // The template with its "%s" replaced by the percent-encoded identifier. The template is
 // never interpreted as a format: other "%" sequences stay as they are.

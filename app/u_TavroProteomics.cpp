@@ -2,9 +2,11 @@
 
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
+#include "app/GroupsPanel.h"
 #include "app/IdListBox.h"
 #include "app/ListingModel.h"
 #include "app/MenuBuilder.h"
+#include "app/OntologyHolder.h"
 #include "app/PlotPanel.h"
 #include "controls/kpEdit.h"
 #include "controls/kpHintWindow.h"
@@ -240,6 +242,7 @@ void TForm1::CreateComponents()
     connect(FDataPanel.get(), &TDataPanel::GridMarginChanged, this,
             [this](int right) { PanelGrid->layout()->setContentsMargins(8, 8, right, 8); });
     CreatePlotPanel();
+    CreateGroupsPanel();
 
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -295,6 +298,7 @@ void TForm1::FormCreate()
                           acShowDataPanel,
                           acDockDataPanel,
                           FPlotPanel->ShowAction(),
+                          FGroupsPanel->ShowAction(),
                           "-",
                           "&Sort by",
                           acAscending,
@@ -308,6 +312,7 @@ void TForm1::FormCreate()
                           "<",
                           acHelp,
                           acHelpFilters,
+                          acHelpOntology,
                           "-",
                           acAbout,
                           ">"});
@@ -346,6 +351,7 @@ void TForm1::FormCreate()
     FDataPanel->ApplyState();
     FDataPanel->AttachVisibleChanged();
     FPlotPanel->ApplyState();
+    FGroupsPanel->ApplyState();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -362,6 +368,7 @@ void TForm1::FormClose()
 {
     FDataPanel->HostClosing();
     FPlotPanel->StoreFloatingRect();
+    FGroupsPanel->StoreFloatingRect();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -378,6 +385,7 @@ void TForm1::showEvent(QShowEvent* event)
     FShownOnce = true;
     FDataPanel->HostFirstShown();
     FPlotPanel->HostFirstShown();
+    FGroupsPanel->HostFirstShown();
     FitColumnsToRoom();
 }
 
@@ -432,6 +440,8 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::PrepareSearch()
 {
+    // The annotation loads on its own thread meanwhile.
+    FOntology->StartLoading();
     FListing->Prepare();
 }
 

@@ -27,6 +27,8 @@ class QThread;
 class QToolButton;
 class TEdit;
 class TExportDialog;
+class TGroupsPanel;
+class TOntologyHolder;
 class TListing;
 class TListingModel;
 class TPlotPanel;
@@ -123,6 +125,7 @@ class TForm1 : public QMainWindow
     QAction* acHelpFilters = nullptr;
     QAction* acFindList = nullptr;
     QAction* acAbout = nullptr;
+    QAction* acHelpOntology = nullptr;
     // Ctrl+F: to the search box, its text selected (a key of its own, in no menu).
     QAction* acFind = nullptr;
 
@@ -150,6 +153,8 @@ class TForm1 : public QMainWindow
     void CreatePlotPanel();
     // Selects the record's row if it is listed, and shows the record in the data panel.
     void SelectRecord(int record);
+    // --- Gene Ontology: its loading, the Groups panel, the data panel's group (FormGroups.cpp)
+    void CreateGroupsPanel();
     // --- Keyboard and screen readers (FormAccess.cpp) -----------------------------------
     void SetupKeyboardAccess();
     void SetupAccessibleNames();
@@ -255,11 +260,14 @@ class TForm1 : public QMainWindow
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
 
+    // The Gene Ontology annotation, loaded after the first frame; the parts read it.
+    std::unique_ptr<TOntologyHolder> FOntology;
     // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.
     std::unique_ptr<TDataPanel> FDataPanel;
     std::unique_ptr<TFieldMenus> FFieldMenus;
     std::unique_ptr<TPlotPanel> FPlotPanel;
+    std::unique_ptr<TGroupsPanel> FGroupsPanel;
     // The "Find list" box, a child window the form owns through Qt.
     TIdListBox* FIdListBox = nullptr;
     // Reads and matches a long list; waited for at the end.

@@ -34,7 +34,8 @@ if(TAVRO_BUILD_TESTS)
   # desktop entry.
   set(tavro_installed_files
       "${CMAKE_INSTALL_BINDIR}/tavro-query"
-      "${CMAKE_INSTALL_MANDIR}/man1/tavro-query.1.gz")
+      "${CMAKE_INSTALL_MANDIR}/man1/tavro-query.1.gz"
+      "${CMAKE_INSTALL_DATADIR}/doc/tavro-proteomics/copyright")
   set(tavro_tree_validator "")
   if(TAVRO_BUILD_GUI)
     set(tavro_tree_validator "${TAVRO_APPSTREAMCLI}")
@@ -56,6 +57,10 @@ if(TAVRO_BUILD_TESTS)
                    "-DAPPSTREAMCLI=${tavro_tree_validator}"
                    -P "${PROJECT_SOURCE_DIR}/cmake/CheckInstall.cmake")
 endif()
+
+# Whose the program and the data it carries are, and under which licences.
+install(FILES "${PROJECT_SOURCE_DIR}/app/resources/copyright"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavro-proteomics)
 
 # Written into CPack's configuration as they are, quotation marks included.
 set(CPACK_VERBATIM_VARIABLES ON)

@@ -140,3 +140,31 @@ TEST(RecordDetailsTest, LinksFillTheTemplateWithoutFormatting)
 }
 
 } // namespace
+
+TEST(RecordDetailsTest, GeneOntologyGroupSaysWhyItHasNoTerms)
+{
+    const struct {
+        QString Unavailable;
+        std::string Outline;
+    } cases[] = {
+        {{}, "Gene Ontology\n  loading the annotation\u2026\n"},
+        {QStringLiteral("Gene Ontology annotation unavailable: the table is damaged"),
+         "Gene Ontology\n  Gene Ontology annotation unavailable: the table is damaged\n"},
+    };
+    for (const auto& c : cases) {
+        TDetailNodes nodes;
+        AddGeneOntologyNodes(nodes, 0, nullptr, c.Unavailable);
+        EXPECT_EQ(Outline(nodes), c.Outline);
+    }
+}
+
+TEST(RecordDetailsTest, GeneOntologyLinksOpenTheTermsPage)
+{
+    const TDataSets none;
+    const TDataFiledInfos urls = BuiltInUrls();
+    EXPECT_EQ(NodeLinkUrl(MakeGoLinkCode(6099), none, urls),
+              QStringLiteral("https://amigo.geneontology.org/amigo/term/GO:0006099"));
+    EXPECT_EQ(NodeLinkUrl(MakeGoLinkCode(2001317), none, urls),
+              QStringLiteral("https://amigo.geneontology.org/amigo/term/GO:2001317"));
+    EXPECT_EQ(MakeGoLinkCode(1u << 24), 0u);
+}

@@ -309,6 +309,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  [x]Show data &panel\n"
                              "  [x]&Dock data panel\n"
                              "  P&lot\n"
+                             "  &Groups\n"
                              "  -\n"
                              "  &Sort by\n"
                              "    Gene Names\n"
@@ -337,6 +338,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "&Help\n"
                              "  &Help... (F1)\n"
                              "  &Filters and lists...\n"
+                             "  &Gene Ontology...\n"
                              "  -\n"
                              "  &About...\n"));
     EXPECT_EQ(Captions(Named<QMenu>(*Form, "PopupMenu2")),
@@ -493,12 +495,20 @@ TEST_F(WindowTest, HelpAndAboutMessages)
     EXPECT_EQ(help.count(QStringLiteral("\r\n")), 20);
     EXPECT_TRUE(help.endsWith(QStringLiteral("Note that @ is inside.")));
     const QStringList about = Environment->Dialogs.Messages[1].split(QStringLiteral("\r\n"));
-    ASSERT_EQ(about.size(), 3);
+    ASSERT_EQ(about.size(), 5);
     EXPECT_TRUE(about[0].contains(QStringLiteral("Velmora")));
     EXPECT_TRUE(about[0].contains(QStringLiteral("info@velmora.example")));
     EXPECT_TRUE(
         about[1].contains(QStringLiteral("\"Global quantification of mammalian gene expression control\"")));
     EXPECT_TRUE(about[2].contains(QStringLiteral("March 2013")));
+    // The annotation's sources, dates and licences.
+    for (const char* credit : {"Entrez Gene (2022-09-12)", "Gene Ontology (2022-07-01)",
+                               "r-bioc-org.hs.eg.db", "r-bioc-go.db 3.16.0", "Artistic-2.0", "CC BY 4.0"})
+        EXPECT_TRUE(about[4].contains(QString::fromLatin1(credit))) << credit;
+    Action(*Form, "acHelpOntology")->trigger();
+    ASSERT_EQ(Environment->Dialogs.Messages.size(), 3);
+    EXPECT_TRUE(Environment->Dialogs.Messages[2].contains(QStringLiteral("not an orthology table")));
+    EXPECT_TRUE(Environment->Dialogs.Messages[2].endsWith(about[4]));
 }
 
 TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse)
