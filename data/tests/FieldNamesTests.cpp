@@ -45,10 +45,13 @@ const TNameCase NameCases[] = {
      "RefSeq mRNA IDs, 9 ENSEMBL IDs, 10 MGI IDs): name one of them by its number or title"},
     {"33", dfProteinPerMRNA, ""},
     {"Half-life RATIO", dfHalfLifeRatio, ""},
+    {"permrna", dfProteinPerMRNA, ""},
+    {"hlratio", dfHalfLifeRatio, ""},
     {"35", -1,
      "unknown field '35': give a number from 0 to 34, a title or one of the aliases gene, uniprot, "
      "ipi, ensembl, name, desc, length, weight, copies, mrna, halflife, mrnahalflife, transcription, "
-     "translation"},
+     "translation, permrna, hlratio"},
+    {"go", -1, "unknown field 'go': "}, // the ontology names no field
     {"99999999999999999999", -1, "unknown field '99999999999999999999': give a number"},
     {"-1", -1, "unknown field '-1': "},
     {" bogus ", -1, "unknown field ' bogus ': "},
