@@ -80,7 +80,7 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
 // Writes every value; a link template only when it differs from the built-in one.
 void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& values);
 
-// The low eight bits of a stored sort field; a field above 32 gives the fallback.
+// The low eight bits of a stored sort field; a field above 34 gives the fallback.
 std::uint8_t SortFieldFromSetting(int stored, std::uint8_t fallback);
 // The stored column list: the index column, then the listed fields in their order, each
 // once; the protein-name column where it is listed, second when it is not; no usable

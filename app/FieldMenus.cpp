@@ -67,7 +67,9 @@ void TFieldMenus::FillFieldMenu(QMenu* menu, TFieldMenuMode mode)
 
     auto setState = [&](QAction* item, std::uint32_t field, bool shown) {
         const QString title = QString::fromStdU16String(HeaderText(static_cast<int>(field)));
-        item->setText(title);
+        // The measures the program computes are told apart from the study's own.
+        item->setText(IsDerivedField(static_cast<int>(field)) ? title + QStringLiteral(" (computed)")
+                                                              : title);
         if (mode == TFieldMenuMode::Columns) {
             item->setChecked(shown);
             item->setToolTip((shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + title);

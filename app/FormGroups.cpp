@@ -18,7 +18,7 @@
 void TForm1::CreateGroupsPanel()
 {
     FOntology = std::make_unique<TOntologyHolder>(FDataSets, EmbeddedGeneOntologyArchive());
-    // FListing->SetOntology(*FOntology); -- the go: terms' source, once the listing takes one
+    FListing->SetOntology(FOntology.get());
     FGroupsPanel = std::make_unique<TGroupsPanel>(*this, FDataSets, Listing(), *FOntology);
     connect(FListing.get(), &TListingModel::Listed, FGroupsPanel.get(), &TGroupsPanel::ResultChanged);
     connect(FGroupsPanel.get(), &TGroupsPanel::TermChosen, this, [this](const QString& term, bool add) {

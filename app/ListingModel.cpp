@@ -39,6 +39,11 @@ void TListingModel::SetDoNotSearchIDs(bool value)
         emit Listed();
 }
 
+void TListingModel::SetOntology(const TOntologySource* source)
+{
+    FListing->SetOntology(source);
+}
+
 void TListingModel::SetSortFields(int listAllField, int searchField)
 {
     FListing->SetSortFields(listAllField, searchField);

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/IdList.h"
+#include "data/OntologySource.h"
 
 #include <QObject>
 #include <QString>
@@ -32,6 +33,8 @@ class TListingModel : public QObject
     // The next query runs whatever it is, without the list.
     void ClearIdList();
     void SetDoNotSearchIDs(bool value);
+    // Where go: terms find their records; lists nothing anew.
+    void SetOntology(const TOntologySource* source);
     // The order alone: the grid, which shows it, repaints itself on a sort change.
     void SetSortFields(int listAllField, int searchField);
     void SetSortField(int field);

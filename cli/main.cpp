@@ -9,6 +9,7 @@
 #include "data/FieldTerms.h"
 #include "data/FieldText.h"
 #include "data/GeneOntology.h"
+#include "data/Fit.h"
 #include "data/IdList.h"
 #include "data/Listing.h"
 #include "data/Query.h"
@@ -32,6 +33,7 @@
 #endif
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,8 +60,10 @@ struct TOptions {
     TDataFields Fields{DefaultFields.begin(), DefaultFields.end()};
     TExportFormat Format = TExportFormat::Tsv;
     TExportValues Values = TExportValues::Shown;
-    TDataFields StatsFields; // --stats: print these fields' statistics instead of the list
-    TDataFields CorrFields;  // --corr: two fields
+    TDataFields StatsFields;        // --stats: print these fields' statistics instead of the list
+    TDataFields CorrFields;         // --corr: two fields
+    std::optional<TFitFormula> Fit; // --fit, --fit-linear
+    TAxisScale FitScale = TAxisScale::Log;
     std::string Query;
     std::string IdListFile; // empty: no list; "-": standard input
     // The gene ontology's parts: loaded only when one of them is asked for.
@@ -82,7 +86,7 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-// A field by its number (0 to 32), its title (letter case ignored) or its alias.
+// A field by its number (0 to 34), its title (letter case ignored) or its alias.
 TDataField ParseField(std::string_view text)
 {
     TDataField field{};
@@ -249,6 +253,13 @@ void ApplyValueOption(TOptions& options, TOptionArgument& option)
         options.Enrich = true;
     } else if (name == "--groups") {
         options.GroupsField = ParseMeasureField(option.Value());
+    } else if (name == "--fit" || name == "--fit-linear") {
+        TFitFormula formula;
+        std::string error;
+        if (!ParseFitFormula(option.Value(), formula, error))
+            throw EUsageError("option '" + name + "': " + error);
+        options.Fit = std::move(formula);
+        options.FitScale = name == "--fit" ? TAxisScale::Log : TAxisScale::Linear;
     } else {
         throw EUsageError("unknown option '" + option.Text() + "'");
     }
@@ -300,9 +311,19 @@ void PrintHelp(std::ostream& out)
         << "                     as the study gives them (\".\" as the point, no grouping),\n"
         << "                     a missing value empty, lists whole, joined by \";\"\n"
         << "      --stats LIST   print, for each listed number field, over the matches that\n"
-        << "                     have a value: n, median, geometric mean, min, max\n"
+        << "                     have a value: n, median, geometric mean, min, max and the\n"
+        << "                     percentiles p10, p25, p75, p90 (linear between the order\n"
+        << "                     statistics: type 7, the default of R and NumPy)\n"
         << "      --corr X,Y     print over the matches with positive values for both fields:\n"
         << "                     n, Pearson's r of the base-10 logarithms, Spearman's rho\n"
+        << "      --fit Y~X1+X2  fit Y by ordinary least squares on X1, X2, ... and an\n"
+        << "                     intercept, over the base-10 logarithms of the matches with\n"
+        << "                     positive values in every field (copies~mrna+translation);\n"
+        << "                     prints TSV: a header line, a line per term (intercept\n"
+        << "                     first: term, coefficient, standard error), then n, R²\n"
+        << "                     and adjusted R²\n"
+        << "      --fit-linear F the same fit on the values themselves, over the matches\n"
+        << "                     with a value in every field\n"
         << "      --id-list FILE list the records carrying one of the identifiers or gene\n"
         << "                     names of FILE (\"-\": standard input; one a line, or separated\n"
         << "                     by tabs, commas, semicolons or blanks); a query narrows the\n"
@@ -321,6 +342,8 @@ void PrintHelp(std::ostream& out)
         << "                     corrections) and its Benjamini-Hochberg q; sorted by median,\n"
         << "                     largest first. An empty query ('') takes every record\n"
         << "  -h, --help         show this help and exit\n"
+        << "Statistics and fits print at most 10 significant digits; with --raw every digit\n"
+        << "that reads back the same.\n"
         << "\n"
         << "Fields, named by number, title or alias (as in --sort halflife). The study\n"
         << "measured each quantity in an experiment and a replicate and gives their average;\n"
@@ -359,9 +382,12 @@ void PrintHelp(std::ostream& out)
         << "  Sources: Entrez Gene 2022-09-12 and Gene Ontology 2022-07-01, through Debian's\n"
         << "  r-bioc-org.hs.eg.db and r-bioc-go.db 3.16.0 (Artistic-2.0). The Gene Ontology\n"
         << "  content is from the Gene Ontology Consortium under CC BY 4.0.\n";
-    out << "\nExit status: 0 on success, 1 if the data set cannot be loaded or a list cannot be read,\n"
+    out << "\nA query that lists nothing says why on standard error where a reason can be seen\n"
+        << "(an unknown alias, a blank around an operator, a range written high to low).\n"
+        << "\nExit status: 0 on success, 1 if the data set cannot be loaded or a list cannot be read,\n"
         << "2 for a bad command line, a field term that cannot be read, or a Gene Ontology\n"
-        << "option when the annotation is unavailable.\n";
+        << "option or term when the annotation is unavailable.\n"
+        << "A fit that cannot be made (too few records, collinear fields) gives 1.\n";
 }
 
 // The shortest text that reads back as the same double.
@@ -438,27 +464,60 @@ void PrintList(std::ostream& out, const TListing& listing, const TOptions& optio
     out << ExportText(listing.Records(), listing.Rows(), exportOptions);
 }
 
-void PrintStats(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
-                const TDataFields& fields)
+// The significant digits of a printed statistic: every one with --raw.
+constexpr int ShownDigits = 10;
+int StatisticDigits(const TOptions& options)
 {
-    out << "field\tn\tmedian\tgeometric mean\tmin\tmax\n";
+    return options.Values == TExportValues::Raw ? 0 : ShownDigits;
+}
+
+// The percentiles follow the columns printed before them, so scripts reading those by
+// position read them as before.
+void PrintStats(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
+                const TDataFields& fields, int digits)
+{
+    out << "field\tn\tmedian\tgeometric mean\tmin\tmax\tp10\tp25\tp75\tp90\n";
     for (TDataField field : fields) {
         const TFieldValues values = CollectValues(dataSets, itemIndexes, field, TAxisScale::Linear);
         const TSummary summary = Summarize(values.Values);
-        out << DataFieldTitles[field] << '\t' << summary.N << '\t' << StatisticText(summary.Median) << '\t'
-            << StatisticText(summary.GeometricMean) << '\t' << StatisticText(summary.Min) << '\t'
-            << StatisticText(summary.Max) << '\n';
+        out << DataFieldTitles[field] << '\t' << summary.N;
+        for (const double value : {summary.Median, summary.GeometricMean, summary.Min, summary.Max,
+                                   summary.P10, summary.P25, summary.P75, summary.P90})
+            out << '\t' << StatisticText(value, digits);
+        out << '\n';
     }
 }
 
 void PrintCorrelation(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes, TDataField x,
-                      TDataField y)
+                      TDataField y, int digits)
 {
     const TPairedValues pairs = CollectPairs(dataSets, itemIndexes, x, TAxisScale::Log, y, TAxisScale::Log);
     const TCorrelation correlation = Correlate(pairs, TAxisScale::Log, TAxisScale::Log);
     out << "n\tpearson log10\tspearman\n"
-        << correlation.N << '\t' << StatisticText(correlation.Pearson) << '\t'
-        << StatisticText(correlation.Spearman) << '\n';
+        << correlation.N << '\t' << StatisticText(correlation.Pearson, digits) << '\t'
+        << StatisticText(correlation.Spearman, digits) << '\n';
+}
+
+// The fit as TSV; a fit that cannot be made leaves as an exception.
+void PrintFit(std::ostream& out, const TDataSets& dataSets, const tInt32s& itemIndexes,
+              const TFitFormula& formula, TAxisScale scale, int digits)
+{
+    TLeastSquares fit;
+    std::string error;
+    if (!FitFields(dataSets, itemIndexes, formula, scale, fit, error))
+        throw std::runtime_error(error);
+    const auto termName = [scale](TDataField field) {
+        const std::string title = DataFieldTitles[field];
+        return scale == TAxisScale::Log ? "log10(" + title + ")" : title;
+    };
+    out << "term\tcoefficient\tstandard error\n";
+    for (std::size_t j = 0; j < fit.Coefficients.size(); ++j)
+        out << (j == 0 ? std::string("intercept") : termName(formula.Predictors[j - 1])) << '\t'
+            << StatisticText(fit.Coefficients[j], digits) << '\t'
+            << StatisticText(fit.StandardErrors[j], digits) << '\n';
+    out << "n\t" << fit.N << '\n'
+        << "R\u00b2\t" << StatisticText(fit.RSquared, digits) << '\n'
+        << "adjusted R\u00b2\t" << StatisticText(fit.AdjustedRSquared, digits) << '\n';
 }
 
 // The tool's run is one load and one search, and every page touched for the first time
@@ -570,6 +629,9 @@ int main(int argc, char** argv)
         LoadDataSets(dataSets);
 
         TListing listing(dataSets);
+        // Read only when a go: term or an option asks for it.
+        const TGeneOntologyOnDemand ontologySource(EmbeddedGeneOntologyArchive(), dataSets);
+        listing.SetOntology(&ontologySource);
         listing.SetDoNotSearchIDs(!options.SearchIDs);
         if (options.SortField >= 0)
             listing.SetSortFields(options.SortField, options.SortField);
@@ -580,6 +642,9 @@ int main(int argc, char** argv)
             std::cerr << ToolName << ": " << listing.Error() << '\n';
             return 2;
         }
+        // Valid text that lists nothing: the status stays 0, the likely slip is named.
+        if (!listing.Hint().empty())
+            std::cerr << ToolName << ": " << listing.Hint() << '\n';
         if (!options.IdListFile.empty()) {
             listing.SetIdList(ReadIdList(ReadListFile(options.IdListFile)));
             // One write: standard error is unbuffered, and a long list misses many entries.
@@ -594,12 +659,12 @@ int main(int argc, char** argv)
             return FinishOutput();
         }
         // The annotation is read only for the options that use it.
-        std::unique_ptr<TGeneOntology> ontology;
+        const TGeneOntology* ontology = nullptr;
         if (options.Enrich || options.GroupsField >= 0 || !options.GoColumns.empty()) {
-            try {
-                ontology = std::make_unique<TGeneOntology>(EmbeddedGeneOntologyArchive(), dataSets);
-            } catch (const EGeneOntologyError& e) {
-                std::cerr << ToolName << ": " << e.what() << '\n';
+            std::string error;
+            ontology = ontologySource.Get(error);
+            if (!ontology) {
+                std::cerr << ToolName << ": " << error << '\n';
                 return 2;
             }
         }
@@ -610,15 +675,18 @@ int main(int argc, char** argv)
                 PrintGroups(std::cout, *ontology, listing.Matches(), TDataField(options.GroupsField));
             return FinishOutput();
         }
-        if (!options.StatsFields.empty() || !options.CorrFields.empty()) {
+        if (!options.StatsFields.empty() || !options.CorrFields.empty() || options.Fit) {
+            const int digits = StatisticDigits(options);
             if (!options.StatsFields.empty())
-                PrintStats(std::cout, dataSets, listing.Matches(), options.StatsFields);
+                PrintStats(std::cout, dataSets, listing.Matches(), options.StatsFields, digits);
             if (!options.CorrFields.empty())
                 PrintCorrelation(std::cout, dataSets, listing.Matches(), options.CorrFields[0],
-                                 options.CorrFields[1]);
+                                 options.CorrFields[1], digits);
+            if (options.Fit)
+                PrintFit(std::cout, dataSets, listing.Matches(), *options.Fit, options.FitScale, digits);
         } else {
             listing.SetDescending(options.Descending);
-            PrintList(std::cout, listing, options, ontology.get());
+            PrintList(std::cout, listing, options, ontology);
         }
         return FinishOutput();
     } catch (const std::exception& e) {

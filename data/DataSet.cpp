@@ -34,6 +34,8 @@ const std::array<const char*, DataFieldCount> DataFieldTitles = {
     "Protein Copy Number",
     "Protein Half Life",
     "Translation Rate",
+    "Protein per mRNA",
+    "Half-life ratio",
 };
 
 const std::array<const char*, DataFieldCount> DataFieldURLs = [] {
@@ -66,11 +68,11 @@ const std::array<TDataField, 8> DefaultFields = {
     dfProteinLength, dfMolecularWeight, dfProteinCopyNumberA, dfmRNACopyNumberA,
 };
 
-const std::array<TDataField, 17> MenuFields = {
-    dfProteinNames,    dfProteinDescs,       dfProteinLength, dfMolecularWeight,  dfProteinCopyNumberA,
-    dfmRNACopyNumberA, dfGeneNames,          dfProteinIDs,    dfUniprot_IDs,      dfRefSeqPro_IDs,
-    dfRefSeqmRNAIDs,   dfENSEMBL_IDs,        dfMGI_IDs,       dfProteinHalfLifeA, dfTranslationRateA,
-    dfmRNAHalfLifeA,   dfTranscriptionRateA,
+const std::array<TDataField, 19> MenuFields = {
+    dfProteinNames,    dfProteinDescs,       dfProteinLength,  dfMolecularWeight,  dfProteinCopyNumberA,
+    dfmRNACopyNumberA, dfGeneNames,          dfProteinIDs,     dfUniprot_IDs,      dfRefSeqPro_IDs,
+    dfRefSeqmRNAIDs,   dfENSEMBL_IDs,        dfMGI_IDs,        dfProteinHalfLifeA, dfTranslationRateA,
+    dfmRNAHalfLifeA,   dfTranscriptionRateA, dfProteinPerMRNA, dfHalfLifeRatio,
 };
 
 std::string DataFieldTitle(int field)
@@ -89,4 +91,19 @@ double MeanOfReplicates(double r1, double r2, double r3)
         }
     }
     return count == 0 ? -1.0 : sum / count;
+}
+
+double MeasureRatio(double dividend, double divisor)
+{
+    if (IsMissing(dividend) || IsMissing(divisor) || divisor == 0)
+        return -1.0;
+    return dividend / divisor;
+}
+
+void StoreDerivedMeasures(TDataSet& record)
+{
+    record.Value(dfProteinPerMRNA) =
+        MeasureRatio(record.Value(dfProteinCopyNumberA), record.Value(dfmRNACopyNumberA));
+    record.Value(dfHalfLifeRatio) =
+        MeasureRatio(record.Value(dfProteinHalfLifeA), record.Value(dfmRNAHalfLifeA));
 }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// The 33 fields of a protein record. The ordinal is what gets stored wherever a
-// field number is kept (column lists, sort fields, settings), so it stays one byte.
+// The 35 fields of a protein record. The ordinal is what gets stored wherever a
+// field number is kept (column lists, sort fields, settings), so it stays one byte;
+// new fields only ever come last.
 enum TDataField : std::uint8_t {
     dfIndex,
     dfProteinLength,
@@ -43,15 +44,17 @@ enum TDataField : std::uint8_t {
     dfProteinCopyNumberA,
     dfProteinHalfLifeA,
     dfTranslationRateA,
+    dfProteinPerMRNA, // computed: 30 over 17
+    dfHalfLifeRatio,  // computed: 31 over 23
 };
 
-inline constexpr int DataFieldCount = 33;
+inline constexpr int DataFieldCount = 35;
 inline constexpr TDataField FirstTextField = dfProteinIDs;
 inline constexpr TDataField LastTextField = dfMGI_IDs;
 inline constexpr TDataField FirstNumberField = dfMolecularWeight;
-inline constexpr TDataField LastNumberField = dfTranslationRateA;
+inline constexpr TDataField LastNumberField = dfHalfLifeRatio;
 inline constexpr int TextFieldCount = LastTextField - FirstTextField + 1;       // 9
-inline constexpr int NumberFieldCount = LastNumberField - FirstNumberField + 1; // 22
+inline constexpr int NumberFieldCount = LastNumberField - FirstNumberField + 1; // 24
 
 // Every consumer classifies a field number by range; these take any byte.
 constexpr bool IsTextField(int field)
@@ -67,7 +70,13 @@ constexpr bool IsValidField(int field)
     return field >= 0 && field < DataFieldCount;
 }
 
-// A field with one number per record: the protein length and the numbers 11..32.
+// The measures computed from two others once the records are read, not read from the text.
+constexpr bool IsDerivedField(int field)
+{
+    return field == dfProteinPerMRNA || field == dfHalfLifeRatio;
+}
+
+// A field with one number per record: the protein length and the numbers 11..34.
 constexpr bool IsMeasureField(int field)
 {
     return field == dfProteinLength || IsNumberField(field);
@@ -119,15 +128,20 @@ extern const std::array<const char*, DataFieldCount> DataFieldURLs; // "" where 
 inline constexpr int DataSetColumnCount = 29;
 extern const std::array<TDataField, DataSetColumnCount> DataSetColumnFields;
 extern const std::array<TDataField, 8> DefaultFields;
-extern const std::array<TDataField, 17> MenuFields;
+extern const std::array<TDataField, 19> MenuFields;
 
 // The sort fields of a new window and of the query tool: while all records are listed,
 // and while a search is active.
 inline constexpr TDataField DefaultSortingField = dfProteinCopyNumberA;
 inline constexpr TDataField DefaultSearchSortingField = dfProteinNames;
 
-// Title of a field number; empty for a number outside 0..32.
+// Title of a field number; empty for a number outside 0..34.
 std::string DataFieldTitle(int field);
 
 // Average of the present (not missing) replicates, summed in order 1, 2, 3; -1.0 if none.
 double MeanOfReplicates(double r1, double r2, double r3);
+
+// The quotient of two measures: missing where either is missing or the divisor is 0.
+double MeasureRatio(double dividend, double divisor);
+// Fills the derived fields (IsDerivedField) from the fields they are computed from.
+void StoreDerivedMeasures(TDataSet& record);

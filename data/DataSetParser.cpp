@@ -204,6 +204,7 @@ void TDataSetTextParser::ParsePiece(std::string_view piece)
                       dfProteinCopyNumber3);
     StoreStudyAverage(record, dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3);
     StoreStudyAverage(record, dfTranslationRateA, dfTranslationRate1, dfTranslationRate2, dfTranslationRate3);
+    StoreDerivedMeasures(record);
 }
 
 void TDataSetTextParser::ParseEndedLines(std::string_view text)

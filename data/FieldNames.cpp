@@ -46,6 +46,11 @@ const TFieldRoles& Roles()
                                        experiment + " and " + replicate;
             }
         }
+        r.Roles[dfProteinPerMRNA] = r.Roles[dfHalfLifeRatio] = TFieldRole::Derived;
+        r.Texts[dfProteinPerMRNA] = "computed: " + std::to_string(dfProteinCopyNumberA) + " over " +
+                                    std::to_string(dfmRNACopyNumberA);
+        r.Texts[dfHalfLifeRatio] =
+            "computed: " + std::to_string(dfProteinHalfLifeA) + " over " + std::to_string(dfmRNAHalfLifeA);
         return r;
     }();
     return roles;
@@ -88,7 +93,8 @@ std::string AcceptedNames()
         names += names.empty() ? "" : ", ";
         names += alias.Name;
     }
-    return "give a number from 0 to 32, a title or one of the aliases " + names;
+    return "give a number from 0 to " + std::to_string(DataFieldCount - 1) +
+           ", a title or one of the aliases " + names;
 }
 
 } // namespace
@@ -112,7 +118,7 @@ bool FindFieldByName(std::string_view name, TDataField& field, std::string& erro
         field = alias->Fields.front();
         return true;
     }
-    if (alias) {
+    if (alias && alias->Fields.size() > 1) {
         TDataFields fields = alias->Fields;
         std::sort(fields.begin(), fields.end());
         error = "alias '" + std::string(trimmed) + "' stands for several fields (";

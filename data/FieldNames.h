@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Finds the field a user names: its number (0 to 32), its title (ASCII letter case and
+// Finds the field a user names: its number (0 to 34), its title (ASCII letter case and
 // surrounding blanks ignored) or the query language's alias of that one field ("halflife").
 // false: error says why, and which names are accepted.
 bool FindFieldByName(std::string_view name, TDataField& field, std::string& error);
@@ -24,6 +24,7 @@ enum class TFieldRole : std::uint8_t {
     Replicate,    // the replicate of that experiment
     StudyAverage, // the study's own average of experiment and replicate, as its table gives it
     Average,      // the study's average where it gives one, else the mean of the two
+    Derived,      // computed from two averages (IsDerivedField)
 };
 
 // The fields of one measured quantity.

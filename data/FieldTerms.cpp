@@ -1,14 +1,17 @@
 #include "data/FieldTerms.h"
 
+#include "data/OntologySource.h"
 #include "data/SearchTexts.h"
+#include "data/Statistics.h"
 
 #include "text/kpBasic.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
-const std::array<TTermAlias, 16> TermAliases = {{
+const std::array<TTermAlias, 19> TermAliases = {{
     {"gene", TTermKind::Entries, {dfGeneNames}},
     {"uniprot", TTermKind::Entries, {dfUniprot_IDs}},
     {"ipi", TTermKind::Entries, {dfProteinIDs}},
@@ -27,6 +30,9 @@ const std::array<TTermAlias, 16> TermAliases = {{
     {"mrnahalflife", TTermKind::Number, {dfmRNAHalfLifeA}},
     {"transcription", TTermKind::Number, {dfTranscriptionRateA}},
     {"translation", TTermKind::Number, {dfTranslationRateA}},
+    {"permrna", TTermKind::Number, {dfProteinPerMRNA}},
+    {"hlratio", TTermKind::Number, {dfHalfLifeRatio}},
+    {"go", TTermKind::Ontology, {}},
 }};
 
 namespace
@@ -56,10 +62,80 @@ bool ReadNumber(std::u16string_view text, double& value)
     std::string_view digits = ascii;
     if (digits.front() == '+')
         digits.remove_prefix(1);
-    if (digits.empty())
+    // One sign at most: "+-5" is no number.
+    if (digits.empty() || (ascii.front() == '+' && digits.front() == '-'))
         return false;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value);
+}
+
+// A number, or a percentile of the field: "p90", "p2.5" (0 to 100), "median" for p50. A
+// percentile leaves value not a number until the term is resolved.
+enum class TThreshold { Bad, Number, Percentile, BadPercentile };
+TThreshold ReadThreshold(std::u16string_view text, double& value, double& percent)
+{
+    percent = NoPercent;
+    if (text == u"median") {
+        percent = 50;
+        value = NoValue;
+        return TThreshold::Percentile;
+    }
+    if (text.size() >= 2 && text.front() == u'p') {
+        double read = 0;
+        if (!ReadNumber(text.substr(1), read) || text[1] == u'+' || !(read >= 0 && read <= 100))
+            return TThreshold::BadPercentile;
+        percent = read;
+        value = NoValue;
+        return TThreshold::Percentile;
+    }
+    return ReadNumber(text, value) ? TThreshold::Number : TThreshold::Bad;
+}
+
+std::string BadPercentileText(std::u16string_view text)
+{
+    return "cannot read " + Quoted(text) + " as a percentile: write p0 to p100 or median";
+}
+
+// A keyword with the usual markers, as "name:" and "desc:" take it.
+bool ReadKeyword(const TTermAlias& alias, std::u16string_view item, TTermValue& value, std::string& error)
+{
+    const std::u16string_view written = item;
+    value.WordStart = item.front() == u'@' || item.front() == u'^';
+    value.WordEnd = item.front() == u'@' || item.back() == u'$';
+    if (value.WordStart)
+        item.remove_prefix(1);
+    while (!item.empty() && item.back() == u'$')
+        item.remove_suffix(1);
+    if (item.empty()) {
+        error = std::string(alias.Name) + ": no keyword in " + Quoted(written);
+        return false;
+    }
+    value.Word = item;
+    return true;
+}
+
+// A Gene Ontology identifier, "0006099" or "go:0006099" (the query is lower case); a
+// word otherwise.
+bool ReadOntologyValue(const TTermAlias& alias, std::u16string_view item, TTermValue& value,
+                       std::string& error)
+{
+    std::u16string_view id = item;
+    const bool prefixed = id.starts_with(u"go:");
+    if (prefixed)
+        id.remove_prefix(3);
+    const bool digits =
+        !id.empty() && std::all_of(id.begin(), id.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    if (!digits && !prefixed)
+        return ReadKeyword(alias, item, value, error);
+    std::uint32_t number = 0;
+    for (const char16_t c : id)
+        number = number * 10 + std::uint32_t(c - u'0');
+    if (!digits || id.size() > 7 || number == 0) {
+        error = "cannot read " + Quoted(item) + " as a GO ID (seven digits, as 0006099)";
+        return false;
+    }
+    value.GoNumber = number;
+    return true;
 }
 
 std::u16string_view WithoutEnclosingQuotes(std::u16string_view text)
@@ -81,33 +157,30 @@ bool ReadValue(const TTermAlias& alias, std::u16string_view item, TTermValue& va
         value.Text = StrToAnsi(item);
         value.Encodable = AnsiToStr(value.Text) == item;
         return true;
-    case TTermKind::Keyword: {
-        const std::u16string_view written = item;
-        value.WordStart = item.front() == u'@' || item.front() == u'^';
-        value.WordEnd = item.front() == u'@' || item.back() == u'$';
-        if (value.WordStart)
-            item.remove_prefix(1);
-        while (!item.empty() && item.back() == u'$')
-            item.remove_suffix(1);
-        if (item.empty()) {
-            error = std::string(alias.Name) + ": no keyword in " + Quoted(written);
-            return false;
-        }
-        value.Word = item;
-        return true;
-    }
+    case TTermKind::Keyword:
+        return ReadKeyword(alias, item, value, error);
+    case TTermKind::Ontology:
+        return ReadOntologyValue(alias, item, value, error);
     case TTermKind::Number: {
+        const auto failed = [&](TThreshold read, std::u16string_view text) {
+            if (read == TThreshold::BadPercentile)
+                error = BadPercentileText(text);
+            else if (read == TThreshold::Bad)
+                error = "cannot read " + Quoted(item) + " as a number or a range A..B of " + alias.Name;
+            return read == TThreshold::Bad || read == TThreshold::BadPercentile;
+        };
         const std::size_t dots = item.find(u"..");
-        const bool read = dots == item.npos ? ReadNumber(item, value.Low)
-                                            : ReadNumber(item.substr(0, dots), value.Low) &&
-                                                  ReadNumber(item.substr(dots + 2), value.High);
-        if (!read) {
-            error = "cannot read " + Quoted(item) + " as a number or a range A..B of " + alias.Name;
-            return false;
-        }
-        if (dots == item.npos)
+        if (dots == item.npos) {
+            if (failed(ReadThreshold(item, value.Low, value.LowPercent), item))
+                return false;
             value.High = value.Low;
-        return true;
+            value.HighPercent = value.LowPercent;
+            return true;
+        }
+        const std::u16string_view low = item.substr(0, dots);
+        const std::u16string_view high = item.substr(dots + 2);
+        return !failed(ReadThreshold(low, value.Low, value.LowPercent), low) &&
+               !failed(ReadThreshold(high, value.High, value.HighPercent), high);
     }
     }
     return false;
@@ -276,11 +349,18 @@ TTermParse ParseFieldTerm(std::u16string_view token, TFieldTerm& term, std::stri
                 return TTermParse::Bad;
             }
             term.Operator = TTermOperator::AnyOf; // "gene=actb" as "gene:actb"
-        } else if (!ReadNumber(valueText, term.Number)) {
-            error = "cannot read " + Quoted(valueText) + " as a number in " + Quoted(token);
-            return TTermParse::Bad;
         } else {
-            return TTermParse::Term;
+            switch (ReadThreshold(valueText, term.Number, term.Percent)) {
+            case TThreshold::Bad:
+                error = "cannot read " + Quoted(valueText) + " as a number in " + Quoted(token);
+                return TTermParse::Bad;
+            case TThreshold::BadPercentile:
+                error = BadPercentileText(valueText) + " in " + Quoted(token);
+                return TTermParse::Bad;
+            case TThreshold::Number:
+            case TThreshold::Percentile:
+                return TTermParse::Term;
+            }
         }
     }
 
@@ -344,17 +424,74 @@ bool FieldTermHolds(const TFieldTerm& term, const TSearchTexts& texts, std::size
         return KeywordHolds(term, texts, record);
     case TTermKind::Number:
         return NumberHolds(term, MeasureValue(texts.Record(record), term.Alias->Fields.front()));
+    case TTermKind::Ontology:
+        return std::binary_search(term.Records.begin(), term.Records.end(), std::int32_t(record));
     }
     return false;
 }
 
-const std::array<const char*, 30> FilterHelpLines = {
+bool NeedsTermData(const TFieldTerm& term)
+{
+    if (term.Alias->Kind == TTermKind::Ontology)
+        return true;
+    if (term.Alias->Kind != TTermKind::Number)
+        return false;
+    return term.Percent != NoPercent ||
+           std::any_of(term.Values.begin(), term.Values.end(), [](const TTermValue& v) {
+               return v.LowPercent != NoPercent || v.HighPercent != NoPercent;
+           });
+}
+
+bool ResolveFieldTerm(TFieldTerm& term, const TTermData& data, std::string& error)
+{
+    if (!NeedsTermData(term))
+        return true;
+    if (term.Alias->Kind == TTermKind::Number) {
+        const TDataField field = term.Alias->Fields.front();
+        const auto at = [&](double percent) {
+            return data.Percentiles ? data.Percentiles->Percentile(field, percent) : NoValue;
+        };
+        if (term.Percent != NoPercent)
+            term.Number = at(term.Percent);
+        for (TTermValue& value : term.Values) {
+            if (value.LowPercent != NoPercent)
+                value.Low = at(value.LowPercent);
+            if (value.HighPercent != NoPercent)
+                value.High = at(value.HighPercent);
+        }
+        return true;
+    }
+    std::string why = "no annotation was loaded";
+    if (!data.Ontology || !data.Ontology->Available(why)) {
+        error = "The Gene Ontology annotation is unavailable: " + why;
+        return false;
+    }
+    term.Records.clear();
+    for (const TTermValue& value : term.Values) {
+        const tInt32s records =
+            value.Missing    ? data.Ontology->UnmappedRecords()
+            : value.GoNumber ? data.Ontology->RecordsInTerm(value.GoNumber)
+                             : data.Ontology->RecordsInTermsNamed(value.Word, value.WordStart, value.WordEnd);
+        tInt32s merged;
+        merged.reserve(term.Records.size() + records.size());
+        std::set_union(term.Records.begin(), term.Records.end(), records.begin(), records.end(),
+                       std::back_inserter(merged));
+        term.Records = std::move(merged);
+    }
+    return true;
+}
+
+const std::array<const char*, 47> FilterHelpLines = {
     "Field terms search one field or filter by a number. They combine with keywords as usual:",
     "blanks join terms that must all hold, \"/\" excludes, \"|\" separates alternatives.",
     "  alias:value or alias:v1,v2,... -- The field holds one of the values.",
     "  alias:A..B -- A number from A to B, both included.",
     "  alias>N, alias>=N, alias<N, alias<=N, alias=N -- Compares a number.",
     "  alias:NA -- The field has no value.",
+    "Write a term without blanks: halflife>100, not halflife > 100.",
+    "A number may be a percentile of the field over all records that have a value:",
+    "  p90, p2.5 (p0 to p100) -- linear between the order statistics (type 7,",
+    "  the default of R and NumPy); median is p50.",
     "",
     "Aliases (upper or lower case):",
     "  gene -- One of the gene names, whole and exact.",
@@ -365,6 +502,13 @@ const std::array<const char*, 30> FilterHelpLines = {
     "  copies, mrna -- Protein and mRNA copy numbers per cell.",
     "  halflife, mrnahalflife -- Protein and mRNA half-lives (h).",
     "  transcription, translation -- Transcription and translation rates.",
+    "  permrna -- Protein per mRNA: protein over mRNA copy number (computed).",
+    "  hlratio -- Half-life ratio: protein over mRNA half-life (computed).",
+    "  go -- Gene Ontology terms: go:0006099 or go:GO:0006099, the records in the",
+    "     term or in a term below it; go:word, those in a term whose name holds",
+    "     the word (\"@\", \"^\", \"$\" as usual); go:NA, those without a human gene.",
+    "     The annotation is of human genes: a record reaches it by its first gene",
+    "     name taken as a human gene symbol, an approximation for mouse genes.",
     "Field terms search their own fields, also when \"Don't search IDs\" is on.",
     "",
     "Examples:",
@@ -375,6 +519,12 @@ const std::array<const char*, 30> FilterHelpLines = {
     "  name:@lamin length<700 -- Show lamins shorter than 700 amino acids.",
     "  /translation:NA -- Show proteins that have a translation rate.",
     "  myosin weight>=200 | kinesin -- Show the heavy myosins and all kinesins.",
+    "  halflife>p90 mrnahalflife<p10 -- Long-lived proteins of short-lived mRNAs.",
+    "  mrnahalflife:p25..p75 -- The middle half of the mRNA half-lives.",
+    "  go:0006099 halflife>median -- TCA cycle proteins living longer than most.",
+    "",
+    "When nothing is listed, the status line says why where it can see a reason:",
+    "an unknown alias, a blank around an operator or a range written high to low.",
     "",
     "Identifier lists: Edit > Find list... takes a list pasted from a spreadsheet (one entry a",
     "line, or separated by tabs, commas, semicolons or blanks), shows every protein that carries",

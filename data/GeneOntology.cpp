@@ -1015,3 +1015,54 @@ tInt32s TGeneOntology::UnmappedRecords() const
 {
     return FImpl->Unmapped;
 }
+
+TGeneOntologyOnDemand::TGeneOntologyOnDemand(std::span<const std::uint8_t> archive, const TDataSets& records)
+    : FArchive(archive), FRecords(records)
+{
+}
+
+TGeneOntologyOnDemand::~TGeneOntologyOnDemand() = default;
+
+const TGeneOntology* TGeneOntologyOnDemand::Get(std::string& error) const
+{
+    if (!FTried) {
+        FTried = true;
+        try {
+            FOntology = std::make_unique<TGeneOntology>(FArchive, FRecords);
+        } catch (const EGeneOntologyError& e) {
+            FError = e.what();
+        }
+    }
+    if (!FOntology)
+        error = FError;
+    return FOntology.get();
+}
+
+const TGeneOntology* TGeneOntologyOnDemand::Loaded() const
+{
+    std::string error;
+    return Get(error);
+}
+
+bool TGeneOntologyOnDemand::Available(std::string& error) const
+{
+    return Get(error) != nullptr;
+}
+
+tInt32s TGeneOntologyOnDemand::RecordsInTerm(std::uint32_t goNumber) const
+{
+    const TGeneOntology* ontology = Loaded();
+    return ontology ? ontology->RecordsInTerm(goNumber) : tInt32s();
+}
+
+tInt32s TGeneOntologyOnDemand::RecordsInTermsNamed(std::u16string_view word, bool wordStart, bool wordEnd) const
+{
+    const TGeneOntology* ontology = Loaded();
+    return ontology ? ontology->RecordsInTermsNamed(word, wordStart, wordEnd) : tInt32s();
+}
+
+tInt32s TGeneOntologyOnDemand::UnmappedRecords() const
+{
+    const TGeneOntology* ontology = Loaded();
+    return ontology ? ontology->UnmappedRecords() : tInt32s();
+}

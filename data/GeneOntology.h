@@ -107,5 +107,30 @@ class TGeneOntology final : public TOntologySource
     std::unique_ptr<TImpl> FImpl;
 };
 
+// The annotation read from an archive when a search or a caller first needs it, so that a
+// command that never asks pays nothing; a damaged or missing one is kept as its error.
+class TGeneOntologyOnDemand final : public TOntologySource
+{
+  public:
+    TGeneOntologyOnDemand(std::span<const std::uint8_t> archive, const TDataSets& records);
+    ~TGeneOntologyOnDemand() override;
+    // nullptr when the annotation cannot be read; error says why.
+    const TGeneOntology* Get(std::string& error) const;
+
+    bool Available(std::string& error) const override;
+    tInt32s RecordsInTerm(std::uint32_t goNumber) const override;
+    tInt32s RecordsInTermsNamed(std::u16string_view word, bool wordStart, bool wordEnd) const override;
+    tInt32s UnmappedRecords() const override;
+
+  private:
+    const TGeneOntology* Loaded() const;
+
+    std::span<const std::uint8_t> FArchive;
+    const TDataSets& FRecords;
+    mutable std::unique_ptr<TGeneOntology> FOntology;
+    mutable std::string FError;
+    mutable bool FTried = false;
+};
+
 // The archive the program carries; empty when it was built without one.
 std::span<const std::uint8_t> EmbeddedGeneOntologyArchive();

@@ -21,7 +21,10 @@ std::u16string CountText(const char* before, int count, const char* after)
 
 } // namespace
 
-TListing::TListing(const TDataSets& records) : FRecords(records), FSearchTexts(records), FSortKeys(records) {}
+TListing::TListing(const TDataSets& records)
+    : FRecords(records), FSearchTexts(records), FSortKeys(records), FPercentiles(records)
+{
+}
 
 TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
 {
@@ -35,6 +38,7 @@ TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
     if (FQueryText.empty()) {
         FQueryKey.clear();
         FError.clear();
+        FHint.clear();
         SetSequence(FQueryMatches, int(FRecords.size()));
         return Relist();
     }
@@ -43,10 +47,14 @@ TListingOutcome TListing::SetQuery(std::u16string_view text, TSearchMode mode)
         return TListingOutcome::Same;
     FQueryKey = std::move(parsed.Key);
     FError = std::move(parsed.Error);
+    // Percentiles and ontology terms are read from the records only now.
+    if (FError.empty())
+        ResolveQueryTerms(parsed.Groups, TTermData{&FPercentiles, FOntology}, FError);
     if (FError.empty())
         FQueryMatches = MatchKeywordGroups(FSearchTexts, parsed.Groups, FDoNotSearchIDs);
     else
         FQueryMatches.clear();
+    FHint = FError.empty() && FQueryMatches.empty() ? EmptyResultHint(FQueryText) : std::string();
     return Relist();
 }
 
@@ -77,6 +85,12 @@ TListingOutcome TListing::SetDoNotSearchIDs(bool value)
     if (FListed && !FQueryText.empty())
         return SetQuery(std::u16string(FQueryText), TSearchMode::Forced);
     return TListingOutcome::Same;
+}
+
+void TListing::SetOntology(const TOntologySource* source)
+{
+    FOntology = source;
+    FListed = false;
 }
 
 TListingOutcome TListing::SetSortFields(int listAllField, int searchField)
@@ -142,11 +156,11 @@ TListingOutcome TListing::Relist()
         FMatches.clear();
         std::set_intersection(FQueryMatches.begin(), FQueryMatches.end(), FIdList->Matches.begin(),
                               FIdList->Matches.end(), std::back_inserter(FMatches));
-        FStatus = IdListStatusText(*FIdList);
+        FStatus = WithHintText(IdListStatusText(*FIdList), FHint);
     } else {
         FMatches = FQueryMatches;
-        FStatus =
-            FQueryText.empty() ? ShowingAllText(int(FMatches.size())) : FoundItemsText(int(FMatches.size()));
+        FStatus = FQueryText.empty() ? ShowingAllText(int(FMatches.size()))
+                                     : WithHintText(FoundItemsText(int(FMatches.size())), FHint);
     }
     // A new listing is sorted from record order.
     FSorted = FMatches;
@@ -195,4 +209,17 @@ std::u16string FoundItemsText(int count)
 std::u16string RejectedQueryText(std::string_view error)
 {
     return u"Nothing listed: " + BytesToStr(error, cpUtf8) + u".";
+}
+
+std::u16string WithHintText(std::u16string status, std::string_view hint)
+{
+    if (hint.empty())
+        return status;
+    std::u16string text = BytesToStr(hint, cpUtf8);
+    if (text.front() >= u'a' && text.front() <= u'z')
+        text.front() = char16_t(text.front() - u'a' + u'A');
+    status += u" " + text;
+    if (text.back() != u'?')
+        status += u'.';
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "data/IdList.h"
 #include "data/SearchTexts.h"
 #include "data/SortKeys.h"
+#include "data/Statistics.h"
 
 #include "text/kpBasic.h"
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TOntologySource;
 
 enum class TSearchMode {
     IfChanged, // skip when the text or the key equals the last one
@@ -51,6 +54,9 @@ class TListing
     void ClearIdList();
     // Re-runs an active search (never an identifier list, which reads no search text).
     TListingOutcome SetDoNotSearchIDs(bool value);
+    // The record sets "go:" terms read (borrowed; none: such a query is rejected). Lists
+    // nothing anew: the next query runs whatever it is.
+    void SetOntology(const TOntologySource* source);
 
     // --- How it is sorted ---------------------------------------------------------------
     // A new listing is sorted from record order; another sort field sorts the order shown
@@ -82,6 +88,9 @@ class TListing
 
     // Why the last query was rejected; empty when it ran.
     const std::string& Error() const { return FError; }
+    // Why the last query, which ran, may have listed nothing (EmptyResultHint); empty
+    // where it lists something or no reason is seen. UTF-8.
+    const std::string& Hint() const { return FHint; }
     // A query or a list narrows the listing.
     bool SearchActive() const { return !FQueryText.empty() || FIdList.has_value(); }
     bool HasIdList() const { return FIdList.has_value(); }
@@ -89,8 +98,8 @@ class TListing
     const std::u16string& QueryText() const { return FQueryText; }
     // What the list found; only while a list is set.
     const TIdListResult* IdListResult() const { return FIdList ? &*FIdList : nullptr; }
-    // The status of the listing: "Showing all %d items.", the count found, a rejected
-    // query's reason, or what a list found.
+    // The status of the listing: "Showing all %d items.", the count found (and the hint
+    // where nothing is), a rejected query's reason, or what a list found.
     const std::u16string& StatusText() const { return FStatus; }
 
     bool DoNotSearchIDs() const { return FDoNotSearchIDs; }
@@ -118,11 +127,14 @@ class TListing
     const TDataSets& FRecords;
     TSearchTexts FSearchTexts;
     TSortKeys FSortKeys;
+    TFieldPercentiles FPercentiles;
+    const TOntologySource* FOntology = nullptr;
 
     bool FListed = false; // false until the first query: it always lists
     std::u16string FQueryText;
     std::u16string FQueryKey;
     std::string FError;
+    std::string FHint;
     tInt32s FQueryMatches; // record order; every record while the query is empty
     std::optional<TIdListResult> FIdList;
     bool FDoNotSearchIDs = true;
@@ -142,3 +154,5 @@ std::u16string ShowingAllText(int count);
 std::u16string FoundItemsText(int count);
 // The status of a rejected query: what could not be read.
 std::u16string RejectedQueryText(std::string_view error);
+// The status with a query's hint after it (see TListing::Hint).
+std::u16string WithHintText(std::u16string status, std::string_view hint);

@@ -3,6 +3,10 @@
 #include "data/SearchTexts.h"
 #include "text/kpBasic.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace
 {
 
@@ -108,7 +112,147 @@ void JoinLoneSlashes(tArrayOfUnicodeString& tokens)
     }
 }
 
+constexpr bool IsOperatorChar(char16_t c)
+{
+    return c == u':' || c == u'<' || c == u'>' || c == u'=';
+}
+
+// The length of the run of lower-case ASCII letters that starts the token.
+std::size_t LetterRun(std::u16string_view token)
+{
+    std::size_t end = 0;
+    while (end < token.size() && token[end] >= u'a' && token[end] <= u'z')
+        ++end;
+    return end;
+}
+
+std::size_t EditDistance(std::u16string_view a, std::u16string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// closeOnly: only where an alias is near; "mgi:1354961" is an identifier, not a slip.
+std::string UnknownAliasHint(std::u16string_view name, bool closeOnly)
+{
+    const TTermAlias* nearest = nullptr;
+    std::size_t best = 0;
+    for (const TTermAlias& alias : TermAliases) {
+        const std::size_t distance = EditDistance(name, AnsiToStr(alias.Name));
+        if (!nearest || distance < best) {
+            nearest = &alias;
+            best = distance;
+        }
+    }
+    // A name far from every alias is likely no misspelt one: a slip per three letters.
+    const bool close = nearest && best <= std::max<std::size_t>(1, name.size() / 3);
+    if (closeOnly && !close)
+        return {};
+    std::string hint = "No field \"" + StrToUtf8(name) + "\"";
+    if (close)
+        hint += std::string("; did you mean ") + nearest->Name + "?";
+    return hint;
+}
+
+// The items of a term's value as ParseFieldTerm splits them.
+tArrayOfUnicodeString ValueItems(std::u16string_view valueText)
+{
+    tArrayOfUnicodeString items;
+    SplitStr(valueText, u',', items, false);
+    RemoveEmpty(items);
+    return items;
+}
+
+// "copies:5..1" holds no value: a range whose ends, both numbers or both percentiles, are
+// high to low.
+std::string ReversedRangeHint(std::u16string_view token)
+{
+    TFieldTerm term;
+    std::string error;
+    if (ParseFieldTerm(token, term, error) != TTermParse::Term || term.Alias->Kind != TTermKind::Number ||
+        term.Operator != TTermOperator::AnyOf)
+        return {};
+    const tArrayOfUnicodeString items = ValueItems(token.substr(token.find(u':') + 1));
+    if (items.size() != term.Values.size())
+        return {};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TTermValue& value = term.Values[i];
+        const bool numbers = value.LowPercent == NoPercent && value.HighPercent == NoPercent;
+        const bool percents = value.LowPercent != NoPercent && value.HighPercent != NoPercent;
+        const bool reversed =
+            (numbers && value.Low > value.High) || (percents && value.LowPercent > value.HighPercent);
+        const std::size_t dots = items[i].find(u"..");
+        if (!reversed || dots == std::u16string::npos)
+            continue;
+        const std::u16string swapped = items[i].substr(dots + 2) + u".." + items[i].substr(0, dots);
+        const std::u16string_view subject = items.size() == 1 ? token : std::u16string_view(items[i]);
+        return StrToUtf8(subject) + " holds no value; did you mean " + StrToUtf8(swapped) + "?";
+    }
+    return {};
+}
+
 } // namespace
+
+bool ResolveQueryTerms(TKeywordGroups& groups, const TTermData& data, std::string& error)
+{
+    for (TKeywords& group : groups)
+        for (TKeyword& keyword : group)
+            if (keyword.Term && !ResolveFieldTerm(*keyword.Term, data, error))
+                return false;
+    return true;
+}
+
+std::string EmptyResultHint(std::u16string_view queryText)
+{
+    tArrayOfUnicodeString groups;
+    SplitStr(queryText, u'|', groups, true);
+    for (const std::u16string& group : groups) {
+        tArrayOfUnicodeString tokens;
+        SplitStr(group, u' ', tokens, true);
+        TrimItems(tokens);
+        RemoveEmpty(tokens);
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            std::u16string_view token = tokens[i];
+            while (!token.empty() && token.front() == u'/')
+                token.remove_prefix(1);
+            const std::size_t letters = LetterRun(token);
+            if (letters == 0)
+                continue;
+            const std::u16string_view name = token.substr(0, letters);
+            const bool known = FindTermAlias(name) != nullptr;
+            // "halflife > 100", "halflife >100": the alias alone, its operator in the next token.
+            if (known && letters == token.size() && i + 1 < tokens.size() &&
+                IsOperatorChar(tokens[i + 1].front())) {
+                std::u16string joined = std::u16string(token) + tokens[i + 1];
+                const bool operatorAlone =
+                    std::all_of(tokens[i + 1].begin(), tokens[i + 1].end(), IsOperatorChar);
+                if (operatorAlone && i + 2 < tokens.size())
+                    joined += tokens[i + 2];
+                return "write " + StrToUtf8(joined) + " without blanks";
+            }
+            if (letters == token.size() || !IsOperatorChar(token[letters]) || letters + 1 == token.size())
+                continue;
+            if (!known) {
+                if (std::string hint = UnknownAliasHint(name, token[letters] == u':'); !hint.empty())
+                    return hint;
+                continue;
+            }
+            if (std::string hint = ReversedRangeHint(token); !hint.empty())
+                return hint;
+        }
+    }
+    return {};
+}
 
 std::u16string NormalizeQuery(std::u16string_view text)
 {

@@ -41,6 +41,16 @@ std::u16string NormalizeQuery(std::u16string_view text);
 // queryText is a normal form (see NormalizeQuery).
 TParsedQuery ParseQuery(std::u16string_view queryText);
 
+// Resolves every field term of the groups against the data (ResolveFieldTerm): the
+// percentiles and the ontology's records. false: error says why.
+bool ResolveQueryTerms(TKeywordGroups& groups, const TTermData& data, std::string& error);
+
+// Why a query that lists nothing may not say what its writer meant, where a reason can
+// be seen in its text: a token that looks like a field term of an unknown alias, a blank
+// around a term's operator, a range written high to low. Empty when none is seen.
+// queryText is a normal form (see NormalizeQuery).
+std::string EmptyResultHint(std::u16string_view queryText);
+
 // The fields a search reads, in this order: with doNotSearchIDs only the names, gene
 // names and descriptions, otherwise all nine text fields.
 inline constexpr std::array<TDataField, 3> NameFields = {dfProteinNames, dfGeneNames, dfProteinDescs};

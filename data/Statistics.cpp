@@ -5,12 +5,14 @@
 #include <cmath>
 #include <numeric>
 
-const std::array<TDataField, 23> MeasureFields = {
-    dfProteinCopyNumberA, dfmRNACopyNumberA,  dfProteinHalfLifeA, dfmRNAHalfLifeA,      dfTranscriptionRateA,
-    dfTranslationRateA,   dfProteinLength,    dfMolecularWeight,  dfProteinCopyNumber1, dfProteinCopyNumber2,
-    dfProteinCopyNumber3, dfmRNACopyNumber,   dfmRNACopyNumberR,  dfProteinHalfLife1,   dfProteinHalfLife2,
-    dfProteinHalfLife3,   dfmRNAHalfLife,     dfmRNAHalfLifeR,    dfTranscriptionRate,  dfTranscriptionRateR,
-    dfTranslationRate1,   dfTranslationRate2, dfTranslationRate3,
+const std::array<TDataField, 25> MeasureFields = {
+    dfProteinCopyNumberA, dfmRNACopyNumberA,    dfProteinHalfLifeA,   dfmRNAHalfLifeA,
+    dfTranscriptionRateA, dfTranslationRateA,   dfProteinPerMRNA,     dfHalfLifeRatio,
+    dfProteinLength,      dfMolecularWeight,    dfProteinCopyNumber1, dfProteinCopyNumber2,
+    dfProteinCopyNumber3, dfmRNACopyNumber,     dfmRNACopyNumberR,    dfProteinHalfLife1,
+    dfProteinHalfLife2,   dfProteinHalfLife3,   dfmRNAHalfLife,       dfmRNAHalfLifeR,
+    dfTranscriptionRate,  dfTranscriptionRateR, dfTranslationRate1,   dfTranslationRate2,
+    dfTranslationRate3,
 };
 
 const char* MeasureUnit(TDataField field)
@@ -45,6 +47,8 @@ const char* MeasureUnit(TDataField field)
     case dfTranslationRate3:
     case dfTranslationRateA:
         return "molecules per mRNA and hour";
+    case dfProteinPerMRNA:
+        return "proteins per mRNA";
     default:
         return "";
     }
@@ -54,7 +58,8 @@ std::string MeasureTitle(TDataField field)
 {
     const std::string title = DataFieldTitle(field);
     const std::string unit = MeasureUnit(field);
-    if (unit.empty() || title.find('(') != std::string::npos)
+    // "Protein per mRNA" names its unit already.
+    if (unit.empty() || title.find('(') != std::string::npos || IsDerivedField(field))
         return title;
     return title + " (" + unit + ")";
 }
@@ -150,6 +155,10 @@ TSummary Summarize(std::span<const double> values)
     summary.Median = sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     summary.Min = sorted.front();
     summary.Max = sorted.back();
+    summary.P10 = Percentile(sorted, 10);
+    summary.P25 = Percentile(sorted, 25);
+    summary.P75 = Percentile(sorted, 75);
+    summary.P90 = Percentile(sorted, 90);
     if (summary.Min < 0) {
         summary.GeometricMean = NoValue;
     } else if (summary.Min == 0) {
@@ -161,6 +170,36 @@ TSummary Summarize(std::span<const double> values)
         summary.GeometricMean = std::exp(logSum / static_cast<double>(sorted.size()));
     }
     return summary;
+}
+
+double Percentile(std::span<const double> sorted, double percent)
+{
+    if (sorted.empty())
+        return NoValue;
+    const double position = static_cast<double>(sorted.size() - 1) * std::clamp(percent, 0.0, 100.0) / 100;
+    const std::size_t below = std::min(static_cast<std::size_t>(position), sorted.size() - 1);
+    const double fraction = position - static_cast<double>(below);
+    if (below + 1 >= sorted.size() || fraction == 0)
+        return sorted[below];
+    return sorted[below] + fraction * (sorted[below + 1] - sorted[below]);
+}
+
+double TFieldPercentiles::Percentile(TDataField field, double percent) const
+{
+    if (!IsMeasureField(field))
+        return NoValue;
+    std::vector<double>& sorted = FSorted[field];
+    if (!FGathered[field]) {
+        sorted.reserve(FDataSets.size());
+        for (const TDataSet& record : FDataSets) {
+            const double value = MeasureValue(record, field);
+            if (!IsMissing(value))
+                sorted.push_back(value);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        FGathered[field] = true;
+    }
+    return ::Percentile(sorted, percent);
 }
 
 std::vector<double> AverageRanks(std::span<const double> values)
@@ -265,13 +304,42 @@ std::u16string RankText(const TRank& rank, const TNumberSeparators& separators)
            u" %";
 }
 
-std::string StatisticText(double value)
+std::string StatisticText(double value, int significantDigits)
 {
     if (std::isnan(value))
         return "NA";
     // Room for the longest shortest fixed form, that of the smallest subnormal.
     char buffer[400];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, written.ptr);
+    if (significantDigits <= 0 || value == 0 || !std::isfinite(value)) {
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        return std::string(buffer, written.ptr);
+    }
+    // Rounded once, in the scientific form "-d.ddde+XX", then its digits laid out plainly.
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                       std::chars_format::scientific, significantDigits - 1);
+    const std::string_view form(buffer, std::size_t(written.ptr - buffer));
+    const std::size_t e = form.find('e');
+    const bool negative = form.front() == '-';
+    std::string digits;
+    for (const char c : form.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    const std::string_view exponentText = form.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+    // The first digit stands for 10^exponent.
+    std::string text = negative ? "-" : "";
+    const int count = int(digits.size());
+    if (exponent < 0) {
+        text += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    } else if (exponent + 1 >= count) {
+        text += digits + std::string(std::size_t(exponent + 1 - count), '0');
+    } else {
+        text += digits.substr(0, std::size_t(exponent + 1)) + "." + digits.substr(std::size_t(exponent + 1));
+    }
+    return text;
 }

@@ -137,8 +137,10 @@ TEST_F(AppSettingsTest, StoredValuesAreClampedAndChecked)
         {"DataPanel-DockedWidth=100", 200, 30, 3, true},
         {"DataPanel-DockedWidth=1000", 480, 30, 3, true},
         {"DataPanel-DockedWidth=300", 300, 30, 3, true},
-        {"SortingField=300", 360, 30, 3, true}, // 44 after the low byte: above 32
+        {"SortingField=300", 360, 30, 3, true}, // 44 after the low byte: above 34
         {"SortingField=259", 360, 3, 3, true},
+        {"SortingField=34", 360, 34, 3, true}, // the computed measures are fields like any other
+        {"SearchSortingField=35", 360, 30, 3, true},
         {"SearchSortingField=300", 360, 30, 3, true},
         {"SearchSortingField=6", 360, 30, 6, true},
         {"AlternatingBG=0", 360, 30, 3, false},
@@ -194,6 +196,7 @@ TEST(FieldsSettingTest, ParsesStoredColumnList)
         {"x", {dfIndex, dfProteinNames}},
         {"12,1", {dfIndex, dfProteinNames, dfProteinCopyNumber1, dfProteinLength}},
         {"256, 267, -1", {dfIndex, dfProteinNames, dfMolecularWeight}},
+        {"34, 35, 33, 289", {dfIndex, dfProteinNames, dfHalfLifeRatio, dfProteinPerMRNA}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

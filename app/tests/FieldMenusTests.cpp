@@ -53,8 +53,13 @@ TEST_F(FieldMenusTest, ColumnItemsToggleTheGridsFieldsAndBothColumnMenusFollow)
 {
     EXPECT_EQ(Captions(Columns).mid(0, 3),
               (QStringList{"[x]Gene Names", "[x]Protein Names", "Descriptions"}));
-    EXPECT_EQ(Columns.actions().size(), 17);
+    EXPECT_EQ(Columns.actions().size(), 19);
     EXPECT_EQ(Captions(Popup), Captions(Columns));
+    // The measures the program computes say so, in both kinds of menu.
+    EXPECT_EQ(Captions(Columns).mid(17),
+              (QStringList{"Protein per mRNA (computed)", "Half-life ratio (computed)"}));
+    Menus.FillSortMenu();
+    EXPECT_TRUE(Captions(SortBy).contains(QStringLiteral("Protein per mRNA (computed)")));
 
     Columns.actions().at(0)->trigger(); // "Gene Names"
     QCoreApplication::processEvents();  // the replaced items go once their signal is done

@@ -61,7 +61,7 @@ check(csv-raw 0 5029 "^Index,Size \\(aa\\),Gene Names\n1,35213,Ttn;RP23-82M15\\.
       ARGS --format=CSV --raw --fields "Index,Size (aa),Gene Names" --sort 1 --descending)
 check(json 0 3 "^\\[\n  {\"Gene Names\": \\[\"Rab3d\", \"Rab3a\", \"Rab3c\"\\], \"Protein Half Life\": 2272\\.12, \"Translation Rate\": null}\n\\]\n$" "^$"
       ARGS --format json --fields "Gene Names,Protein Half Life,Translation Rate" Rab3d)
-check(all-fields 0 2 "^Index\tSize \\(aa\\)\tProtein IDs\t.*\tTranslation Rate\n1\t" "^$"
+check(all-fields 0 2 "^Index\tSize \\(aa\\)\tProtein IDs\t.*\tTranslation Rate\tProtein per mRNA\tHalf-life ratio\n1\t" "^$"
       ARGS --ids --raw --fields all P22752)
 check(bad-format 2 0 "^$" "unknown format 'xml'" ARGS --format xml GTPase)
 check(raw-value 2 0 "^$" "'--raw' takes no value" ARGS --raw=1 GTPase)
@@ -78,11 +78,11 @@ endif()
 check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
 check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
 check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)
-check(bad-sort 2 0 "^$" "unknown field '33'" ARGS --sort 33 GTPase)
-check(stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\nmRNA Copy Number\t4309\t17.39\t[0-9.]+\t1.03\t3229.54\nSize \\(aa\\)\t5028\t432\t" "^$"
+check(bad-sort 2 0 "^$" "unknown field '35'" ARGS --sort 35 GTPase)
+check(stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\tp10\tp25\tp75\tp90\nmRNA Copy Number\t4309\t17.39\t[0-9.]+\t1.03\t3229.54\t[0-9.\t]+\nSize \\(aa\\)\t5028\t432\t" "^$"
       ARGS --stats "mRNA Copy Number,1")
 check(stats-of-a-search 0 2 "\nmRNA Copy Number\t244\t14.31\t" "^$" ARGS --stats "mRNA Copy Number" kinase)
-check(stats-of-nothing 0 2 "\nmRNA Copy Number\t0\tNA\tNA\tNA\tNA\n$" "^$" ARGS --stats "mRNA Copy Number" zzzzqqq)
+check(stats-of-nothing 0 2 "\nmRNA Copy Number\t0\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA\n$" "^$" ARGS --stats "mRNA Copy Number" zzzzqqq)
 check(corr 0 2 "^n\tpearson log10\tspearman\n4309\t0.62[0-9]*\t0.60[0-9]*\n$" "^$"
       ARGS --corr "Protein Copy Number,mRNA Copy Number")
 check(corr-needs-two 2 0 "^$" "'--corr' needs two fields" ARGS --corr "Protein Copy Number")
@@ -93,15 +93,30 @@ check(alias-sort 0 5 "^Gene Names\tProtein Half Life\nLmnb1\t114\\.2\nLmna\t89\\
       ARGS --sort halflife --descending --fields " Gene ,HALFLIFE" @lamin)
 check(alias-fields 0 2 "^Gene Names\tProtein Copy Number\tProtein Half Life\nRab3d\t1725\\.6\t2272\\.1\n$" "^$"
       ARGS --fields gene,copies,halflife Rab3d)
-check(alias-stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\nProtein Half Life\t5028\t47.905\t[0-9.]+\t0.49\t5763.7\nmRNA Half Life\t4658\t9.925\t" "^$"
+check(alias-stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\tp10\tp25\tp75\tp90\nProtein Half Life\t5028\t47.905\t[0-9.]+\t0.49\t5763.7\t[0-9.\t]+\nmRNA Half Life\t4658\t9.925\t" "^$"
       ARGS --stats halflife,mrnahalflife)
 check(alias-corr 0 2 "^n\tpearson log10\tspearman\n4309\t0.62[0-9]*\t0.60[0-9]*\n$" "^$"
       ARGS --corr copies,mrna "")
 check(alias-of-several 2 0 "^$" "alias 'refseq' stands for several fields \\(7 RefSeq Pro IDs, 8 RefSeq mRNA IDs\\)"
       ARGS --fields gene,refseq Rab3d)
-check(unknown-name 2 0 "^$" "unknown field 'halflive': give a number from 0 to 32, a title or one of the aliases gene, .*, halflife,"
+check(unknown-name 2 0 "^$" "unknown field 'halflive': give a number from 0 to 34, a title or one of the aliases gene, .*, halflife,"
       ARGS --sort halflive Rab3d)
 check(alias-of-text 2 0 "^$" "'gene' holds no numbers" ARGS --corr gene,copies)
+# At most 10 significant digits; --raw every digit that reads back the same.
+check(stats-digits 0 2 "\nProtein per mRNA\t4309\t2695.643657\t2308.243193\t1.131303839\t4187676.348\t210.9059718\t693.2206235\t8648.887133\t19226.24507\n$" "^$"
+      ARGS --stats permrna)
+check(stats-raw 0 2 "\nProtein per mRNA\t4309\t2695.643656716418\t" "^$" ARGS --raw --stats permrna)
+check(fit 0 7 "^term\tcoefficient\tstandard error\nintercept\t1.13[0-9]*\t0.014[0-9]*\nlog10\\(mRNA Copy Number\\)\t0.98[0-9]*\t0.0081[0-9]*\nlog10\\(Translation Rate\\)\t1.10[0-9]*\t0.0055[0-9]*\nn\t4247\nR²\t0.9408[0-9]*\nadjusted R²\t0.9408[0-9]*\n$" "^$"
+      ARGS --fit copies~mrna+translation "")
+check(fit-one 0 6 "\nn\t4309\nR²\t0.388[0-9]*\n" "^$" ARGS --fit "Protein Copy Number ~ mrna" "")
+check(fit-linear 0 6 "^term\tcoefficient\tstandard error\nintercept\t[-0-9.]+\t[0-9.]+\nmRNA Half Life\t[-0-9.]+\t[0-9.]+\nn\t4658\n" "^$"
+      ARGS --fit-linear halflife~mrnahalflife "")
+check(fit-bad-formula 2 0 "^$" "option '--fit': a formula is one field, \"~\"" ARGS --fit copies+mrna kinase)
+check(fit-text-field 2 0 "^$" "option '--fit-linear': field 'gene' holds no numbers" ARGS --fit-linear copies~gene kinase)
+check(fit-twice 2 0 "^$" "field 'mRNA Copy Number' appears twice" ARGS --fit copies~mrna+mrna kinase)
+check(fit-too-few 1 0 "^$" "^tavro-query: cannot fit: 4 rows for 4 terms; at least 5 are needed\n$"
+      ARGS --fit copies~mrna+translation+halflife @lamin)
+check(help-fit 0 - "--fit Y~X1\\+X2.*--fit-linear F" "^$" ARGS --help)
 check(help-fields 0 - "\n  31  Protein Half Life      halflife       as 20, else mean of 18 and 19\n" "^$" ARGS --help)
 
 # Field terms and identifier lists.
@@ -109,6 +124,15 @@ check(field-term 0 1 "^1\n$" "^$" ARGS --count uniprot:P22752)
 check(numeric-terms 0 3 "^Index\tGene Names\n1\tActb\n2\tTubb5\n$" "^$"
       ARGS --fields "Index,Gene Names" "gene:ACTB,tubb5 length>300 /copies:NA")
 check(bad-term 2 0 "^$" "^tavro-query: cannot read \"abc\" as a number in \"length>abc\"\n$" ARGS --count "length>abc")
+check(two-signs 2 0 "^$" "^tavro-query: cannot read \"\\+-5\" as a number in \"length>\\+-5\"\n$" ARGS --count "length>+-5")
+check(percentiles 0 1 "^30\n$" "^$" ARGS --count "halflife>p90 mrnahalflife<p10")
+check(median 0 1 "^2514\n$" "^$" ARGS --count "halflife>median")
+check(derived-term 0 1 "^[1-9][0-9]*\n$" "^$" ARGS --count "permrna>10000 hlratio<1")
+check(go-unavailable 2 0 "^$" "^tavro-query: The Gene Ontology annotation is unavailable: " ARGS --count "go:0006099")
+# Valid queries that list nothing say why on standard error; the status stays 0.
+check(hint-alias 0 1 "^0\n$" "^tavro-query: No field \"halfife\"; did you mean halflife\\?\n$" ARGS --count "halfife>100")
+check(hint-blank 0 1 "^0\n$" "^tavro-query: write halflife>100 without blanks\n$" ARGS --count halflife ">" 100)
+check(hint-range 0 1 "^0\n$" "^tavro-query: copies:5..1 holds no value; did you mean 1..5\\?\n$" ARGS --count "copies:5..1")
 check(help-terms 0 - "Field terms and numeric filters:.*kinase copies>100000" "^$" ARGS --help)
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/id-list.txt" "P22752\r\nActb, nosuch;Tubb5\tIPI00282848\nalso-missing\n")
 check(id-list 0 5 "^Index\tGene Names\n1\tActb\n2\tHist1h2af\n3\tHist1h3b\n4\tTubb5\n$" "^nosuch\nalso-missing\n$"

@@ -44,14 +44,17 @@ TEST(DataFieldCatalogue, TablesMatchTheFieldNumbers)
     EXPECT_STREQ(DataFieldTitles[dfMolecularWeight], "Mol Weight (kDa)");
     EXPECT_STREQ(DataFieldTitles[dfmRNACopyNumberA], "mRNA Copy Number");
     EXPECT_STREQ(DataFieldTitles[dfTranslationRateA], "Translation Rate");
-    EXPECT_EQ(DataFieldTitle(33), "");
+    EXPECT_STREQ(DataFieldTitles[dfProteinPerMRNA], "Protein per mRNA");
+    EXPECT_STREQ(DataFieldTitles[dfHalfLifeRatio], "Half-life ratio");
+    EXPECT_EQ(int(dfHalfLifeRatio), DataFieldCount - 1);
+    EXPECT_EQ(DataFieldTitle(DataFieldCount), "");
 
     const std::array<int, 29> columnMap = {2,  3,  4,  5,  6,  7,  8,  9,  10, 1,  11, 12, 13, 14, 15,
                                            16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
     EXPECT_TRUE(std::equal(columnMap.begin(), columnMap.end(), DataSetColumnFields.begin()));
     const std::array<int, 8> defaults = {0, 4, 3, 5, 1, 11, 30, 17};
     EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), DefaultFields.begin()));
-    const std::array<int, 17> menu = {3, 5, 1, 11, 30, 17, 4, 2, 6, 7, 8, 9, 10, 31, 32, 23, 26};
+    const std::array<int, 19> menu = {3, 5, 1, 11, 30, 17, 4, 2, 6, 7, 8, 9, 10, 31, 32, 23, 26, 33, 34};
     EXPECT_TRUE(std::equal(menu.begin(), menu.end(), MenuFields.begin()));
 
     // Exactly the six identifier fields link, each with one "%s" after an https host.
@@ -190,6 +193,69 @@ TEST(ParseDataSetText, AMissingStudyAverageFallsBackToTheMeasurements)
                 << c.experiment << " " << c.replicate << " " << c.average;
         }
     }
+}
+
+// Protein per mRNA and the half-life ratio: the protein's average (the study's, else the
+// mean of experiment and replicate) over the mRNA's, missing where either is or where the
+// mRNA's is 0.
+TEST(ParseDataSetText, DerivedMeasuresDivideTheAverages)
+{
+    const struct {
+        TDataField derived;
+        int proteinColumn; // experiment, replicate and the study's average follow
+        int mrnaColumn;    // the study's mRNA average
+    } fields[] = {{dfProteinPerMRNA, 11, 16}, {dfHalfLifeRatio, 17, 22}};
+    const struct {
+        const char* experiment;
+        const char* replicate;
+        const char* average;
+        const char* mrna;
+        double expected;
+    } cases[] = {
+        {"1", "2", "100", "4", 25.0},  {"10", "30", "NA", "4", 5.0}, {"NA", "NA", "NA", "4", -1.0},
+        {"1", "2", "100", "NA", -1.0}, {"1", "2", "100", "0", -1.0}, {"1", "2", "0", "8", 0.0},
+    };
+    for (const auto& f : fields) {
+        for (const auto& c : cases) {
+            TDataSets records;
+            ParseDataSetText(MakeLine({{f.proteinColumn, c.experiment},
+                                       {f.proteinColumn + 1, c.replicate},
+                                       {f.proteinColumn + 2, c.average},
+                                       {f.mrnaColumn, c.mrna}}),
+                             records);
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].Value(f.derived), c.expected)
+                << DataFieldTitle(f.derived) << ": " << c.average << " over " << c.mrna;
+        }
+    }
+}
+
+TEST_F(RealDataSet, DerivedMeasuresAreTheQuotientsOfTheAverages)
+{
+    std::vector<double> perMRNA;
+    int ratios = 0;
+    for (const TDataSet& record : records) {
+        const double protein = record.Value(dfProteinCopyNumberA);
+        const double mrna = record.Value(dfmRNACopyNumberA);
+        if (protein >= 0 && mrna > 0) {
+            ASSERT_EQ(record.Value(dfProteinPerMRNA), protein / mrna);
+            perMRNA.push_back(protein / mrna);
+        } else {
+            ASSERT_TRUE(IsMissing(record.Value(dfProteinPerMRNA)));
+        }
+        const double halfLife = record.Value(dfProteinHalfLifeA);
+        const double mrnaHalfLife = record.Value(dfmRNAHalfLifeA);
+        ratios += IsMissing(record.Value(dfHalfLifeRatio)) ? 0 : 1;
+        if (halfLife >= 0 && mrnaHalfLife > 0) {
+            ASSERT_EQ(record.Value(dfHalfLifeRatio), halfLife / mrnaHalfLife);
+        }
+    }
+    EXPECT_EQ(perMRNA.size(), 4309u);
+    EXPECT_EQ(ratios, 4658);
+    // The median the study's corrected table gives: 2,696 proteins per mRNA.
+    std::sort(perMRNA.begin(), perMRNA.end());
+    const std::size_t middle = perMRNA.size() / 2;
+    EXPECT_NEAR(perMRNA[middle], 2695.6, 0.1);
 }
 
 TEST(ParseDataSetText, LineEndsAndBlankLines)

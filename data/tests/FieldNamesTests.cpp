@@ -43,10 +43,15 @@ const TNameCase NameCases[] = {
     {"ID", -1,
      "alias 'ID' stands for several fields (2 Protein IDs, 4 Gene Names, 6 Uniprot IDs, 7 RefSeq Pro IDs, 8 "
      "RefSeq mRNA IDs, 9 ENSEMBL IDs, 10 MGI IDs): name one of them by its number or title"},
-    {"33", -1,
-     "unknown field '33': give a number from 0 to 32, a title or one of the aliases gene, uniprot, "
+    {"33", dfProteinPerMRNA, ""},
+    {"Half-life RATIO", dfHalfLifeRatio, ""},
+    {"permrna", dfProteinPerMRNA, ""},
+    {"hlratio", dfHalfLifeRatio, ""},
+    {"35", -1,
+     "unknown field '35': give a number from 0 to 34, a title or one of the aliases gene, uniprot, "
      "ipi, ensembl, name, desc, length, weight, copies, mrna, halflife, mrnahalflife, transcription, "
-     "translation"},
+     "translation, permrna, hlratio"},
+    {"go", -1, "unknown field 'go': "}, // the ontology names no field
     {"99999999999999999999", -1, "unknown field '99999999999999999999': give a number"},
     {"-1", -1, "unknown field '-1': "},
     {" bogus ", -1, "unknown field ' bogus ': "},
@@ -111,6 +116,8 @@ TEST(FieldNamesTests, EachMeasureHasItsExperimentReplicateAndAverage)
         {dfTranscriptionRateR, TFieldRole::Replicate, "replicate of experiment 24"},
         {dfTranslationRate1, TFieldRole::Experiment, "experiment, replicated in 28"},
         {dfTranslationRateA, TFieldRole::Average, "as 29, else mean of 27 and 28"},
+        {dfProteinPerMRNA, TFieldRole::Derived, "computed: 30 over 17"},
+        {dfHalfLifeRatio, TFieldRole::Derived, "computed: 31 over 23"},
         {dfIndex, TFieldRole::None, ""},
         {dfGeneNames, TFieldRole::None, ""},
         {TDataField(DataFieldCount), TFieldRole::None, ""},
@@ -128,7 +135,9 @@ TEST(FieldNamesTests, EachMeasureHasItsExperimentReplicateAndAverage)
     }
     for (int f = 0; f < DataFieldCount; ++f) {
         EXPECT_EQ(IsMeasureField(f), FieldRole(TDataField(f)) != TFieldRole::None) << f;
-        EXPECT_EQ(IsNumberField(f) && f != dfMolecularWeight, inSets.contains(TDataField(f))) << f;
+        EXPECT_EQ(IsNumberField(f) && f != dfMolecularWeight && !IsDerivedField(f),
+                  inSets.contains(TDataField(f)))
+            << f;
     }
 }
 

@@ -270,6 +270,19 @@ TEST(FieldTerms, UnreadableTermsAreErrorsThatMatchNothing)
         {u"gene:,,", "gene: needs a value"},
         {u"name:@", "name: no keyword in \"@\" in \"name:@\""},
         {u"a | b length>x | c", "cannot read \"x\" as a number in \"length>x\""},
+        // One sign at most.
+        {u"length>+-5", "cannot read \"+-5\" as a number in \"length>+-5\""},
+        {u"length>-+5", "cannot read \"-+5\" as a number in \"length>-+5\""},
+        {u"length:++5", "cannot read \"++5\" as a number or a range A..B of length in \"length:++5\""},
+        {u"halflife>p101",
+         "cannot read \"p101\" as a percentile: write p0 to p100 or median in \"halflife>p101\""},
+        {u"copies:p5..p-1",
+         "cannot read \"p-1\" as a percentile: write p0 to p100 or median in \"copies:p5..p-1\""},
+        {u"copies<p+5", "cannot read \"p+5\" as a percentile: write p0 to p100 or median in \"copies<p+5\""},
+        {u"go>5", "go is no number: write go:value"},
+        {u"go:go:x1", "cannot read \"go:x1\" as a GO ID (seven digits, as 0006099) in \"go:go:x1\""},
+        {u"go:0", "cannot read \"0\" as a GO ID (seven digits, as 0006099) in \"go:0\""},
+        {u"go:12345678", "cannot read \"12345678\" as a GO ID (seven digits, as 0006099) in \"go:12345678\""},
     };
     for (const auto& c : cases) {
         const TParsedQuery parsed = ParseQuery(NormalizeQuery(c.query));
@@ -282,6 +295,78 @@ TEST(FieldTerms, UnreadableTermsAreErrorsThatMatchNothing)
         EXPECT_EQ(listing.Error(), c.error);
     }
     EXPECT_EQ(RejectedQueryText("gene: needs a value"), u"Nothing listed: gene: needs a value.");
+}
+
+// A percentile of the field over all records with a value, type 7, computed here apart.
+double TypeSeven(TDataField field, double percent)
+{
+    std::vector<double> values;
+    for (const TDataSet& record : RealDataSets())
+        if (N(record, field) >= 0)
+            values.push_back(N(record, field));
+    std::sort(values.begin(), values.end());
+    const double h = (double(values.size()) - 1) * percent / 100;
+    const std::size_t j = std::size_t(std::floor(h));
+    return j + 1 < values.size() ? values[j] + (h - double(j)) * (values[j + 1] - values[j]) : values[j];
+}
+
+TEST(FieldTerms, RelativeThresholdsAreTheFieldsPercentiles)
+{
+    const double longLived = TypeSeven(dfProteinHalfLifeA, 90);
+    const double shortMRNA = TypeSeven(dfmRNAHalfLifeA, 10);
+    const auto has = [](const TDataSet& d, TDataField f) { return N(d, f) >= 0; };
+    const struct {
+        std::u16string query;
+        TRecordTest test;
+    } cases[] = {
+        {u"halflife>p90", [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) > longLived; }},
+        {u"copies<P10",
+         [&](const TDataSet& d) {
+             return has(d, dfProteinCopyNumberA) &&
+                    N(d, dfProteinCopyNumberA) < TypeSeven(dfProteinCopyNumberA, 10);
+         }},
+        {u"mrnahalflife:p25..p75",
+         [&](const TDataSet& d) {
+             return has(d, dfmRNAHalfLifeA) && N(d, dfmRNAHalfLifeA) >= TypeSeven(dfmRNAHalfLifeA, 25) &&
+                    N(d, dfmRNAHalfLifeA) <= TypeSeven(dfmRNAHalfLifeA, 75);
+         }},
+        {u"halflife>=median",
+         [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= TypeSeven(dfProteinHalfLifeA, 50); }},
+        {u"permrna>p2.5",
+         [&](const TDataSet& d) { return N(d, dfProteinPerMRNA) > TypeSeven(dfProteinPerMRNA, 2.5); }},
+        {u"hlratio:NA,p99..1e9",
+         [&](const TDataSet& d) {
+             return !has(d, dfHalfLifeRatio) || N(d, dfHalfLifeRatio) >= TypeSeven(dfHalfLifeRatio, 99);
+         }},
+        {u"permrna>5000 hlratio<1",
+         [&](const TDataSet& d) {
+             return N(d, dfProteinPerMRNA) > 5000 && has(d, dfHalfLifeRatio) && N(d, dfHalfLifeRatio) < 1;
+         }},
+        {u"halflife>p90 mrnahalflife<p10",
+         [&](const TDataSet& d) {
+             return N(d, dfProteinHalfLifeA) > longLived && has(d, dfmRNAHalfLifeA) &&
+                    N(d, dfmRNAHalfLifeA) < shortMRNA;
+         }},
+    };
+    TListing listing(RealDataSets());
+    for (const auto& c : cases) {
+        ASSERT_NE(listing.SetQuery(c.query), TListingOutcome::Rejected) << listing.Error();
+        EXPECT_EQ(listing.Count(), CountWhere(c.test)) << StrToUtf8(c.query);
+        EXPECT_GT(listing.Count(), 0u) << StrToUtf8(c.query);
+    }
+    // Long-lived proteins of short-lived mRNAs, as the study's classes.
+    listing.SetQuery(u"halflife>p90 mrnahalflife<p10");
+    EXPECT_EQ(listing.Count(), 30u);
+    // Parsed without the data, a percentile is no number and holds nowhere until resolved.
+    TFieldTerm term;
+    std::string error;
+    ASSERT_EQ(ParseFieldTerm(u"halflife>p90", term, error), TTermParse::Term);
+    EXPECT_EQ(term.Percent, 90);
+    EXPECT_TRUE(std::isnan(term.Number));
+    EXPECT_TRUE(NeedsTermData(term));
+    const TFieldPercentiles percentiles(RealDataSets());
+    ASSERT_TRUE(ResolveFieldTerm(term, TTermData{&percentiles, nullptr}, error));
+    EXPECT_EQ(term.Number, longLived);
 }
 
 TEST(FieldTerms, NoSearchedTextHoldsAnAliasWithAnOperator)

@@ -1,5 +1,6 @@
 #include "data/Listing.h"
 
+#include "data/OntologySource.h"
 #include "data/ResultList.h"
 #include "data/tests/RealDataSet.h"
 
@@ -207,6 +208,107 @@ TEST(Listing, SortsAFewMatchesAsTheRankedSortDoes)
         listing.Prepare();
         listing.SetQuery(query, TSearchMode::Forced);
         EXPECT_EQ(listing.Sorted(), expected) << StrToUtf8(query);
+    }
+}
+
+// The record sets of a made-up annotation, and what the search asked of it.
+class TFakeOntology : public TOntologySource
+{
+  public:
+    std::string Failure; // not empty: the annotation cannot be read
+    mutable std::u16string Word;
+    mutable bool WordStart = false;
+    mutable bool WordEnd = false;
+
+    bool Available(std::string& error) const override
+    {
+        error = Failure;
+        return Failure.empty();
+    }
+    tInt32s RecordsInTerm(std::uint32_t goNumber) const override
+    {
+        if (goNumber == 6099)
+            return {0, 2};
+        if (goNumber == 5739)
+            return {1, 2};
+        return {};
+    }
+    tInt32s RecordsInTermsNamed(std::u16string_view word, bool wordStart, bool wordEnd) const override
+    {
+        Word = word;
+        WordStart = wordStart;
+        WordEnd = wordEnd;
+        return word == u"cycle" ? tInt32s{0, 2} : tInt32s{};
+    }
+    tInt32s UnmappedRecords() const override { return {3}; }
+};
+
+TEST(Listing, OntologyTermsReadTheSourcesRecordSets)
+{
+    const TDataSets records = {Record("citrate synthase", "Cs", 1), Record("atp synthase", "Atp5a1", 2),
+                               Record("malate dehydrogenase", "Mdh2", 3), Record("orphan", "", 4)};
+    TFakeOntology ontology;
+    TListing listing(records);
+    listing.SetOntology(&ontology);
+    const struct {
+        std::u16string query;
+        tInt32s matches;
+    } cases[] = {
+        {u"go:0006099", {0, 2}},
+        {u"GO:GO:0006099", {0, 2}},
+        {u"go:6099,0005739", {0, 1, 2}},
+        {u"go:NA", {3}},
+        {u"/go:0006099", {1, 3}},
+        {u"go:0006099 copies>median", {2}},
+        {u"go:0006099 | go:na", {0, 2, 3}},
+        {u"go: 0005739 synthase", {1}},
+        {u"go:0001234", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(listing.SetQuery(c.query), TListingOutcome::New) << listing.Error();
+        EXPECT_EQ(listing.Matches(), c.matches) << StrToUtf8(c.query);
+    }
+    // A word with the usual markers goes to the source as the text search reads it.
+    listing.SetQuery(u"go:@Cycle");
+    EXPECT_EQ(listing.Matches(), (tInt32s{0, 2}));
+    EXPECT_EQ(ontology.Word, u"cycle");
+    EXPECT_TRUE(ontology.WordStart && ontology.WordEnd);
+
+    // An annotation that cannot be read, or none, refuses the term and says why.
+    ontology.Failure = "the archive is damaged";
+    listing.SetOntology(&ontology);
+    EXPECT_EQ(listing.SetQuery(u"go:@Cycle"), TListingOutcome::Rejected);
+    EXPECT_EQ(listing.Error(), "The Gene Ontology annotation is unavailable: the archive is damaged");
+    EXPECT_EQ(listing.StatusText(),
+              u"Nothing listed: The Gene Ontology annotation is unavailable: the archive is damaged.");
+    listing.SetOntology(nullptr);
+    EXPECT_EQ(listing.SetQuery(u"go:0006099 copies>1"), TListingOutcome::Rejected);
+    EXPECT_EQ(listing.Error(), "The Gene Ontology annotation is unavailable: no annotation was loaded");
+    // Other queries never ask for it.
+    EXPECT_EQ(listing.SetQuery(u"copies>p50"), TListingOutcome::New);
+    EXPECT_EQ(listing.Matches(), (tInt32s{2, 3}));
+}
+
+TEST(Listing, AQueryThatListsNothingSaysWhyInItsStatus)
+{
+    const TDataSets records = {Record("alpha", "", 1), Record("beta", "", 200)};
+    TListing listing(records);
+    const struct {
+        std::u16string query;
+        std::string hint;
+        std::u16string status;
+    } cases[] = {
+        {u"halfife>100", "No field \"halfife\"; did you mean halflife?",
+         u"No items has been found. No field \"halfife\"; did you mean halflife?"},
+        {u"copies > 100", "write copies>100 without blanks",
+         u"No items has been found. Write copies>100 without blanks."},
+        {u"copies>100", "", u"1 items has been found."},
+        {u"zzz", "", u"No items has been found."},
+    };
+    for (const auto& c : cases) {
+        listing.SetQuery(c.query);
+        EXPECT_EQ(listing.Hint(), c.hint) << StrToUtf8(c.query);
+        EXPECT_EQ(listing.StatusText(), c.status) << StrToUtf8(c.query);
     }
 }
 

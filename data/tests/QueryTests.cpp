@@ -180,6 +180,37 @@ TEST(RecordMatches, WordBordersAndGroups)
     EXPECT_FALSE(RecordMatches(text, {}));
 }
 
+// A query that lists nothing names the slip its text shows, if any.
+TEST(EmptyResultHint, NamesTheLikelySlip)
+{
+    const struct {
+        std::u16string query;
+        std::string hint;
+    } cases[] = {
+        {u"halfife>100", "No field \"halfife\"; did you mean halflife?"},
+        {u"kinase /copis:na", "No field \"copis\"; did you mean copies?"},
+        {u"a | mrnahalflive<=3", "No field \"mrnahalflive\"; did you mean mrnahalflife?"},
+        {u"xyzzy>5", "No field \"xyzzy\""},
+        {u"mgi:1354961 | foo:bar", ""}, // identifiers, far from every alias
+        {u"mgi:1354961 halfife:1..5", "No field \"halfife\"; did you mean halflife?"},
+        {u"halflife > 100", "write halflife>100 without blanks"},
+        {u"halflife >100", "write halflife>100 without blanks"},
+        {u"kinase copies <= 5", "write copies<=5 without blanks"},
+        {u"copies:5..1", "copies:5..1 holds no value; did you mean 1..5?"},
+        {u"/length:10,300..200", "300..200 holds no value; did you mean 200..300?"},
+        {u"mrnahalflife:p75..p25", "mrnahalflife:p75..p25 holds no value; did you mean p25..p75?"},
+        // Nothing to say.
+        {u"copies:1..5", ""},
+        {u"copies:5..p10", ""}, // a number and a percentile: only the data can tell
+        {u"zzzqqq", ""},
+        {u"halflife>100", ""},
+        {u"copies:", ""},
+        {u"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmptyResultHint(NormalizeQuery(c.query)), c.hint) << StrToUtf8(c.query);
+}
+
 TEST(SearchHelp, TwentyOneLines)
 {
     EXPECT_STREQ(SearchHelpLines[0],

@@ -35,7 +35,7 @@ TEST(SortItemIndexes, OrdersByTheFieldsKind)
     } cases[] = {
         {dfProteinNames, {1, 2, 0, 3}},    // an empty list sorts as an empty text
         {dfMolecularWeight, {3, 1, 2, 0}}, // missing values first
-        {dfIndex, {0, 1, 2, 3}},           {33, {0, 1, 2, 3}}, {255, {0, 1, 2, 3}},
+        {dfIndex, {0, 1, 2, 3}},           {DataFieldCount, {0, 1, 2, 3}}, {255, {0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         tInt32s items = {0, 1, 2, 3};
@@ -98,7 +98,7 @@ TEST(FieldText, CellsOfEveryKind)
         {dfMolecularWeight, 0, false, german, u"1.234,6"},
         {dfProteinCopyNumber1, 0, false, english, u"0.0"},
         {dfProteinCopyNumber2, 0, false, english, u""},
-        {33, 0, false, english, u""},
+        {DataFieldCount, 0, false, english, u""},
         {dfGeneNames, 1234, false, english, u""}, // beyond the list
         {dfIndex, -1, false, english, u""},
     };
@@ -110,7 +110,7 @@ TEST(FieldText, CellsOfEveryKind)
     for (int field = 0; field < DataFieldCount; ++field)
         EXPECT_EQ(DataCellText(records, {}, field, 0, true, english), u"") << field;
     EXPECT_EQ(HeaderText(dfMolecularWeight), u"Mol Weight (kDa)");
-    EXPECT_EQ(HeaderText(33), u"");
+    EXPECT_EQ(HeaderText(DataFieldCount), u"");
 }
 
 // The UTF-8 form written straight into the output is the bytes of the grid's text, cell

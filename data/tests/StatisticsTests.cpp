@@ -184,6 +184,63 @@ TEST(StatisticsTest, StatisticsPrintAsPlainDecimalsThatReadBack)
     EXPECT_EQ(StatisticText(NoValue), "NA");
 }
 
+TEST(StatisticsTest, StatisticsRoundToTenSignificantDigits)
+{
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {42.252534420481574, "42.25253442"},
+        {17.39, "17.39"},
+        {432, "432"},
+        {0, "0"},
+        {-0.25, "-0.25"},
+        {123456789012.0, "123456789000"},
+        {0.000123456789012345, "0.000123456789"},
+        {9.99999999996, "10"},
+        {-1234.5678901234, "-1234.56789"},
+        {1e-7, "0.0000001"},
+        {NoValue, "NA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatisticText(c.Value, 10), c.Text) << c.Text;
+    // Fewer digits ask for fewer.
+    EXPECT_EQ(StatisticText(2695.643656716418, 4), "2696");
+}
+
+// Type 7: h = (n - 1) p / 100, x[floor h] + (h - floor h)(x[floor h + 1] - x[floor h]), as
+// numpy.percentile and R's quantile give them for these tables.
+TEST(StatisticsTest, PercentilesAreLinearBetweenOrderStatistics)
+{
+    const std::vector<double> four = {1, 2, 3, 4};
+    const std::vector<double> tens = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 1000};
+    const struct {
+        const std::vector<double>& Sorted;
+        double Percent;
+        double Expected;
+    } cases[] = {
+        {four, 0, 1},   {four, 25, 1.75}, {four, 50, 2.5},   {four, 90, 3.7}, {four, 100, 4},
+        {tens, 10, 20}, {tens, 95, 550},  {tens, 2.5, 12.5}, {tens, 50, 60},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(Percentile(c.Sorted, c.Percent), c.Expected, Tolerance) << c.Percent;
+    EXPECT_EQ(Percentile(std::vector<double>{7}, 90), 7);
+    EXPECT_TRUE(std::isnan(Percentile({}, 50)));
+
+    // Over the records that have a value; the summary's percentiles are the same rule.
+    const TDataSets records = Table({{4, 1}, {-1, 2}, {1, -1}, {3, 3}, {2, 0}});
+    const TFieldPercentiles percentiles(records);
+    EXPECT_NEAR(percentiles.Percentile(dfProteinCopyNumberA, 25), 1.75, Tolerance);
+    EXPECT_NEAR(percentiles.Percentile(dfmRNACopyNumberA, 50), 1.5, Tolerance);
+    EXPECT_TRUE(std::isnan(percentiles.Percentile(dfTranslationRateA, 50))); // no record has one
+    EXPECT_TRUE(std::isnan(percentiles.Percentile(dfGeneNames, 50)));
+    const TSummary summary = Summarize(std::vector<double>{4, 1, 3, 2});
+    EXPECT_NEAR(summary.P10, 1.3, Tolerance);
+    EXPECT_NEAR(summary.P25, 1.75, Tolerance);
+    EXPECT_NEAR(summary.P75, 3.25, Tolerance);
+    EXPECT_NEAR(summary.P90, 3.7, Tolerance);
+}
+
 TEST(StatisticsTest, ProteinAgainstMRNAInTheRealData)
 {
     const TDataSets& records = RealDataSets();
