@@ -128,7 +128,8 @@ check(two-signs 2 0 "^$" "^tavro-query: cannot read \"\\+-5\" as a number in \"l
 check(percentiles 0 1 "^30\n$" "^$" ARGS --count "halflife>p90 mrnahalflife<p10")
 check(median 0 1 "^2514\n$" "^$" ARGS --count "halflife>median")
 check(derived-term 0 1 "^[1-9][0-9]*\n$" "^$" ARGS --count "permrna>10000 hlratio<1")
-check(go-unavailable 2 0 "^$" "^tavro-query: The Gene Ontology annotation is unavailable: " ARGS --count "go:0006099")
+check(go-term 0 1 "^25\n$" "^$" ARGS --count "go:0006099")
+check(go-term-combined 0 1 "^17\n$" "^$" ARGS --count "go:GO:0006099 halflife>100")
 # Valid queries that list nothing say why on standard error; the status stays 0.
 check(hint-alias 0 1 "^0\n$" "^tavro-query: No field \"halfife\"; did you mean halflife\\?\n$" ARGS --count "halfife>100")
 check(hint-blank 0 1 "^0\n$" "^tavro-query: write halflife>100 without blanks\n$" ARGS --count halflife ">" 100)
