@@ -128,8 +128,12 @@ TEST_F(GroupsPanelTest, ClickOnATermPutsItIntoTheSearch)
         QTest::keyClicks(SearchBox(*Form), QStringLiteral("kinase"));
         ASSERT_TRUE(ShowsListing(Mapped()));
         const QString term = QStringLiteral("go:") + CellOf(Terms(), 0, 0).mid(3);
+        // The term alone lists its K records; added to the query, the result's k.
+        const int expected = CellOf(Terms(), 0, c.Modifiers ? 2 : 3).toInt();
         ClickRow(Terms(), 0, c.Modifiers);
         EXPECT_EQ(SearchBox(*Form)->text(), c.Before.arg(term));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return int(Form->Listing().Count()) == expected; }))
+            << Form->Listing().Count() << " listed, " << expected << " expected";
     }
 }
 
