@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace
 {
@@ -174,6 +175,8 @@ void TForm1::CreateComponents()
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new TEdit(FSearchRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    // An "id:" term of a long list or a plot's rectangle runs past QLineEdit's 32,767.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit1->setToolTip(QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
                                      "See Help for syntax and examples."));
     Edit1->setPlaceholderText(QStringLiteral("Enter keyword here. Use | to combine and / to exclude."));
@@ -257,7 +260,7 @@ void TForm1::CreateComponents()
 
     FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
 
-    FIdListBox = new TIdListBox(this, *FListing);
+    FIdListBox = new TIdListBox(this);
     connect(FIdListBox, &TIdListBox::ListSubmitted, this, &TForm1::FindList);
 }
 

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -30,6 +32,7 @@ class TExportDialog;
 class TListing;
 class TListingModel;
 class TPlotPanel;
+struct TIdListResult;
 enum class TSearchMode;
 
 namespace platform
@@ -222,6 +225,8 @@ class TForm1 : public QMainWindow
     void acFindListExecute();
     void FindList(const QString& text);
     void FindLongList(const QString& text);
+    // Shows what a list found and puts the entries found into the search box.
+    void ListFound(const std::vector<std::u16string>& entries, const TIdListResult& result);
     void acAboutExecute();
 
     // --- State -----------------------------------------------------------------------
