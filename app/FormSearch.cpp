@@ -53,6 +53,8 @@ void TForm1::Search(const QString& text, TSearchMode mode)
 void TForm1::ListingChanged()
 {
     const QScopedValueRollback listing(FListingResult, true);
+    // A new listing is sorted from record order: the sorts before it no longer count.
+    FSortChain.assign(1, Listing().SortField());
     SG->SetSortedField(static_cast<std::uint32_t>(Listing().SortField()));
     SetResultText(FromU16(Listing().StatusText()));
     RefreshList();
@@ -194,6 +196,8 @@ void TForm1::RefreshList()
 void TForm1::SortItems()
 {
     FListing->SetSortField(static_cast<int>(SG->SortedField()));
+    if (FSortChain.empty() || FSortChain.back() != Listing().SortField())
+        FSortChain.push_back(Listing().SortField());
 }
 
 void TForm1::SetDoNotSearchIDs(bool value)

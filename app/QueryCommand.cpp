@@ -1,6 +1,6 @@
 #include "app/QueryCommand.h"
 
-#include "text/kpBasic.h"
+#include "data/ResultList.h"
 
 #include <algorithm>
 
@@ -16,6 +16,23 @@ bool Refused(std::u16string_view entry)
         return true;
     return std::any_of(entry.begin(), entry.end(),
                        [](char16_t c) { return c <= 32 || c == u'"' || c == u','; });
+}
+
+constexpr bool IsShellSafe(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+}
+
+std::string FieldTitles(std::span<const int> fields)
+{
+    std::string text;
+    for (int field : fields) {
+        if (!text.empty())
+            text += ',';
+        text += DataFieldTitles[std::size_t(field)];
+    }
+    return text;
 }
 
 } // namespace
@@ -38,4 +55,49 @@ TIdEntriesTerm IdEntriesTerm(const std::vector<std::u16string>& entries)
     }
     term.Query = cutting ? u'"' + values + u'"' : std::move(values);
     return term;
+}
+
+std::string ShellWord(std::string_view text)
+{
+    if (!text.empty() && std::all_of(text.begin(), text.end(), IsShellSafe))
+        return std::string(text);
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    word += '\'';
+    return word;
+}
+
+std::string ListingCommandLine(const TListingCommand& command)
+{
+    std::string line = "tavro-query";
+    if (command.SearchIDs)
+        line += " --ids";
+    if (!command.SortFields.empty())
+        line += " --sort " + ShellWord(FieldTitles(command.SortFields));
+    if (command.Descending)
+        line += " --descending";
+    std::vector<int> fields(command.Fields.begin(), command.Fields.end());
+    line += " --fields " + ShellWord(FieldTitles(fields));
+    // "--" first: a query may begin with "-".
+    if (!command.Query.empty())
+        line += " -- " + ShellWord(StrToUtf8(command.Query));
+    return line;
+}
+
+std::vector<int> SortChainFor(const TDataSets& records, const tInt32s& matches, const tInt32s& sorted,
+                              std::span<const int> chain)
+{
+    for (std::size_t length = 1; length < chain.size(); ++length) {
+        tInt32s order = matches;
+        for (int field : chain.last(length))
+            SortItemIndexes(records, order, field);
+        if (order == sorted)
+            return std::vector<int>(chain.end() - std::ptrdiff_t(length), chain.end());
+    }
+    return std::vector<int>(chain.begin(), chain.end());
 }

@@ -121,6 +121,9 @@ void TForm1::CreateActions()
     acHelpFilters = NewAction(this, "acHelpFilters", "&Filters and lists...",
                               "Show the field terms, numeric filters and identifier lists");
     acFindList = NewAction(this, "acFindList", "Find &list...", "Find the proteins of a list of identifiers");
+    acCopyCommand = NewAction(this, "acCopyCommand", "Copy &as command",
+                              "Copy the tavro-query command line that lists these rows");
+    acCopyCommand->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
@@ -128,6 +131,7 @@ void TForm1::CreateActions()
                             acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg,
                             acPickColor, acSetFont, acHelp, acAbout, acHelpFilters, acFindList})
         addAction(action); // shortcuts work while the menus are closed
+    addAction(acCopyCommand);
 
     connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
     connect(acExport, &QAction::triggered, this, [this] { acExportExecute(); });
@@ -147,6 +151,7 @@ void TForm1::CreateActions()
     connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
     connect(acHelpFilters, &QAction::triggered, this, [this] { acHelpFiltersExecute(); });
     connect(acFindList, &QAction::triggered, this, [this] { acFindListExecute(); });
+    connect(acCopyCommand, &QAction::triggered, this, [this] { acCopyCommandExecute(); });
 }
 
 void TForm1::CreateComponents()
@@ -289,6 +294,7 @@ void TForm1::FormCreate()
                           acCopyCol,
                           acCopyRow,
                           acCopyTable,
+                          acCopyCommand,
                           "-",
                           acFindList,
                           ">",

@@ -273,9 +273,12 @@ TEST_F(IdListBoxTest, SecondHelpDescribesTheTermsAndTheFirstStaysAsItWas)
     Action(*Form, "acHelpFilters")->trigger();
     Action(*Form, "acHelp")->trigger();
     ASSERT_EQ(Environment->Dialogs.Messages.size(), 2);
-    EXPECT_EQ(Environment->Dialogs.Messages[0], QStringLiteral("Tavro Mouse Fibroblast Proteomics: ") +
-                                                    QString::fromStdString(FilterHelpText()));
+    EXPECT_TRUE(Environment->Dialogs.Messages[0].startsWith(
+        QStringLiteral("Tavro Mouse Fibroblast Proteomics: ") + QString::fromStdString(FilterHelpText())));
     EXPECT_TRUE(Environment->Dialogs.Messages[0].contains(QStringLiteral("copies>100000")));
+    // The window's own part: the list in the search box and the command line.
+    EXPECT_TRUE(Environment->Dialogs.Messages[0].contains(QStringLiteral("id:Actb,Tubb5 length>500")));
+    EXPECT_TRUE(Environment->Dialogs.Messages[0].contains(QStringLiteral("Copy as command (Ctrl+Shift+C)")));
     EXPECT_EQ(Environment->Dialogs.Messages[1].count(QStringLiteral("\r\n")), 20);
 }
 

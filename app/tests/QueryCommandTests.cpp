@@ -1,8 +1,13 @@
-// The id: term a list becomes, read back by the query parser.
+// The id: term a list becomes and the shell words of a copied command, read back by the
+// query parser and by a real shell.
 
 #include "app/QueryCommand.h"
 
 #include "data/Query.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,30 @@ TEST(IdEntriesTermTest, EntriesNoQueryCanNameAreRefused)
     EXPECT_EQ(term.Query, u"id:Actb");
     EXPECT_EQ(term.Refused, (std::vector<std::u16string>{u"NA", u"a\"b", u"c d", u"e,f"}));
     EXPECT_EQ(IdEntriesTerm({u"na"}).Query, u"");
+}
+
+TEST(ShellWordTest, TheShellReadsEachWordBackUnchanged)
+{
+    const std::string texts[] = {
+        "plain", "Protein Names", "it's", "$(touch pwned)", "`id`",  "a\"b\\c", "!x *;|&<>", "-x",
+        "",      "\u00e4 \u03b2", "'",    "a''b",           "~root", "#x",      "x=y z",     "\t",
+    };
+    QStringList script;
+    for (const std::string& text : texts)
+        script << QString::fromStdString("printf '%s\\0' " + ShellWord(text));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script.join(QLatin1Char('\n'))});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const QByteArray out = shell.readAllStandardOutput();
+    std::vector<std::string> words;
+    for (const QByteArray& word : out.split('\0'))
+        words.push_back(word.toStdString());
+    ASSERT_EQ(words.size(), std::size(texts) + 1); // after the last NUL, nothing
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(words[i], texts[i]);
+    EXPECT_EQ(ShellWord("Index,Gene Names"), "'Index,Gene Names'");
+    EXPECT_EQ(ShellWord("--ids"), "--ids");
 }
 
 } // namespace
