@@ -1,10 +1,13 @@
-// The commands: copying, row colours, the grid font, the sort direction, the data panel, help,
-// about, exit.
+// The commands: copying (cells, and the listing as a command line), row colours, the grid
+// font, the sort direction, the data panel, help, about, exit.
 
 #include "app/u_TavroProteomics.h"
 
 #include "app/OntologyTexts.h"
+#include "app/QueryCommand.h"
+#include "controls/kpEdit.h"
 #include "data/FieldTerms.h"
+#include "data/Listing.h"
 #include "data/Query.h"
 #include "platform/Dialogs.h"
 
@@ -67,6 +70,30 @@ void TForm1::acCopyRowExecute()
 void TForm1::acCopyTableExecute()
 {
     CopyCells(1, SG->ColCount() - 1, 0, SG->RowCount() - 1);
+}
+
+std::string TForm1::ListingCommandText() const
+{
+    const TListing& listing = Listing();
+    TListingCommand command;
+    // As typed where it is the listing's query (letter case kept), else the listing's own.
+    const std::u16string typed = Edit1->text().toStdU16String();
+    command.Query = NormalizeQuery(typed) == listing.QueryText() ? TrimStr(typed) : listing.QueryText();
+    // A query with nothing to search for lists nothing when run alone, but typed over the
+    // full listing leaves it standing: the command then lists all, as the window does.
+    if (!command.Query.empty() && !listing.Empty() && ParseQuery(listing.QueryText()).Key.empty())
+        command.Query.clear();
+    command.SearchIDs = !listing.DoNotSearchIDs();
+    command.SortFields = SortChainFor(FDataSets, listing.Matches(), listing.Sorted(), FSortChain);
+    command.Descending = listing.Descending();
+    for (std::uint32_t field : SG->ColumnFields())
+        command.Fields.push_back(static_cast<TDataField>(field));
+    return ListingCommandLine(command);
+}
+
+void TForm1::acCopyCommandExecute()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ListingCommandText()));
 }
 
 void TForm1::SetAlternatingBg(bool value)
@@ -150,10 +177,25 @@ void TForm1::acHelpExecute()
                                     QString::fromStdString(SearchHelpText()));
 }
 
+namespace
+{
+
+// What the window adds to the terms' description: its list box and its command line.
+constexpr const char* WindowListHelp =
+    "\r\n\r\n"
+    "In the window, Find puts the entries found into the search box as an id: term (in double\r\n"
+    "quotes where an entry holds / | @ ^ ' or $); terms typed after it narrow the list, as in\r\n"
+    "id:Actb,Tubb5 length>500. The entries not found stay in the box, to be mended.\r\n"
+    "Edit > Copy as command (Ctrl+Shift+C) copies the tavro-query command line that lists the\r\n"
+    "rows as shown: the query, the sort fields in the order they were chosen, the direction, the\r\n"
+    "columns, and --ids while identifiers are searched. It is quoted for a shell, ready to paste.";
+
+} // namespace
+
 void TForm1::acHelpFiltersExecute()
 {
     platform::Dialogs().ShowMessage(this, QString::fromUtf8(MainWindowCaption),
-                                    QString::fromStdString(FilterHelpText()));
+                                    QString::fromStdString(FilterHelpText() + WindowListHelp));
 }
 
 QString TForm1::AboutText()

@@ -6,10 +6,12 @@
 #include "app/ColumnRoom.h"
 #include "app/IdListBox.h"
 #include "app/ListingModel.h"
+#include "app/QueryCommand.h"
 #include "controls/kpContrast.h"
 #include "controls/kpEdit.h"
 #include "data/FieldText.h"
 #include "data/IdList.h"
+#include "data/IdListQuery.h"
 #include "data/Listing.h"
 #include "data/SearchTexts.h"
 #include "platform/Dialogs.h"
@@ -51,6 +53,8 @@ void TForm1::Search(const QString& text, TSearchMode mode)
 void TForm1::ListingChanged()
 {
     const QScopedValueRollback listing(FListingResult, true);
+    // A new listing is sorted from record order: the sorts before it no longer count.
+    FSortChain.assign(1, Listing().SortField());
     SG->SetSortedField(static_cast<std::uint32_t>(Listing().SortField()));
     SetResultText(FromU16(Listing().StatusText()));
     RefreshList();
@@ -96,14 +100,14 @@ void TForm1::FindList(const QString& text)
         platform::Dialogs().ShowError(this, QStringLiteral("Find list"), ListErrorText(error));
         return;
     }
-    // The search box would otherwise still show a query the list has replaced.
-    Edit1->clear();
-    FListing->SetIdList(entries);
+    TIdListResult result = FindIdList(TSearchTexts(FDataSets), entries);
+    ListFound(entries, result);
 }
 
 void TForm1::FindLongList(const QString& text)
 {
     struct TFound {
+        std::vector<std::u16string> Entries;
         TIdListResult Result;
         std::optional<EIdListTooLong> Error;
     };
@@ -111,7 +115,8 @@ void TForm1::FindLongList(const QString& text)
     // The records never change once loaded, so the thread may read them beside the window.
     FListWorker = QThread::create([found, records = &FDataSets, entries = ToU16(text)] {
         try {
-            found->Result = FindIdList(TSearchTexts(*records), ReadIdList(entries));
+            found->Entries = ReadIdList(entries);
+            found->Result = FindIdList(TSearchTexts(*records), found->Entries);
         } catch (const EIdListTooLong& error) {
             found->Error = error;
         }
@@ -124,11 +129,39 @@ void TForm1::FindLongList(const QString& text)
             platform::Dialogs().ShowError(this, QStringLiteral("Find list"), ListErrorText(*found->Error));
             return;
         }
-        Edit1->clear();
-        FListing->SetIdListResult(std::move(found->Result));
+        ListFound(found->Entries, found->Result);
     });
     FIdListBox->SetFinding(true);
     FListWorker->start();
+}
+
+void TForm1::ListFound(const std::vector<std::u16string>& entries, const TIdListResult& result)
+{
+    FIdListBox->ShowResult(result);
+    // Nothing found leaves the search as it was: the box says so and keeps the entries.
+    if (result.Matches.empty())
+        return;
+    // The entries found go into the search box as an "id:" term, so that terms typed after
+    // it narrow the list; those not found stay in the box, to be mended.
+    std::vector<std::u16string> foundEntries;
+    foundEntries.reserve(result.Found());
+    auto unmatched = result.Unmatched.begin();
+    for (const std::u16string& entry : entries) {
+        if (unmatched != result.Unmatched.end() && *unmatched == entry)
+            ++unmatched;
+        else
+            foundEntries.push_back(entry);
+    }
+    TIdEntriesTerm term = IdEntriesTerm(foundEntries);
+    // The records' own identifiers name the same records: taken where the entries cannot
+    // all be written in a query, or where a long list makes a longer term (it finds each
+    // record under several names), which each keystroke in the box would read again.
+    if (!term.Refused.empty() || term.Query.size() > std::size_t(LongListChars)) {
+        std::u16string byRecords = IdListQuery(FDataSets, result.Matches);
+        if (!term.Refused.empty() || byRecords.size() < term.Query.size())
+            term.Query = std::move(byRecords);
+    }
+    Edit1->setText(FromU16(term.Query));
 }
 
 void TForm1::ShowAll()
@@ -163,6 +196,8 @@ void TForm1::RefreshList()
 void TForm1::SortItems()
 {
     FListing->SetSortField(static_cast<int>(SG->SortedField()));
+    if (FSortChain.empty() || FSortChain.back() != Listing().SortField())
+        FSortChain.push_back(Listing().SortField());
 }
 
 void TForm1::SetDoNotSearchIDs(bool value)

@@ -1,15 +1,12 @@
 #include "app/IdListBox.h"
 
-#include "app/ListingModel.h"
-#include "data/Listing.h"
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(parent), FListing(listing)
+TIdListBox::TIdListBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("IdListBox"));
     setWindowTitle(QStringLiteral("Find list"));
@@ -17,7 +14,9 @@ TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(
 
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new QLabel(QStringLiteral("Paste identifiers or gene names: one a line, or separated by "
-                                             "tabs, commas, semicolons or blanks."),
+                                             "tabs, commas, semicolons or blanks. Find puts those found into "
+                                             "the search box as an id: term; terms typed after it narrow "
+                                             "the list."),
                               this);
     prompt->setWordWrap(true);
     layout->addWidget(prompt);
@@ -51,7 +50,6 @@ TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(
     // Find keeps the box open: the list is often corrected and searched again.
     connect(FindButton, &QPushButton::clicked, this, [this] { emit ListSubmitted(ListEdit->toPlainText()); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(&FListing, &TListingModel::Listed, this, &TIdListBox::ShowResult);
     resize(360, 420);
 }
 
@@ -64,15 +62,11 @@ void TIdListBox::SetFinding(bool finding)
     }
 }
 
-void TIdListBox::ShowResult()
+void TIdListBox::ShowResult(const TIdListResult& result)
 {
-    // A typed query that replaced the list leaves its result readable.
-    const TIdListResult* result = FListing.Listing().IdListResult();
-    if (!result)
-        return;
-    ListStatus->setText(QString::fromStdU16String(IdListStatusText(*result)));
+    ListStatus->setText(QString::fromStdU16String(IdListStatusText(result)));
     QStringList unmatched;
-    for (const std::u16string& entry : result->Unmatched)
+    for (const std::u16string& entry : result.Unmatched)
         unmatched.append(QString::fromStdU16String(entry));
     UnmatchedEdit->setPlainText(unmatched.join(QLatin1Char('\n')));
 }

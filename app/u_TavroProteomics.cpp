@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace
 {
@@ -122,6 +123,9 @@ void TForm1::CreateActions()
     acHelpFilters = NewAction(this, "acHelpFilters", "&Filters and lists...",
                               "Show the field terms, numeric filters and identifier lists");
     acFindList = NewAction(this, "acFindList", "Find &list...", "Find the proteins of a list of identifiers");
+    acCopyCommand = NewAction(this, "acCopyCommand", "Copy &as command",
+                              "Copy the tavro-query command line that lists these rows");
+    acCopyCommand->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     for (QAction* action : {acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg})
         action->setCheckable(true);
@@ -129,6 +133,7 @@ void TForm1::CreateActions()
                             acShowDataPanel, acDockDataPanel, acAscending, acDescending, acAlternatingBg,
                             acPickColor, acSetFont, acHelp, acAbout, acHelpFilters, acFindList})
         addAction(action); // shortcuts work while the menus are closed
+    addAction(acCopyCommand);
 
     connect(acShowAll, &QAction::triggered, this, [this] { acShowAllExecute(); });
     connect(acExport, &QAction::triggered, this, [this] { acExportExecute(); });
@@ -148,6 +153,7 @@ void TForm1::CreateActions()
     connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
     connect(acHelpFilters, &QAction::triggered, this, [this] { acHelpFiltersExecute(); });
     connect(acFindList, &QAction::triggered, this, [this] { acFindListExecute(); });
+    connect(acCopyCommand, &QAction::triggered, this, [this] { acCopyCommandExecute(); });
 }
 
 void TForm1::CreateComponents()
@@ -176,6 +182,8 @@ void TForm1::CreateComponents()
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new TEdit(FSearchRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    // An "id:" term of a long list or a plot's rectangle runs past QLineEdit's 32,767.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit1->setToolTip(QStringLiteral("Enter keywords to search. Use |, /, @, ^, $ for advanced searching. "
                                      "See Help for syntax and examples."));
     Edit1->setPlaceholderText(QStringLiteral("Enter keyword here. Use | to combine and / to exclude."));
@@ -260,7 +268,7 @@ void TForm1::CreateComponents()
 
     FFieldMenus = std::make_unique<TFieldMenus>(*SG, *acAscending, *acDescending);
 
-    FIdListBox = new TIdListBox(this, *FListing);
+    FIdListBox = new TIdListBox(this);
     connect(FIdListBox, &TIdListBox::ListSubmitted, this, &TForm1::FindList);
 }
 
@@ -289,6 +297,7 @@ void TForm1::FormCreate()
                           acCopyCol,
                           acCopyRow,
                           acCopyTable,
+                          acCopyCommand,
                           "-",
                           acFindList,
                           ">",

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -32,6 +34,7 @@ class TOntologyHolder;
 class TListing;
 class TListingModel;
 class TPlotPanel;
+struct TIdListResult;
 enum class TSearchMode;
 
 namespace platform
@@ -124,6 +127,7 @@ class TForm1 : public QMainWindow
     QAction* acHelp = nullptr;
     QAction* acHelpFilters = nullptr;
     QAction* acFindList = nullptr;
+    QAction* acCopyCommand = nullptr;
     QAction* acAbout = nullptr;
     QAction* acHelpOntology = nullptr;
     // Ctrl+F: to the search box, its text selected (a key of its own, in no menu).
@@ -227,6 +231,11 @@ class TForm1 : public QMainWindow
     void acFindListExecute();
     void FindList(const QString& text);
     void FindLongList(const QString& text);
+    // Shows what a list found and puts the entries found into the search box.
+    void ListFound(const std::vector<std::u16string>& entries, const TIdListResult& result);
+    void acCopyCommandExecute();
+    // The tavro-query command line that lists the rows as the grid shows them (UTF-8).
+    std::string ListingCommandText() const;
     void acAboutExecute();
 
     // --- State -----------------------------------------------------------------------
@@ -257,6 +266,9 @@ class TForm1 : public QMainWindow
     QSize FFittedSize;
     // Set while a search lists its result: its sort change is no re-sort of the user's.
     bool FListingResult = false;
+    // The sort fields since the listing was last listed anew, in turn: each sorted the
+    // order the one before left.
+    std::vector<int> FSortChain;
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
 

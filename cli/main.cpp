@@ -57,6 +57,8 @@ struct TOptions {
     bool SearchIDs = false;
     bool Descending = false;
     int SortField = -1; // -1: the window's default for the kind of listing
+    // --sort A,B: each sorts again the order the one before left, as header clicks in turn do.
+    TDataFields ThenSortFields;
     TDataFields Fields{DefaultFields.begin(), DefaultFields.end()};
     TExportFormat Format = TExportFormat::Tsv;
     TExportValues Values = TExportValues::Shown;
@@ -232,7 +234,20 @@ void ApplyValueOption(TOptions& options, TOptionArgument& option)
 {
     const std::string& name = option.Name();
     if (name == "--sort") {
-        options.SortField = ParseField(option.Value());
+        const std::string list = option.Value();
+        options.ThenSortFields.clear();
+        std::size_t start = 0;
+        for (bool first = true;; first = false) {
+            const std::size_t comma = list.find(',', start);
+            const TDataField field = ParseField(std::string_view(list).substr(start, comma - start));
+            if (first)
+                options.SortField = field;
+            else
+                options.ThenSortFields.push_back(field);
+            if (comma == list.npos)
+                break;
+            start = comma + 1;
+        }
     } else if (name == "--id-list") {
         options.IdListFile = option.Value();
         if (options.IdListFile.empty())
@@ -300,7 +315,9 @@ void PrintHelp(std::ostream& out)
         << "      --ids          search the identifier fields too, not only the names and\n"
         << "                     descriptions\n"
         << "      --sort FIELD   sort by FIELD (default: Protein Names for a search,\n"
-        << "                     Protein Copy Number when all records are listed)\n"
+        << "                     Protein Copy Number when all records are listed); FIELD,FIELD2\n"
+        << "                     sorts that order again by FIELD2, as clicking the column\n"
+        << "                     headers in turn does (Edit > Copy as command writes it)\n"
         << "      --descending   list in descending order (the Index column still counts up)\n"
         << "      --fields LIST  the columns to print, comma-separated field numbers, titles\n"
         << "                     or aliases, or \"all\" for every field\n"
@@ -685,6 +702,8 @@ int main(int argc, char** argv)
             if (options.Fit)
                 PrintFit(std::cout, dataSets, listing.Matches(), *options.Fit, options.FitScale, digits);
         } else {
+            for (TDataField field : options.ThenSortFields)
+                listing.SetSortField(field);
             listing.SetDescending(options.Descending);
             PrintList(std::cout, listing, options, ontology);
         }

@@ -285,6 +285,7 @@ TEST_F(WindowTest, MenusHoldTheirItems)
                              "  Copy colum&n\n"
                              "  Copy &row\n"
                              "  Copy &table\n"
+                             "  Copy &as command (Ctrl+Shift+C)\n"
                              "  -\n"
                              "  Find &list...\n"
                              "&Columns\n"

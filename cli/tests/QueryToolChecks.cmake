@@ -79,6 +79,10 @@ check(help 0 - "--count.*GTPase /rho -- Show all items" "^$" ARGS --help)
 check(bad-option 2 0 "^$" "unknown option '--frobnicate'" ARGS --frobnicate GTPase)
 check(bad-field 2 0 "^$" "unknown field 'bogus'" ARGS --fields "Index,bogus" GTPase)
 check(bad-sort 2 0 "^$" "unknown field '35'" ARGS --sort 35 GTPase)
+check(bad-second-sort 2 0 "^$" "unknown field 'nosuch'" ARGS --sort "gene,nosuch" GTPase)
+# Sorted by name, then that order again by length: the last field decides.
+check(sort-in-turn 0 5 "^Size \\(aa\\)\tGene Names\n588\tLmnb1\n596\tLmnb2\n626\tLbr\n665\tLmna\n$" "^$"
+      ARGS --sort "Gene Names,1" --fields "1,gene" @lamin)
 check(stats 0 3 "^field\tn\tmedian\tgeometric mean\tmin\tmax\tp10\tp25\tp75\tp90\nmRNA Copy Number\t4309\t17.39\t[0-9.]+\t1.03\t3229.54\t[0-9.\t]+\nSize \\(aa\\)\t5028\t432\t" "^$"
       ARGS --stats "mRNA Copy Number,1")
 check(stats-of-a-search 0 2 "\nmRNA Copy Number\t244\t14.31\t" "^$" ARGS --stats "mRNA Copy Number" kinase)
