@@ -25,6 +25,7 @@ TIdListBox::TIdListBox(QWidget* parent, const TListingModel& listing) : QDialog(
     ListEdit = new QPlainTextEdit(this);
     ListEdit->setObjectName(QStringLiteral("ListEdit"));
     ListEdit->setTabChangesFocus(false);
+    ListEdit->setAccessibleName(QStringLiteral("Identifiers or gene names"));
     layout->addWidget(ListEdit, 3);
 
     ListStatus = new QLabel(this);

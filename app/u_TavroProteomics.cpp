@@ -1,5 +1,6 @@
 #include "app/u_TavroProteomics.h"
 
+#include "app/AccessibleParts.h"
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/IdListBox.h"
@@ -67,6 +68,8 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& icon
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), FListing(std::make_unique<TListingModel>(FDataSets, nullptr))
 {
+    // Before any part exists, so that a screen reader meets each through its own interface.
+    InstallWindowAccessibility();
     // The grid follows first; the parts connected later read a grid that already lists.
     connect(FListing.get(), &TListingModel::Listed, this, &TForm1::ListingChanged);
     CreateActions();
@@ -241,11 +244,11 @@ void TForm1::CreateComponents()
             [this](int right) { PanelGrid->layout()->setContentsMargins(8, 8, right, 8); });
     CreatePlotPanel();
 
-    StatusBar1 = new QLabel(this);
+    StatusBar1 = new TStatusSection(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusBar1, 1);
-    StatusCount = new QLabel(this);
+    StatusCount = new TStatusSection(this);
     StatusCount->setObjectName(QStringLiteral("StatusCount"));
     statusBar()->addPermanentWidget(StatusCount);
     statusBar()->setSizeGripEnabled(true);
@@ -324,6 +327,7 @@ void TForm1::FormCreate()
         if (item && !item->menu())
             item->setMenu(new QMenu(item->text(), this));
     }
+    NameSubmenus(MainMenu1);
     FFieldMenus->SetMenus(PopupMenu1, ColumnsMenu ? ColumnsMenu->menu() : nullptr,
                           SortByMenu ? SortByMenu->menu() : nullptr);
 
@@ -497,12 +501,13 @@ void TForm1::AppHint()
 
 void TForm1::SetStatusText(const QString& text)
 {
-    StatusBar1->setText(text);
+    StatusBar1->ShowText(text, false);
 }
 
 void TForm1::SetResultText(const QString& text)
 {
-    StatusCount->setText(text);
+    // The count is what a screen reader announces while the user types.
+    StatusCount->ShowText(text, true);
 }
 
 void TForm1::ShowException(const std::exception& error)

@@ -30,6 +30,7 @@ class TExportDialog;
 class TListing;
 class TListingModel;
 class TPlotPanel;
+class TStatusSection;
 enum class TSearchMode;
 
 namespace platform
@@ -98,9 +99,9 @@ class TForm1 : public QMainWindow
     QCheckBox* cbDoNotSearchIDs = nullptr;
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
-    QLabel* StatusBar1 = nullptr;
+    TStatusSection* StatusBar1 = nullptr;
     // The result count, in a section of its own that hints and clicks leave alone.
-    QLabel* StatusCount = nullptr;
+    TStatusSection* StatusCount = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     TExportDialog* FExportDialog = nullptr; // made on first use, kept for its choices
