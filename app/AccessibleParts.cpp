@@ -3,6 +3,8 @@
 
 #include "app/AccessibleParts.h"
 
+#include "app/DetailTree.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -291,6 +293,7 @@ void InstallWindowAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(WindowAccessibleFactory);
+        InstallDetailTreeAccessibility();
         return true;
     }();
     (void)installed;

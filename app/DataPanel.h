@@ -11,7 +11,10 @@
 #include <cstdint>
 
 class TListing;
+class QAction;
+class QContextMenuEvent;
 class QDockWidget;
+class QMenu;
 class QEvent;
 class QMainWindow;
 class QPoint;
@@ -94,6 +97,10 @@ class TDataPanel : public QObject
     void PanelDockUnDock();
     void TreeView1MouseMove(const QPoint& pos);
     void TreeView1DblClik(const QPoint& pos);
+    // Opens the node's link; false for a node without one.
+    bool OpenNodeLink(QTreeWidgetItem* node);
+    // The row's menu, for the menu key or a right click.
+    void ShowNodeMenu(const QContextMenuEvent& event);
 
     QMainWindow& FHost;
     const TDataSets& FDataSets;
@@ -104,6 +111,10 @@ class TDataPanel : public QObject
     QDockWidget* PanelDock = nullptr;
     QWidget* PanelFloat = nullptr;
     QTreeWidget* TreeView1 = nullptr;
+    QMenu* NodeMenu = nullptr; // made on first use
+    QAction* acOpenLink = nullptr;
+    // The row the open menu is about; none once the tree is refilled.
+    QTreeWidgetItem* FMenuNode = nullptr;
 
     int FTreeViewTag = -1;
     bool FDataPanelVisible = true;

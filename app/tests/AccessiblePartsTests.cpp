@@ -132,5 +132,6 @@ TEST_F(AccessiblePartsTest, FieldsAreNamedWithoutStrayBlanks)
     EXPECT_FALSE(Of(Named<QPlainTextEdit>(*Form, "ListEdit"))->text(QAccessible::Name).isEmpty());
     Named<QWidget>(*Form, "IdListBox")->close();
     TExportDialog exportDialog(Form.get());
-    EXPECT_EQ(Of(Named<QLineEdit>(exportDialog, "edFileName"))->text(QAccessible::Name), QStringLiteral("File"));
+    EXPECT_EQ(Of(Named<QLineEdit>(exportDialog, "edFileName"))->text(QAccessible::Name),
+              QStringLiteral("File"));
 }
