@@ -135,9 +135,8 @@ class TDetailTreeAccessible : public QAccessibleWidget
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const auto* item = dynamic_cast<const TDetailItemAccessible*>(child);
-        return item && item->Item() && !item->Item()->parent()
-                   ? Tree().indexOfTopLevelItem(item->Item())
-                   : -1;
+        return item && item->Item() && !item->Item()->parent() ? Tree().indexOfTopLevelItem(item->Item())
+                                                               : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -157,8 +156,8 @@ class TDetailTreeAccessible : public QAccessibleWidget
 
 TDetailTreeAccessible* TreeInterfaceOf(const TDetailTree* tree)
 {
-    QAccessibleInterface* iface = tree ? QAccessible::queryAccessibleInterface(const_cast<TDetailTree*>(tree))
-                                       : nullptr;
+    QAccessibleInterface* iface =
+        tree ? QAccessible::queryAccessibleInterface(const_cast<TDetailTree*>(tree)) : nullptr;
     return dynamic_cast<TDetailTreeAccessible*>(iface);
 }
 
@@ -181,8 +180,9 @@ QAccessibleInterface* TDetailItemAccessible::child(int index) const
 int TDetailItemAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     const auto* item = dynamic_cast<const TDetailItemAccessible*>(child);
-    return isValid() && item && item->Item() && item->Item()->parent() == FItem ? FItem->indexOfChild(item->Item())
-                                                                                : -1;
+    return isValid() && item && item->Item() && item->Item()->parent() == FItem
+               ? FItem->indexOfChild(item->Item())
+               : -1;
 }
 
 QAccessibleInterface* DetailTreeFactory(const QString& /*className*/, QObject* object)
@@ -233,7 +233,8 @@ void TDetailTree::focusInEvent(QFocusEvent* event)
 {
     QTreeWidget::focusInEvent(event);
     // After Qt has told of the tree's own focus, the current item's follows.
-    QMetaObject::invokeMethod(this, [this] { TellCurrent(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TellCurrent(); }, Qt::QueuedConnection);
 }
 
 void TDetailTree::reset()

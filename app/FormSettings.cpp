@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QToolButton>
+#include <QWindow>
 #include <QtGlobal>
 
 void TForm1::LoadSettings()
@@ -123,6 +125,19 @@ TAppSettings TForm1::CollectSettings()
         values.Fields = FInitialFields;
     }
     return values;
+}
+
+void TForm1::RaiseRestoredPanels()
+{
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!dock->isFloating() || !dock->isVisible())
+            continue;
+        // Made a window before the main window had one, the panel has no transient parent,
+        // which is what keeps it above the window from now on.
+        if (QWindow* panel = dock->windowHandle(); panel && windowHandle())
+            panel->setTransientParent(windowHandle());
+        dock->raise();
+    }
 }
 
 void TForm1::SaveSettings()

@@ -428,6 +428,11 @@ bool TForm1::event(QEvent* event)
         FSearchPrepared = true;
         QTimer::singleShot(0, this, [this] { PrepareSearch(); });
     }
+    if (!FPanelsRaised && FShownOnce &&
+        (event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate)) {
+        FPanelsRaised = true;
+        QTimer::singleShot(0, this, [this] { RaiseRestoredPanels(); });
+    }
     // A release on the window itself ends a drag of the separator beside the data panel.
     if (event->type() == QEvent::MouseButtonRelease)
         FDataPanel->HostMouseReleased();

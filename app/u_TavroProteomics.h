@@ -187,6 +187,9 @@ class TForm1 : public QMainWindow
     // --- Settings --------------------------------------------------------------------
     void LoadSettings();
     void SaveSettings();
+    // Floating panels restored at start come up above the window, as the user left them:
+    // they were shown before the window, and the window manager stacks the window on them.
+    void RaiseRestoredPanels();
     // The components' values that the settings hold.
     void ApplySettings(const TAppSettings& values);
     TAppSettings CollectSettings();
@@ -255,6 +258,7 @@ class TForm1 : public QMainWindow
     bool FListingResult = false;
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
+    bool FPanelsRaised = false;
 
     // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.
