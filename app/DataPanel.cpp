@@ -141,7 +141,7 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &FHost && event->type() == QEvent::Resize) {
         if (!DataPanelFloating() && !PanelDock->isHidden())
-            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
+            PanelDock->setMaximumWidth(DockedLimit());
         return QObject::eventFilter(watched, event);
     }
     if (watched == PanelDock) {
@@ -361,7 +361,7 @@ void TDataPanel::UpdateDataPanelLayout(bool docked, bool visible)
         const QScopedValueRollback changingDock(FChangingDock, true);
         if (docked && visible) {
             PanelDock->setMinimumWidth(DockedWidthMin);
-            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
+            PanelDock->setMaximumWidth(DockedLimit());
             FHost.resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
             // Grid and tree keep 8 pixels between them, the separator in the middle.
             const int treeLeft = (8 - SplitterWidth) / 2;
@@ -432,10 +432,26 @@ void TDataPanel::Splitter1Moved()
         return;
     // Held at the window's share, the panel was not made narrower by hand: the width asked
     // for comes back when the window grows.
-    const int limit = DockedWidthLimit(FHost.width());
+    const int limit = DockedLimit();
     if (PanelDock->width() >= limit && FDataPanelDockedWidth >= limit)
         return;
     FDataPanelDockedWidth = qBound(DockedWidthMin, PanelDock->width(), DockedWidthMax);
+}
+
+int TDataPanel::DockedLimit() const
+{
+    const int own = DockedWidthLimit(FHost.width());
+    return FDockedRoom > 0 ? std::clamp(FDockedRoom, DockedWidthMin, own) : own;
+}
+
+void TDataPanel::SetDockedRoom(int width)
+{
+    FDockedRoom = width;
+    if (!DataPanelFloating() && !PanelDock->isHidden()) {
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        PanelDock->setMaximumWidth(DockedLimit());
+        FHost.resizeDocks({PanelDock}, {std::min(FDataPanelDockedWidth, DockedLimit())}, Qt::Horizontal);
+    }
 }
 
 void TDataPanel::ToggleVisible()

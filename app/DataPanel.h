@@ -66,6 +66,9 @@ class TDataPanel : public QObject
     void StoreFloatingRect();
     // Takes the docked width after a drag of the separator beside the panel.
     void Splitter1Moved();
+    // The owner's bound on the docked width (the room the grid leaves), 0 for none; the
+    // panel's own bounds hold within it.
+    void SetDockedRoom(int width);
     // Shows a hidden panel, hides a shown one.
     void ToggleVisible();
 
@@ -120,6 +123,8 @@ class TDataPanel : public QObject
     bool FDataPanelVisible = true;
     bool FDataPanelDocked = true;
     int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
+    int FDockedRoom = 0;
+    int DockedLimit() const;
     QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
     // Where each measure of a record ranks; a field's values are gathered when first asked for.
     TFieldRanks FRanks;

@@ -350,6 +350,7 @@ void TForm1::FormCreate()
     FDataPanel->ApplyState();
     FDataPanel->AttachVisibleChanged();
     FPlotPanel->ApplyState();
+    WatchDockRoom();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -383,6 +384,7 @@ void TForm1::showEvent(QShowEvent* event)
     FDataPanel->HostFirstShown();
     FPlotPanel->HostFirstShown();
     FitColumnsToRoom();
+    FitDocksToRoom();
 }
 
 QMargins TForm1::FrameMargins() const
@@ -434,8 +436,12 @@ bool TForm1::event(QEvent* event)
         QTimer::singleShot(0, this, [this] { RaiseRestoredPanels(); });
     }
     // A release on the window itself ends a drag of the separator beside the data panel.
-    if (event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonRelease) {
         FDataPanel->HostMouseReleased();
+        TakePlotDockedWidth();
+    }
+    if (event->type() == QEvent::Resize && FShownOnce)
+        FitDocksToRoom();
     return result;
 }
 

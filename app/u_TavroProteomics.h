@@ -190,6 +190,12 @@ class TForm1 : public QMainWindow
     // Floating panels restored at start come up above the window, as the user left them:
     // they were shown before the window, and the window manager stacks the window on them.
     void RaiseRestoredPanels();
+    // The docked panels at the right keep to the room beyond the grid's first three columns,
+    // each at the width the user gave it where that fits.
+    void WatchDockRoom();
+    void FitDocksToRoom();
+    // After a drag of a separator: the plot panel's docked width the user set.
+    void TakePlotDockedWidth();
     // The components' values that the settings hold.
     void ApplySettings(const TAppSettings& values);
     TAppSettings CollectSettings();
@@ -259,6 +265,8 @@ class TForm1 : public QMainWindow
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
     bool FPanelsRaised = false;
+    int FPlotDockedWidth = DefaultPlotPanelDockedWidth;
+    bool FDockRoomQueued = false;
 
     // The window's parts of their own. Declared last: they read the records, the
     // result list and the link templates above until they go.
