@@ -181,6 +181,54 @@ class TMenuItemAccessible : public QAccessibleInterface, public QAccessibleActio
     QPointer<QAction> FAction;
 };
 
+// A popup menu. Qt's own finds a child's index only for the roles MenuItem and Separator, so
+// a toggle item read as a check box would have none (a reader drops it as gone).
+class TMenuAccessible : public QAccessibleWidget
+{
+  public:
+    explicit TMenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    QMenu* Menu() const { return static_cast<QMenu*>(widget()); }
+
+    int childCount() const override { return static_cast<int>(Menu()->actions().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> actions = Menu()->actions();
+        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions[index])
+                                                    : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        auto* action = child ? qobject_cast<QAction*>(child->object()) : nullptr;
+        return action ? static_cast<int>(Menu()->actions().indexOf(action)) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* action = Menu()->actionAt(Menu()->mapFromGlobal(QPoint(x, y)));
+        return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        // A submenu's parent is its item in the menu or menu bar that holds it.
+        if (QAction* item = Menu()->menuAction()) {
+            for (QObject* object : item->associatedObjects()) {
+                auto* holder = qobject_cast<QWidget*>(object);
+                if (holder && holder != Menu() &&
+                    (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder)))
+                    return QAccessible::queryAccessibleInterface(item);
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+    QString text(QAccessible::Text type) const override
+    {
+        QString text = QAccessibleWidget::text(type);
+        if (type == QAccessible::Name && text.isEmpty())
+            text = SpokenCaption(Menu()->title());
+        return text;
+    }
+};
+
 // --- Docked panels -------------------------------------------------------------------------
 
 // A dock widget is a pane of the window while docked; only floating is it a window.
@@ -262,6 +310,8 @@ QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject*
     if (className == QLatin1String("QAction")) {
         if (auto* action = qobject_cast<QAction*>(object); action && OwnerOf(action))
             return new TMenuItemAccessible(action);
+    } else if (className == QLatin1String("QMenu")) {
+        return new TMenuAccessible(static_cast<QMenu*>(object));
     } else if (className == QLatin1String("QDockWidget")) {
         return new TDockPanelAccessible(static_cast<QDockWidget*>(object));
     } else if (className == QLatin1String("TStatusSection")) {

@@ -217,6 +217,8 @@ def check_menus(frame):
                      and n.parent is not None and n.parent.getRole() == pyatspi.ROLE_POPUP_MENU)
     check(len(items) > 30, "the menus hold their items (%d)" % len(items))
     check(not [i.name for i in items if "&" in i.name], "no menu item name holds a '&'")
+    lost = [i.name for i in items if i.parent.getChildAtIndex(i.getIndexInParent()) != i]
+    check(not lost, "every menu item knows its place in its menu (%r)" % lost[:3])
     menus = find_all(frame, lambda n: role(n, pyatspi.ROLE_POPUP_MENU))
     check(menus and all(m.name for m in menus), "every menu is named (%r)" % [m.name for m in menus][:8])
     toggles = [i for i in items if i.name in ("Plot", "Descending")]

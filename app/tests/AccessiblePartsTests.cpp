@@ -30,6 +30,9 @@ void WalkItems(QAccessibleInterface* menu, std::vector<QAccessibleInterface*>& i
     for (int i = 0; i < menu->childCount(); ++i) {
         QAccessibleInterface* item = menu->child(i);
         ASSERT_NE(item, nullptr);
+        // A reader that finds no index for an item takes it for gone and reads nothing.
+        EXPECT_EQ(menu->indexOfChild(item), i);
+        EXPECT_EQ(item->parent(), menu);
         items.push_back(item);
         for (int j = 0; j < item->childCount(); ++j)
             WalkItems(item->child(j), items);

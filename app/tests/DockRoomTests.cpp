@@ -20,11 +20,11 @@ TEST(DockRoom, TheDockedPanelsShareWhatTheGridLeaves)
     };
     // A plot minimum of 250 and separators of 4 pixels.
     for (const TCase& c : {
-             TCase{1600, 500, true, true, 480, 612},  // room for both: the data panel at its own bound
-             TCase{1024, 500, true, true, 266, 250},  // the data panel gives way down to the plot's minimum
-             TCase{1024, 500, true, false, 341, 0},   // alone, a third of the window
-             TCase{1024, 500, false, true, 0, 520},   // the plot alone takes all the grid leaves
-             TCase{800, 700, true, true, 200, 250},   // too narrow: each keeps its minimum
+             TCase{1600, 500, true, true, 480, 612}, // room for both: the data panel at its own bound
+             TCase{1024, 500, true, true, 266, 250}, // the data panel gives way down to the plot's minimum
+             TCase{1024, 500, true, false, 341, 0},  // alone, a third of the window
+             TCase{1024, 500, false, true, 0, 520},  // the plot alone takes all the grid leaves
+             TCase{800, 700, true, true, 200, 250},  // too narrow: each keeps its minimum
              TCase{1600, 500, false, false, 0, 0},
          }) {
         SCOPED_TRACE(testing::Message() << c.Window << " " << c.Data << c.Plot);
@@ -90,7 +90,8 @@ TEST(DockRoomWindow, ThePlotsDockedWidthTheUserSetComesBackAtTheNextStart)
         QCoreApplication::sendEvent(&form, &release);
         form.close();
     }
-    EXPECT_TRUE(environment.ReadSettings().contains("PlotPanel-DockedWidth=" + QByteArray::number(set) + "\n"));
+    EXPECT_TRUE(
+        environment.ReadSettings().contains("PlotPanel-DockedWidth=" + QByteArray::number(set) + "\n"));
     TForm1 next;
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
