@@ -16,6 +16,7 @@ const QString DataPanelHeight = QStringLiteral("DataPanel-Height");
 const QString DataPanelDockedWidth = QStringLiteral("DataPanel-DockedWidth");
 const QString DataPanelVisible = QStringLiteral("DataPanel-Visible");
 const QString DataPanelDocked = QStringLiteral("DataPanel-Docked");
+const QString PlotPanelDockedWidth = QStringLiteral("PlotPanel-DockedWidth");
 const QString Width = QStringLiteral("Width");
 const QString Height = QStringLiteral("Height");
 const QString Top = QStringLiteral("Top");
@@ -114,6 +115,23 @@ QString FieldsToSetting(const TDataFields& columnFields)
     return QString::fromStdU16String(JoinInts(numbers, u", ", 1, static_cast<int>(numbers.size()) - 1));
 }
 
+TDockRoom DockRoomFor(int windowWidth, int gridNeed, bool dataDocked, bool plotDocked, int plotMin,
+                      int separator)
+{
+    TDockRoom room;
+    int left = windowWidth - gridNeed - separator * ((dataDocked ? 1 : 0) + (plotDocked ? 1 : 0));
+    if (plotDocked)
+        left -= plotMin;
+    if (dataDocked) {
+        room.DataPanel = std::clamp(std::min(left, DockedWidthLimit(windowWidth)), DockedWidthMin,
+                                    DockedWidthLimit(windowWidth));
+        left -= room.DataPanel;
+    }
+    if (plotDocked)
+        room.PlotPanel = std::max(plotMin, left + plotMin);
+    return room;
+}
+
 int ClampToConstraints(int value, int minValue, int maxValue)
 {
     if (maxValue > 0 && maxValue < value)
@@ -154,6 +172,9 @@ void ReadAppSettings(const platform::TSettingsStore& store, TAppSettings& values
     values.DataPanelDocked = store.ReadBool(Key::DataPanelDocked, values.DataPanelDocked);
     ReadPlotSettings(store, values.Plot);
     ReadGroupsSettings(store, values.Groups);
+    values.PlotPanelDockedWidth =
+        std::clamp(store.ReadInteger(Key::PlotPanelDockedWidth, values.PlotPanelDockedWidth), DockedWidthMin,
+                   PlotDockedWidthMax);
 
     QRect& bounds = values.WindowBounds;
     const int windowWidth = store.ReadInteger(Key::Width, bounds.width());
@@ -196,6 +217,7 @@ void WriteAppSettings(platform::TSettingsStore& store, const TAppSettings& value
     store.WriteBool(Key::DataPanelDocked, values.DataPanelDocked);
     WritePlotSettings(store, values.Plot);
     WriteGroupsSettings(store, values.Groups);
+    store.WriteInteger(Key::PlotPanelDockedWidth, values.PlotPanelDockedWidth);
     store.WriteBool(Key::Maximized, values.Maximized);
 
     store.WriteInteger(Key::Left, values.WindowBounds.left());

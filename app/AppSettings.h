@@ -16,6 +16,8 @@ inline constexpr int DefaultAlternatingBGColor = 16773103;
 // Where the data panel floats until it has been placed: its client rectangle on the screen.
 inline constexpr QRect DefaultDataPanelFloatRect{640, 180, 360, 480};
 inline constexpr int DefaultDataPanelDockedWidth = 360;
+// The plot panel's width while docked at the right, until the user sets another.
+inline constexpr int DefaultPlotPanelDockedWidth = 420;
 
 // Every persisted value of the window, with its default. The members that default to
 // the window's own state (bounds, font) are filled by the window before reading.
@@ -29,6 +31,7 @@ struct TAppSettings {
     TPlotSettings Plot;
     // The Groups panel, under keys of its own.
     TGroupsSettings Groups;
+    int PlotPanelDockedWidth = DefaultPlotPanelDockedWidth;
 
     QRect WindowBounds;
     bool Maximized = false;
@@ -64,6 +67,7 @@ inline constexpr int MaxStoredFontHeight = 96;
 
 inline constexpr int DockedWidthMin = 200;
 inline constexpr int DockedWidthMax = 480;
+inline constexpr int PlotDockedWidthMax = 1600;
 // The docked panel's widest: a third of the window, within the two bounds above, so that a
 // small window keeps most of its width for the grid.
 constexpr int DockedWidthLimit(int windowWidth)
@@ -72,6 +76,17 @@ constexpr int DockedWidthLimit(int windowWidth)
                ? DockedWidthMin
                : (windowWidth / 3 > DockedWidthMax ? DockedWidthMax : windowWidth / 3);
 }
+
+// The docked panels at the right keep to what the window has beyond the grid's first three
+// columns: the data panel first, within its own bounds, then the plot panel, never below its
+// minimum. Each result is the panel's widest, 0 for a panel not docked at the right; the
+// separators between the docks take separator pixels each.
+struct TDockRoom {
+    int DataPanel = 0;
+    int PlotPanel = 0;
+};
+TDockRoom DockRoomFor(int windowWidth, int gridNeed, bool dataDocked, bool plotDocked, int plotMin,
+                      int separator);
 
 // Reads every value; a value that is missing or unreadable keeps what `values` holds.
 // The docked width is clamped into minWidth..maxWidth (a bound of 0 is no bound).

@@ -3,6 +3,7 @@
 
 #include "app/DataPanel.h"
 
+#include "app/DetailTree.h"
 #include "app/RecordDetails.h"
 #include "app/ScreenFit.h"
 #include "controls/kpTextDelegate.h"
@@ -10,11 +11,14 @@
 #include "platform/Dialogs.h"
 
 #include <QBrush>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScopedValueRollback>
@@ -93,9 +97,15 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PanelFloat->setObjectName(QStringLiteral("PanelFloat"));
     auto* floatLayout = new QVBoxLayout(PanelFloat);
     floatLayout->setContentsMargins(8, 8, 8, 8);
-    TreeView1 = new QTreeWidget(PanelFloat);
+    auto* tree = new TDetailTree(PanelFloat);
+    tree->DescribeItem = [this](const QTreeWidgetItem* node) {
+        return LinkCodeOf(node) != 0 ? QStringLiteral("Link to ") + NodeLinkUrl(node) : QString();
+    };
+    tree->OpenItem = [this](QTreeWidgetItem* node) { return OpenNodeLink(node); };
+    TreeView1 = tree;
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
+    TreeView1->setHeaderLabel(QStringLiteral("Details"));
     TreeView1->setColumnCount(1);
     TreeView1->setIndentation(19);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -110,6 +120,7 @@ TDataPanel::TDataPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->viewport()->installEventFilter(this);
+    TreeView1->installEventFilter(this);
     FHost.installEventFilter(this);
     TreeView1->viewport()->setCursor(Qt::ArrowCursor);
     PanelDock->setAccessibleName(QStringLiteral("Data panel"));
@@ -132,7 +143,7 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &FHost && event->type() == QEvent::Resize) {
         if (!DataPanelFloating() && !PanelDock->isHidden())
-            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
+            PanelDock->setMaximumWidth(DockedLimit());
         return QObject::eventFilter(watched, event);
     }
     if (watched == PanelDock) {
@@ -141,7 +152,18 @@ bool TDataPanel::eventFilter(QObject* watched, QEvent* event)
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !FChangingDock &&
             DataPanelFloating() && PanelDock->isVisible())
             FDataPanelFloatRect = PanelDock->geometry();
+    } else if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        // Enter opens the current row's link, as a double click does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            OpenNodeLink(TreeView1->currentItem()))
+            return true;
     } else if (watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::ContextMenu) {
+            ShowNodeMenu(*static_cast<QContextMenuEvent*>(event));
+            return true;
+        }
         if (event->type() == QEvent::MouseMove) {
             TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -163,6 +185,7 @@ void TDataPanel::ShowRecordDetails(int dataRow)
 void TDataPanel::ShowRecord(int record)
 {
     if (record < 0 || record >= static_cast<int>(FDataSets.size())) {
+        FMenuNode = nullptr;
         TreeView1->clear();
         if (FTreeViewTag != -1) {
             FTreeViewTag = -1;
@@ -173,6 +196,7 @@ void TDataPanel::ShowRecord(int record)
     if (record == FTreeViewTag)
         return;
     FTreeViewTag = record;
+    FMenuNode = nullptr;
     // Nothing is painted before the event loop runs again, so the tree is refilled as it is:
     // turning its updates off and on would repaint its frame and scroll bars as well.
     TreeView1->clear();
@@ -242,13 +266,40 @@ void TDataPanel::TreeView1MouseMove(const QPoint& pos)
 void TDataPanel::TreeView1DblClik(const QPoint& pos)
 {
     // The whole row of a node counts here, indentation included.
-    QTreeWidgetItem* node = NodeAtRow(TreeView1, pos);
-    if (node && LinkCodeOf(node) != 0) {
-        const QString url = NodeLinkUrl(node);
-        // Without a browser the desktop only tells standard error, which nobody reads.
-        if (!url.isEmpty() && !platform::Dialogs().OpenUrl(QUrl(url, QUrl::TolerantMode)))
-            emit StatusTextChanged(QStringLiteral("No web browser could be started for ") + url);
+    OpenNodeLink(NodeAtRow(TreeView1, pos));
+}
+
+bool TDataPanel::OpenNodeLink(QTreeWidgetItem* node)
+{
+    if (!node || LinkCodeOf(node) == 0)
+        return false;
+    const QString url = NodeLinkUrl(node);
+    // Without a browser the desktop only tells standard error, which nobody reads.
+    if (!url.isEmpty() && !platform::Dialogs().OpenUrl(QUrl(url, QUrl::TolerantMode)))
+        emit StatusTextChanged(QStringLiteral("No web browser could be started for ") + url);
+    return true;
+}
+
+void TDataPanel::ShowNodeMenu(const QContextMenuEvent& event)
+{
+    // From the keyboard (the menu key, Shift+F10) the menu is the current row's.
+    const bool fromKeyboard = event.reason() == QContextMenuEvent::Keyboard;
+    QTreeWidgetItem* node = fromKeyboard ? TreeView1->currentItem() : NodeAtRow(TreeView1, event.pos());
+    if (!node)
+        return;
+    if (!NodeMenu) {
+        NodeMenu = new QMenu(TreeView1);
+        NodeMenu->setObjectName(QStringLiteral("NodeMenu"));
+        NodeMenu->setAccessibleName(QStringLiteral("Data panel row"));
+        acOpenLink = NodeMenu->addAction(QStringLiteral("&Open link"));
+        acOpenLink->setObjectName(QStringLiteral("acOpenLink"));
+        connect(acOpenLink, &QAction::triggered, this, [this] { OpenNodeLink(FMenuNode); });
     }
+    FMenuNode = node;
+    acOpenLink->setEnabled(LinkCodeOf(node) != 0);
+    const QRect row = TreeView1->visualItemRect(node);
+    const QPoint at = fromKeyboard ? QPoint(row.left() + row.height(), row.bottom()) : event.pos();
+    NodeMenu->popup(TreeView1->viewport()->mapToGlobal(at));
 }
 
 // --- Docking ----------------------------------------------------------------------------
@@ -328,7 +379,7 @@ void TDataPanel::UpdateDataPanelLayout(bool docked, bool visible)
         const QScopedValueRollback changingDock(FChangingDock, true);
         if (docked && visible) {
             PanelDock->setMinimumWidth(DockedWidthMin);
-            PanelDock->setMaximumWidth(DockedWidthLimit(FHost.width()));
+            PanelDock->setMaximumWidth(DockedLimit());
             FHost.resizeDocks({PanelDock}, {FDataPanelDockedWidth}, Qt::Horizontal);
             // Grid and tree keep 8 pixels between them, the separator in the middle.
             const int treeLeft = (8 - SplitterWidth) / 2;
@@ -399,10 +450,26 @@ void TDataPanel::Splitter1Moved()
         return;
     // Held at the window's share, the panel was not made narrower by hand: the width asked
     // for comes back when the window grows.
-    const int limit = DockedWidthLimit(FHost.width());
+    const int limit = DockedLimit();
     if (PanelDock->width() >= limit && FDataPanelDockedWidth >= limit)
         return;
     FDataPanelDockedWidth = qBound(DockedWidthMin, PanelDock->width(), DockedWidthMax);
+}
+
+int TDataPanel::DockedLimit() const
+{
+    const int own = DockedWidthLimit(FHost.width());
+    return FDockedRoom > 0 ? std::clamp(FDockedRoom, DockedWidthMin, own) : own;
+}
+
+void TDataPanel::SetDockedRoom(int width)
+{
+    FDockedRoom = width;
+    if (!DataPanelFloating() && !PanelDock->isHidden()) {
+        const QScopedValueRollback changingDock(FChangingDock, true);
+        PanelDock->setMaximumWidth(DockedLimit());
+        FHost.resizeDocks({PanelDock}, {std::min(FDataPanelDockedWidth, DockedLimit())}, Qt::Horizontal);
+    }
 }
 
 void TDataPanel::ToggleVisible()

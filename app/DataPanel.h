@@ -13,7 +13,10 @@
 #include <functional>
 
 class TListing;
+class QAction;
+class QContextMenuEvent;
 class QDockWidget;
+class QMenu;
 class QEvent;
 class QMainWindow;
 class QPoint;
@@ -69,6 +72,9 @@ class TDataPanel : public QObject
     void StoreFloatingRect();
     // Takes the docked width after a drag of the separator beside the panel.
     void Splitter1Moved();
+    // The owner's bound on the docked width (the room the grid leaves), 0 for none; the
+    // panel's own bounds hold within it.
+    void SetDockedRoom(int width);
     // Shows a hidden panel, hides a shown one.
     void ToggleVisible();
 
@@ -100,6 +106,10 @@ class TDataPanel : public QObject
     void PanelDockUnDock();
     void TreeView1MouseMove(const QPoint& pos);
     void TreeView1DblClik(const QPoint& pos);
+    // Opens the node's link; false for a node without one.
+    bool OpenNodeLink(QTreeWidgetItem* node);
+    // The row's menu, for the menu key or a right click.
+    void ShowNodeMenu(const QContextMenuEvent& event);
 
     QMainWindow& FHost;
     const TDataSets& FDataSets;
@@ -110,11 +120,17 @@ class TDataPanel : public QObject
     QDockWidget* PanelDock = nullptr;
     QWidget* PanelFloat = nullptr;
     QTreeWidget* TreeView1 = nullptr;
+    QMenu* NodeMenu = nullptr; // made on first use
+    QAction* acOpenLink = nullptr;
+    // The row the open menu is about; none once the tree is refilled.
+    QTreeWidgetItem* FMenuNode = nullptr;
 
     int FTreeViewTag = -1;
     bool FDataPanelVisible = true;
     bool FDataPanelDocked = true;
     int FDataPanelDockedWidth = DefaultDataPanelDockedWidth;
+    int FDockedRoom = 0;
+    int DockedLimit() const;
     QRect FDataPanelFloatRect = DefaultDataPanelFloatRect;
     // Where each measure of a record ranks; a field's values are gathered when first asked for.
     TFieldRanks FRanks;

@@ -100,6 +100,8 @@ TExportDialog::TExportDialog(QWidget* parent) : QDialog(parent)
     edFileName = new QLineEdit(file);
     edFileName->setObjectName(QStringLiteral("edFileName"));
     edFileName->setMinimumWidth(320);
+    // The form's label names the row, which holds the browse button too.
+    edFileName->setAccessibleName(QStringLiteral("File"));
     edFileName->setText(QDir(QDir::homePath()).filePath(QStringLiteral("tavro-proteomics.tsv")));
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), file);
     browse->setObjectName(QStringLiteral("btBrowse"));

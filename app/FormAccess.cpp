@@ -3,6 +3,7 @@
 
 #include "app/u_TavroProteomics.h"
 
+#include "app/AccessibleParts.h"
 #include "controls/kpEdit.h"
 
 #include <QAction>
@@ -102,5 +103,9 @@ void TForm1::SetupAccessibleNames()
              QStringLiteral("Show every name of a protein, not only the first"));
     Describe(SG, QStringLiteral("Proteins"),
              QStringLiteral("The proteins found, one a row; the menu key opens the copy menu"));
-    Describe(StatusBar1, QStringLiteral("Status"), QString());
+    // Qt reads a label's text as its name; the blank at the end would be read as well.
+    Label1->setAccessibleName(QStringLiteral("Search for"));
+    // The status sections are read by their texts.
+    StatusBar1->setAccessibleDescription(QStringLiteral("Status"));
+    StatusCount->setAccessibleDescription(QStringLiteral("Proteins listed"));
 }

@@ -12,8 +12,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QLayout>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <utility>
 
 void TForm1::LoadSettings()
 {
@@ -40,6 +48,7 @@ void TForm1::ApplySettings(const TAppSettings& values)
     FDataPanel->LoadState(values);
     FPlotPanel->LoadState(values.Plot);
     FGroupsPanel->LoadState(values.Groups);
+    FPlotDockedWidth = values.PlotPanelDockedWidth;
 
     // Into the work area of its screen: a file from a larger screen set, or a damaged one,
     // must not ask for a window far beyond any screen.
@@ -94,6 +103,7 @@ TAppSettings TForm1::CollectSettings()
     FDataPanel->SaveState(values);
     FPlotPanel->SaveState(values.Plot);
     FGroupsPanel->SaveState(values.Groups);
+    values.PlotPanelDockedWidth = FPlotDockedWidth;
     values.Maximized = isMaximized();
 
     // The bounds the window has when it is neither maximised nor minimised: the frame's
@@ -126,6 +136,86 @@ TAppSettings TForm1::CollectSettings()
         values.Fields = FInitialFields;
     }
     return values;
+}
+
+void TForm1::RaiseRestoredPanels()
+{
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!dock->isFloating() || !dock->isVisible())
+            continue;
+        // Made a window before the main window had one, the panel has no transient parent,
+        // which is what keeps it above the window from now on.
+        if (QWindow* panel = dock->windowHandle(); panel && windowHandle())
+            panel->setTransientParent(windowHandle());
+        dock->raise();
+    }
+}
+
+namespace
+{
+
+bool DockedAtRight(const QMainWindow& host, const QDockWidget* dock)
+{
+    return dock && !dock->isFloating() && !dock->isHidden() &&
+           host.dockWidgetArea(const_cast<QDockWidget*>(dock)) == Qt::RightDockWidgetArea;
+}
+
+} // namespace
+
+void TForm1::WatchDockRoom()
+{
+    const auto queue = [this] {
+        if (std::exchange(FDockRoomQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            FDockRoomQueued = false;
+            FitDocksToRoom();
+        });
+    };
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        connect(dock, &QDockWidget::visibilityChanged, this, queue);
+        connect(dock, &QDockWidget::topLevelChanged, this, queue);
+        connect(dock, &QDockWidget::dockLocationChanged, this, queue);
+    }
+}
+
+void TForm1::FitDocksToRoom()
+{
+    auto* plot = findChild<QDockWidget*>(QStringLiteral("PlotDock"), Qt::FindDirectChildrenOnly);
+    auto* data = findChild<QDockWidget*>(QStringLiteral("PanelDock"), Qt::FindDirectChildrenOnly);
+    // What the grid needs to show its first three columns whole: the columns, its frame and
+    // scroll bar, and the margins around it.
+    const QMargins margins = PanelGrid->layout()->contentsMargins();
+    int gridNeed = margins.left() + margins.right() + 2 * SG->frameWidth() +
+                   SG->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SG);
+    for (int col = 0; col < std::min(3, SG->ColCount()); ++col)
+        gridNeed += SG->ColWidths(col) + SG->GridLineWidth();
+    const bool plotDocked = DockedAtRight(*this, plot);
+    const int plotMin = plot ? std::max(DockedWidthMin, plot->minimumSizeHint().width()) : DockedWidthMin;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const TDockRoom room =
+        DockRoomFor(width(), gridNeed, DockedAtRight(*this, data), plotDocked, plotMin, separator);
+    FDataPanel->SetDockedRoom(room.DataPanel);
+    if (!plot)
+        return;
+    if (plotDocked) {
+        plot->setMaximumWidth(room.PlotPanel);
+        resizeDocks({plot}, {std::min(FPlotDockedWidth, room.PlotPanel)}, Qt::Horizontal);
+    } else {
+        plot->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void TForm1::TakePlotDockedWidth()
+{
+    auto* plot = findChild<QDockWidget*>(QStringLiteral("PlotDock"), Qt::FindDirectChildrenOnly);
+    if (!DockedAtRight(*this, plot))
+        return;
+    // Held at the room's bound, the panel was not made narrower by hand.
+    const int bound = plot->maximumWidth();
+    if (plot->width() >= bound && FPlotDockedWidth >= bound)
+        return;
+    FPlotDockedWidth = std::clamp(plot->width(), DockedWidthMin, PlotDockedWidthMax);
 }
 
 void TForm1::SaveSettings()

@@ -24,6 +24,7 @@ TIdListBox::TIdListBox(QWidget* parent) : QDialog(parent)
     ListEdit = new QPlainTextEdit(this);
     ListEdit->setObjectName(QStringLiteral("ListEdit"));
     ListEdit->setTabChangesFocus(false);
+    ListEdit->setAccessibleName(QStringLiteral("Identifiers or gene names"));
     layout->addWidget(ListEdit, 3);
 
     ListStatus = new QLabel(this);

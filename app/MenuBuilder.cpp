@@ -1,5 +1,7 @@
 #include "app/MenuBuilder.h"
 
+#include "app/AccessibleParts.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -97,6 +99,16 @@ void BuildMenu(QWidget* parent, const TMenuDescription& description)
 {
     size_t position = 0;
     BuildLevel(parent, description, position);
+}
+
+void NameSubmenus(QWidget* parent)
+{
+    for (QAction* action : parent->actions()) {
+        if (QMenu* submenu = action->menu()) {
+            submenu->setAccessibleName(SpokenCaption(action->text()));
+            NameSubmenus(submenu);
+        }
+    }
 }
 
 QAction* FindMenuItem(QWidget* parent, const QString& caption)

@@ -47,3 +47,7 @@ void BuildMenu(QWidget* parent, const TMenuDescription& description);
 
 // The child item of a menu whose caption matches, ignoring letter case and "&".
 QAction* FindMenuItem(QWidget* parent, const QString& caption);
+
+// Names every submenu under parent (a menu bar or a menu) after its item's caption without
+// mnemonic marks, so that a screen reader says which menu opened.
+void NameSubmenus(QWidget* parent);

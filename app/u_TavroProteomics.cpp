@@ -1,5 +1,6 @@
 #include "app/u_TavroProteomics.h"
 
+#include "app/AccessibleParts.h"
 #include "app/DataPanel.h"
 #include "app/Glyphs.h"
 #include "app/GroupsPanel.h"
@@ -70,6 +71,8 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QIcon& icon
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), FListing(std::make_unique<TListingModel>(FDataSets, nullptr))
 {
+    // Before any part exists, so that a screen reader meets each through its own interface.
+    InstallWindowAccessibility();
     // The grid follows first; the parts connected later read a grid that already lists.
     connect(FListing.get(), &TListingModel::Listed, this, &TForm1::ListingChanged);
     CreateActions();
@@ -252,11 +255,11 @@ void TForm1::CreateComponents()
     CreatePlotPanel();
     CreateGroupsPanel();
 
-    StatusBar1 = new QLabel(this);
+    StatusBar1 = new TStatusSection(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusBar1, 1);
-    StatusCount = new QLabel(this);
+    StatusCount = new TStatusSection(this);
     StatusCount->setObjectName(QStringLiteral("StatusCount"));
     statusBar()->addPermanentWidget(StatusCount);
     statusBar()->setSizeGripEnabled(true);
@@ -338,6 +341,7 @@ void TForm1::FormCreate()
         if (item && !item->menu())
             item->setMenu(new QMenu(item->text(), this));
     }
+    NameSubmenus(MainMenu1);
     FFieldMenus->SetMenus(PopupMenu1, ColumnsMenu ? ColumnsMenu->menu() : nullptr,
                           SortByMenu ? SortByMenu->menu() : nullptr);
 
@@ -361,6 +365,7 @@ void TForm1::FormCreate()
     FDataPanel->AttachVisibleChanged();
     FPlotPanel->ApplyState();
     FGroupsPanel->ApplyState();
+    WatchDockRoom();
 
     if (THintApplication* hints = HintApplication())
         connect(hints, &THintApplication::HintChanged, this, [this] { AppHint(); });
@@ -396,6 +401,7 @@ void TForm1::showEvent(QShowEvent* event)
     FPlotPanel->HostFirstShown();
     FGroupsPanel->HostFirstShown();
     FitColumnsToRoom();
+    FitDocksToRoom();
 }
 
 QMargins TForm1::FrameMargins() const
@@ -441,9 +447,18 @@ bool TForm1::event(QEvent* event)
         FSearchPrepared = true;
         QTimer::singleShot(0, this, [this] { PrepareSearch(); });
     }
+    if (!FPanelsRaised && FShownOnce &&
+        (event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate)) {
+        FPanelsRaised = true;
+        QTimer::singleShot(0, this, [this] { RaiseRestoredPanels(); });
+    }
     // A release on the window itself ends a drag of the separator beside the data panel.
-    if (event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonRelease) {
         FDataPanel->HostMouseReleased();
+        TakePlotDockedWidth();
+    }
+    if (event->type() == QEvent::Resize && FShownOnce)
+        FitDocksToRoom();
     return result;
 }
 
@@ -516,12 +531,13 @@ void TForm1::AppHint()
 
 void TForm1::SetStatusText(const QString& text)
 {
-    StatusBar1->setText(text);
+    StatusBar1->ShowText(text, false);
 }
 
 void TForm1::SetResultText(const QString& text)
 {
-    StatusCount->setText(text);
+    // The count is what a screen reader announces while the user types.
+    StatusCount->ShowText(text, true);
 }
 
 void TForm1::ShowException(const std::exception& error)

@@ -35,6 +35,7 @@ class TListing;
 class TListingModel;
 class TPlotPanel;
 struct TIdListResult;
+class TStatusSection;
 enum class TSearchMode;
 
 namespace platform
@@ -103,9 +104,9 @@ class TForm1 : public QMainWindow
     QCheckBox* cbDoNotSearchIDs = nullptr;
     QCheckBox* cbShowAllNames = nullptr;
     QWidget* PanelGrid = nullptr;
-    QLabel* StatusBar1 = nullptr;
+    TStatusSection* StatusBar1 = nullptr;
     // The result count, in a section of its own that hints and clicks leave alone.
-    QLabel* StatusCount = nullptr;
+    TStatusSection* StatusCount = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     TExportDialog* FExportDialog = nullptr; // made on first use, kept for its choices
@@ -195,6 +196,15 @@ class TForm1 : public QMainWindow
     // --- Settings --------------------------------------------------------------------
     void LoadSettings();
     void SaveSettings();
+    // Floating panels restored at start come up above the window, as the user left them:
+    // they were shown before the window, and the window manager stacks the window on them.
+    void RaiseRestoredPanels();
+    // The docked panels at the right keep to the room beyond the grid's first three columns,
+    // each at the width the user gave it where that fits.
+    void WatchDockRoom();
+    void FitDocksToRoom();
+    // After a drag of a separator: the plot panel's docked width the user set.
+    void TakePlotDockedWidth();
     // The components' values that the settings hold.
     void ApplySettings(const TAppSettings& values);
     TAppSettings CollectSettings();
@@ -271,6 +281,9 @@ class TForm1 : public QMainWindow
     std::vector<int> FSortChain;
     // Set once the first frame has been painted and the search's texts are being prepared.
     bool FSearchPrepared = false;
+    bool FPanelsRaised = false;
+    int FPlotDockedWidth = DefaultPlotPanelDockedWidth;
+    bool FDockRoomQueued = false;
 
     // The Gene Ontology annotation, loaded after the first frame; the parts read it.
     std::unique_ptr<TOntologyHolder> FOntology;

@@ -248,6 +248,8 @@ void* TGridCellAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TableCellInterface)
         return static_cast<QAccessibleTableCellInterface*>(this);
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
     return nullptr;
 }
 
@@ -261,11 +263,16 @@ QAccessibleInterface* TGridCellAccessible::parent() const
     return QAccessible::queryAccessibleInterface(FGrid);
 }
 
+QString TGridCellAccessible::Shown() const
+{
+    return isValid() ? FGrid->DisplayText(FCol, FRow) : QString();
+}
+
 QString TGridCellAccessible::text(QAccessible::Text type) const
 {
     if (type != QAccessible::Name && type != QAccessible::Value)
         return {};
-    return isValid() ? FGrid->DisplayText(FCol, FRow) : QString();
+    return Shown();
 }
 
 QRect TGridCellAccessible::rect() const
@@ -279,11 +286,9 @@ QRect TGridCellAccessible::rect() const
 
 QAccessible::Role TGridCellAccessible::role() const
 {
-    if (FRow < FGrid->FixedRows())
-        return QAccessible::ColumnHeader;
-    if (FCol < FGrid->FixedCols())
-        return QAccessible::RowHeader;
-    return QAccessible::Cell;
+    // A fixed column's cell heads its row through rowHeaderCells(); as a RowHeader the
+    // bridge would report its row wrongly (see the header).
+    return FRow < FGrid->FixedRows() ? QAccessible::ColumnHeader : QAccessible::Cell;
 }
 
 QAccessible::State TGridCellAccessible::state() const
@@ -316,9 +321,49 @@ QList<QAccessibleInterface*> TGridCellAccessible::columnHeaderCells() const
     return headers;
 }
 
+QList<QAccessibleInterface*> TGridCellAccessible::rowHeaderCells() const
+{
+    QList<QAccessibleInterface*> headers;
+    QAccessibleInterface* grid = parent();
+    if (!grid || FRow < FGrid->FixedRows())
+        return headers;
+    // The header of a fixed column's own cell is that cell: the bridge finds a row's header
+    // through the row's first cell.
+    for (int col = 0; col < FGrid->FixedCols(); ++col)
+        headers.append(grid->child(FRow * FGrid->ColCount() + col));
+    return headers;
+}
+
 int TGridCellAccessible::rowIndex() const
 {
     return FRow - FGrid->FixedRows();
+}
+
+void TGridCellAccessible::selection(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+QString TGridCellAccessible::text(int startOffset, int endOffset) const
+{
+    const QString shown = Shown();
+    startOffset = std::clamp(startOffset, 0, static_cast<int>(shown.size()));
+    if (endOffset < 0 || endOffset > shown.size())
+        endOffset = static_cast<int>(shown.size());
+    return endOffset > startOffset ? shown.mid(startOffset, endOffset - startOffset) : QString();
+}
+
+int TGridCellAccessible::characterCount() const
+{
+    return static_cast<int>(Shown().size());
+}
+
+QString TGridCellAccessible::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
 }
 
 // --- Installing and telling --------------------------------------------------------------

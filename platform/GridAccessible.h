@@ -2,7 +2,15 @@
 
 // What assistive technology reads of a string grid: the grid is a table whose children are
 // its cells, row by row, the fixed rows first (their cells are the column headers). The
-// table's rows are the scrollable rows; its columns are all the grid's columns.
+// table's rows are the scrollable rows; its columns are all the grid's columns. The cells of
+// the fixed columns are the rows' headers. Every cell offers its shown text as text.
+//
+// Qt 6.4's AT-SPI bridge exports no TableCell interface: a reader asks the table for a cell's
+// row, column and headers (GetRowAtIndex, GetColumnAtIndex, GetRowHeader, GetColumnHeader),
+// and the bridge answers those from the cell's QAccessibleTableCellInterface, but for a cell
+// whose role is RowHeader it reports the column as the row. So a row's header cell keeps the
+// role Cell and is named as the header through rowHeaderCells(). A Qt whose bridge exports
+// TableCell lets readers take position, spans and headers from the cell itself.
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -63,7 +71,9 @@ class TGridAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
 };
 
 // One cell of the grid: a column header in a fixed row, a table cell elsewhere.
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class TGridCellAccessible : public QAccessibleInterface,
+                            public QAccessibleTableCellInterface,
+                            public QAccessibleTextInterface
 {
   public:
     TGridCellAccessible(TStringGrid& grid, int col, int row);
@@ -86,17 +96,34 @@ class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTable
     // QAccessibleTableCellInterface
     bool isSelected() const override;
     QList<QAccessibleInterface*> columnHeaderCells() const override;
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override;
     int columnIndex() const override { return FCol; }
     int rowIndex() const override;
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
+    // QAccessibleTextInterface: the shown text, read only, with no caret or selection.
+    void selection(int, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
     int Col() const { return FCol; }
     int Row() const { return FRow; }
 
   private:
+    QString Shown() const;
+
     TStringGrid* FGrid;
     int FCol;
     int FRow;

@@ -1675,8 +1675,15 @@ void TStringGrid::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     InvalidateCell(FCurrent.X, FCurrent.Y);
     ShowEditorIfAlways();
-    // The grid's own focus event went first; the reader moves on to the current cell.
-    NotifyGridCurrentMoved(*this);
+    // Qt tells of the grid's own focus only after this handler: the current cell is told
+    // once that is done, so that the reader's focus ends on the cell, not on the table.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                NotifyGridCurrentMoved(*this);
+        },
+        Qt::QueuedConnection);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event)

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the package: its validators, the manual-page check, dpkg-shlibdeps for its dependencies
   desktop-file-utils appstream groff-base dpkg-dev
+  # the window read through the real screen-reader bridge, and under a window manager
+  xvfb openbox x11-utils dbus-daemon at-spi2-core python3-pyatspi
 )
 for option in "$@"; do
   case "$option" in

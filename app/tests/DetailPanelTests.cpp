@@ -1,6 +1,10 @@
 #include "app/tests/WindowTestSupport.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QPalette>
 #include <QTest>
 #include <QTreeWidget>
@@ -225,5 +229,102 @@ TEST_F(DetailPanelTest, MeasuresShowTheStudysAverageOverTheNamedMeasurements)
 }
 
 } // namespace
+
+namespace
+{
+
+// How deep the item sits under the tree, as a screen reader counts it: 1 for a top-level item.
+int LevelOf(QAccessibleInterface* item, QAccessibleInterface* tree)
+{
+    int level = 0;
+    for (QAccessibleInterface* up = item; up && up != tree; up = up->parent())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+TEST_F(DetailPanelTest, AScreenReaderReadsTheDetailsAsATreeWithLevels)
+{
+    ASSERT_GE(ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() > 1; }), 0);
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(Tree());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    EXPECT_EQ(tree->text(QAccessible::Name), QStringLiteral("Protein details"));
+    EXPECT_EQ(tree->tableInterface(), nullptr);
+    ASSERT_EQ(tree->childCount(), Tree()->topLevelItemCount());
+    int parents = 0;
+    int leaves = 0;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* top = tree->child(i);
+        ASSERT_NE(top, nullptr);
+        QTreeWidgetItem* node = Tree()->topLevelItem(i);
+        SCOPED_TRACE(node->text(0).toStdString());
+        EXPECT_EQ(top->role(), QAccessible::TreeItem);
+        EXPECT_EQ(top->text(QAccessible::Name), node->text(0));
+        EXPECT_EQ(tree->indexOfChild(top), i);
+        EXPECT_EQ(LevelOf(top, tree), 1);
+        EXPECT_EQ(top->state().expandable, node->childCount() > 0);
+        EXPECT_EQ(top->state().expanded, node->childCount() > 0);
+        ASSERT_EQ(top->childCount(), node->childCount());
+        for (int j = 0; j < top->childCount(); ++j) {
+            QAccessibleInterface* leaf = top->child(j);
+            EXPECT_EQ(leaf->text(QAccessible::Name), node->child(j)->text(0));
+            EXPECT_EQ(leaf->parent(), top);
+            EXPECT_EQ(LevelOf(leaf, tree), 2);
+            EXPECT_FALSE(leaf->state().expandable);
+            EXPECT_FALSE(leaf->state().expanded);
+            ++leaves;
+        }
+        parents += node->childCount() > 0;
+    }
+    EXPECT_GT(parents, 3);
+    EXPECT_GT(leaves, 3);
+    // The gene names link: the item says where to.
+    QTreeWidgetItem* gene = TopNode(QStringLiteral("Gene Names"))->child(0);
+    QAccessibleInterface* geneItem = tree->child(Tree()->indexOfTopLevelItem(gene->parent()))->child(0);
+    EXPECT_TRUE(geneItem->text(QAccessible::Description).contains(Form->DataPanel().NodeLinkUrl(gene)));
+}
+
+// A keyboard user reaches a link the way a mouse user double clicks it.
+TEST_F(DetailPanelTest, EnterAndTheMenuKeysMenuOpenTheCurrentRowsLink)
+{
+    ASSERT_GE(ShowFirst([](const TDataSet& record) { return record.TextList(dfGeneNames).size() == 1; }), 0);
+    QTreeWidgetItem* node = TopNode(QStringLiteral("Gene Names: "));
+    ASSERT_NE(node, nullptr);
+    const QString url = Form->DataPanel().NodeLinkUrl(node);
+    Tree()->setFocus();
+    Tree()->setCurrentItem(node);
+    Environment->Dialogs.UrlsOpened.clear();
+    Environment->Dialogs.NextOpenUrl = true;
+    QTest::keyClick(Tree(), Qt::Key_Return);
+    ASSERT_EQ(Environment->Dialogs.UrlsOpened.size(), 1);
+    EXPECT_EQ(Environment->Dialogs.UrlsOpened[0].toString(QUrl::FullyEncoded), url);
+
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                              Tree()->viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(Tree()->viewport(), &menuKey);
+    auto* menu = Tree()->findChild<QMenu*>(QStringLiteral("NodeMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    QAction* open = menu->findChild<QAction*>(QStringLiteral("acOpenLink"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    QTest::keyClick(menu, Qt::Key_O);
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_EQ(Environment->Dialogs.UrlsOpened.size(), 2);
+    EXPECT_EQ(Environment->Dialogs.UrlsOpened[1].toString(QUrl::FullyEncoded), url);
+
+    // A row without a link: Enter keeps its tree meaning, the menu's item is off.
+    QTreeWidgetItem* plain = TopNode(QStringLiteral("Protein Copy Number"));
+    ASSERT_NE(plain, nullptr);
+    Tree()->setCurrentItem(plain);
+    QTest::keyClick(Tree(), Qt::Key_Return);
+    QApplication::sendEvent(Tree()->viewport(), &menuKey);
+    EXPECT_FALSE(open->isEnabled());
+    menu->hide();
+    Environment->Dialogs.NextOpenUrl.reset();
+    EXPECT_EQ(Environment->Dialogs.UrlsOpened.size(), 2);
+}
 
 #include "DetailPanelTests.moc"

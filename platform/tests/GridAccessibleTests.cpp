@@ -107,3 +107,60 @@ TEST_F(GridAccessibleFixture, AGrownGridIsReportedAndReadAfresh)
     EXPECT_EQ(after->tableCellInterface()->columnIndex(), 3);
     EXPECT_EQ(after->tableCellInterface()->rowIndex(), 0);
 }
+
+TEST_F(GridAccessibleFixture, EveryCellAnswersItsRowColumnAndHeadersAndReadsAsText)
+{
+    QAccessibleInterface* table = Table();
+    // What a screen reader asks the table for a child: its row and column, and the header
+    // cells of both (the index column heads each row).
+    struct TCase {
+        int Col, Row, TableRow;
+        const char* ColumnHeader;
+        const char* RowHeader;
+    };
+    for (const TCase& c : {TCase{0, 0, -1, nullptr, nullptr}, TCase{2, 0, -1, nullptr, nullptr},
+                           TCase{0, 1, 0, "Title 0", "0:1"}, TCase{3, 5, 4, "Title 3", "0:5"},
+                           TCase{1, 3, 2, "Title 1", "0:3"}}) {
+        SCOPED_TRACE(testing::Message() << c.Col << ":" << c.Row);
+        QAccessibleInterface* cell = table->child(c.Row * 4 + c.Col);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->role(), c.Row == 0 ? QAccessible::ColumnHeader : QAccessible::Cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), c.TableRow);
+        EXPECT_EQ(place->columnIndex(), c.Col);
+        const QList<QAccessibleInterface*> columnHeaders = place->columnHeaderCells();
+        const QList<QAccessibleInterface*> rowHeaders = place->rowHeaderCells();
+        EXPECT_EQ(columnHeaders.value(0) ? columnHeaders[0]->text(QAccessible::Name) : QString(),
+                  c.ColumnHeader ? QString::fromLatin1(c.ColumnHeader) : QString());
+        EXPECT_EQ(rowHeaders.value(0) ? rowHeaders[0]->text(QAccessible::Name) : QString(),
+                  c.RowHeader ? QString::fromLatin1(c.RowHeader) : QString());
+
+        QAccessibleTextInterface* text = cell->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QString shown = Grid.Cells(c.Col, c.Row);
+        EXPECT_EQ(text->characterCount(), shown.size());
+        EXPECT_EQ(text->text(0, -1), shown);
+        EXPECT_EQ(text->text(1, 3), shown.mid(1, 2));
+        EXPECT_EQ(text->text(-4, 99), shown);
+    }
+    // The table's row header is the first cell of the row, as the bridge looks it up.
+    QAccessibleInterface* first = table->tableInterface()->cellAt(2, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->tableCellInterface()->rowHeaderCells().value(0), first);
+}
+
+TEST_F(GridAccessibleFixture, FocusEnteringTheGridEndsOnTheCurrentCell)
+{
+    // Qt tells of the grid's own focus as setFocus returns; the cell's focus must come after
+    // it, or a reader's focus stays on the table.
+    Grid.clearFocus();
+    Grid.FocusCell(2, 3);
+    TAccessibleEvents events;
+    Grid.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Grid.hasFocus());
+    EXPECT_FALSE(events.Heard(&Grid, QAccessible::Focus, 3 * 4 + 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(events.Heard(&Grid, QAccessible::Focus, 3 * 4 + 2));
+    EXPECT_EQ(events.LastFocusText(&Grid), QStringLiteral("2:3"));
+}
