@@ -5,6 +5,7 @@
 
 #include "app/GroupsTable.h"
 #include "app/OntologyHolder.h"
+#include "app/PlotAccessible.h"
 #include "app/ScreenFit.h"
 #include "data/GeneOntology.h"
 #include "data/Listing.h"
@@ -165,7 +166,8 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     enrichmentLayout->setContentsMargins(0, 6, 0, 0);
     auto* ontologyRow = new QHBoxLayout;
     auto* ontologyLabel = new QLabel(QStringLiteral("&Ontology:"), enrichment);
-    GroupsOntology = new QComboBox(enrichment);
+    GroupsOntology = new TNamedComboBox(enrichment);
+    GroupsOntology->setAccessibleName(QStringLiteral("Ontology"));
     GroupsOntology->setObjectName(QStringLiteral("GroupsOntology"));
     for (const TOntology kind :
          {TOntology::BiologicalProcess, TOntology::MolecularFunction, TOntology::CellularComponent})
@@ -207,7 +209,8 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     measuresLayout->setContentsMargins(0, 6, 0, 0);
     auto* measureRow = new QHBoxLayout;
     auto* measureLabel = new QLabel(QStringLiteral("&Measure:"), measures);
-    GroupsMeasure = new QComboBox(measures);
+    GroupsMeasure = new TNamedComboBox(measures);
+    GroupsMeasure->setAccessibleName(QStringLiteral("Measure"));
     GroupsMeasure->setObjectName(QStringLiteral("GroupsMeasure"));
     for (const TDataField field : MeasureFields)
         GroupsMeasure->addItem(QString::fromStdString(DataFieldTitle(field)), static_cast<int>(field));

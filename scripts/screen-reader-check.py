@@ -201,14 +201,11 @@ def check_plot(frame):
     check(role(panel, pyatspi.ROLE_PANEL), "the plot panel is a panel of the window, not a frame")
     names = sorted(n.name for n in find_all(frame, lambda n: role(n, pyatspi.ROLE_COMBO_BOX)))
     wanted = ["Plot kind", "X axis", "Y axis"]
-    named = all(name in names for name in wanted)
-    if os.environ.get("TAVRO_A11Y_STRICT_PLOT") == "1":
-        check(named, "the plot's combo boxes are named %r (%r)" % (wanted, names))
-    elif named:
-        check(True, "the plot's combo boxes are named %r" % wanted)
-    else:
-        notes.append("the plot's combo boxes are not yet named %r (%r); TAVRO_A11Y_STRICT_PLOT=1 checks it"
-                     % (wanted, names))
+    check(all(name in names for name in wanted), "the plot's combo boxes are named %r (%r)" % (wanted, names))
+    check(set(names) <= set(wanted) | {"Ontology", "Measure"},
+          "every combo box is named for what it chooses (%r)" % names)
+    stats = find(frame, lambda n: n.name == "Statistics")
+    check(stats is not None and stats.description != "", "the plot's statistics expose their text")
 
 
 def check_menus(frame):
