@@ -40,8 +40,7 @@ struct TGroupsOutcome {
 namespace
 {
 
-constexpr int EnrichmentPage = 0;
-constexpr int MeasuresPage = 1;
+constexpr int EnrichmentPage = 0; // the other page is the measures by function
 
 QString Count(int count)
 {
