@@ -312,8 +312,14 @@ double TypeSeven(TDataField field, double percent)
 
 TEST(FieldTerms, RelativeThresholdsAreTheFieldsPercentiles)
 {
+    // Each percentile once: a record test runs for every record.
     const double longLived = TypeSeven(dfProteinHalfLifeA, 90);
     const double shortMRNA = TypeSeven(dfmRNAHalfLifeA, 10);
+    const double fewCopies = TypeSeven(dfProteinCopyNumberA, 10);
+    const double mrnaLow = TypeSeven(dfmRNAHalfLifeA, 25), mrnaHigh = TypeSeven(dfmRNAHalfLifeA, 75);
+    const double medianLife = TypeSeven(dfProteinHalfLifeA, 50);
+    const double fewPerMRNA = TypeSeven(dfProteinPerMRNA, 2.5);
+    const double ratioHigh = TypeSeven(dfHalfLifeRatio, 99);
     const auto has = [](const TDataSet& d, TDataField f) { return N(d, f) >= 0; };
     const struct {
         std::u16string query;
@@ -323,20 +329,19 @@ TEST(FieldTerms, RelativeThresholdsAreTheFieldsPercentiles)
         {u"copies<P10",
          [&](const TDataSet& d) {
              return has(d, dfProteinCopyNumberA) &&
-                    N(d, dfProteinCopyNumberA) < TypeSeven(dfProteinCopyNumberA, 10);
+                    N(d, dfProteinCopyNumberA) < fewCopies;
          }},
         {u"mrnahalflife:p25..p75",
          [&](const TDataSet& d) {
-             return has(d, dfmRNAHalfLifeA) && N(d, dfmRNAHalfLifeA) >= TypeSeven(dfmRNAHalfLifeA, 25) &&
-                    N(d, dfmRNAHalfLifeA) <= TypeSeven(dfmRNAHalfLifeA, 75);
+             return has(d, dfmRNAHalfLifeA) && N(d, dfmRNAHalfLifeA) >= mrnaLow && N(d, dfmRNAHalfLifeA) <= mrnaHigh;
          }},
         {u"halflife>=median",
-         [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= TypeSeven(dfProteinHalfLifeA, 50); }},
+         [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= medianLife; }},
         {u"permrna>p2.5",
-         [&](const TDataSet& d) { return N(d, dfProteinPerMRNA) > TypeSeven(dfProteinPerMRNA, 2.5); }},
+         [&](const TDataSet& d) { return N(d, dfProteinPerMRNA) > fewPerMRNA; }},
         {u"hlratio:NA,p99..1e9",
          [&](const TDataSet& d) {
-             return !has(d, dfHalfLifeRatio) || N(d, dfHalfLifeRatio) >= TypeSeven(dfHalfLifeRatio, 99);
+             return !has(d, dfHalfLifeRatio) || N(d, dfHalfLifeRatio) >= ratioHigh;
          }},
         {u"permrna>5000 hlratio<1",
          [&](const TDataSet& d) {
