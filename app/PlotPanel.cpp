@@ -2,6 +2,7 @@
 
 #include "app/PlotPanel.h"
 
+#include "app/FlowLayout.h"
 #include "app/PlotAccessible.h"
 #include "app/PlotScale.h"
 #include "app/PlotView.h"
@@ -25,7 +26,11 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +77,61 @@ void AddLeftOut(QStringList& lines, int without, int notPositive, TDataField fie
                          .arg(RecordCount(notPositive), Title(field)));
 }
 
+// A box of field names that can be narrower than its longest name: the current one is
+// elided, and told whole by the tool tip.
+class TFieldComboBox : public TNamedComboBox
+{
+  public:
+    explicit TFieldComboBox(QWidget* parent) : TNamedComboBox(parent)
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(MinimumFieldLetters);
+        setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
+        connect(this, &QComboBox::currentTextChanged, this,
+                [this](const QString& text) { setToolTip(text); });
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+  private:
+    // Enough for "Protein Length" and the start of the longer names.
+    static constexpr int MinimumFieldLetters = 12;
+};
+
+// The panel's controls, canvas and statistics: as tall as they need at least at a width,
+// so that the scroller around them scrolls only below that.
+class TPlotContent : public QWidget
+{
+  public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override { return layout()->totalMinimumHeightForWidth(width); }
+};
+
+// A docked panel shorter than its content scrolls rather than drawing its parts over each
+// other. It is never narrower than the content with the scroll bar beside it.
+class TPlotScroller : public QScrollArea
+{
+  public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override
+    {
+        const int content = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {content + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+};
+
 } // namespace
 
 TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TListing& listing)
@@ -82,22 +142,39 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PlotDock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     PlotDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
-    auto* content = new QWidget(PlotDock);
+    auto* scroller = new TPlotScroller(PlotDock);
+    scroller->setObjectName(QStringLiteral("PlotScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    // Tab goes to the controls inside, and the scroller brings the focused one into view.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* content = new TPlotContent(scroller);
     content->setObjectName(QStringLiteral("PlotContent"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(8, 4, 8, 8);
 
-    auto* row = new QHBoxLayout;
+    // The controls fold into more rows as the panel narrows, each group kept together, so
+    // that the panel fits beside the grid on a small screen.
+    auto* axes = new TFlowLayout;
+    auto* figure = new TFlowLayout;
+    const auto group = [&](TFlowLayout* flow, std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        for (QWidget* widget : widgets)
+            row->addWidget(widget, qobject_cast<QComboBox*>(widget) ? 1 : 0);
+        flow->AddLayout(row);
+        return row;
+    };
     PlotKind = new TNamedComboBox(content);
     PlotKind->setObjectName(QStringLiteral("PlotKind"));
     PlotKind->addItems({QStringLiteral("Scatter"), QStringLiteral("Histogram")});
     PlotKind->setToolTip(QStringLiteral("Two fields against each other, or the distribution of one"));
-    PlotX = new TNamedComboBox(content);
+    PlotX = new TFieldComboBox(content);
     PlotX->setObjectName(QStringLiteral("PlotX"));
     PlotLogX = new QCheckBox(QStringLiteral("log"), content);
     PlotLogX->setObjectName(QStringLiteral("PlotLogX"));
     PlotAgainst = new QLabel(QStringLiteral("against"), content);
-    PlotY = new TNamedComboBox(content);
+    PlotY = new TFieldComboBox(content);
     PlotY->setObjectName(QStringLiteral("PlotY"));
     PlotLogY = new QCheckBox(QStringLiteral("log"), content);
     PlotLogY->setObjectName(QStringLiteral("PlotLogY"));
@@ -108,21 +185,16 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PlotExport->setText(QStringLiteral("Export..."));
     PlotExport->setToolTip(
         QStringLiteral("Save the plot as a PNG image or an SVG drawing at the size beside"));
-    row->addWidget(PlotKind);
-    row->addWidget(PlotX, 1);
-    row->addWidget(PlotLogX);
-    row->addWidget(PlotAgainst);
-    row->addWidget(PlotY, 1);
-    row->addWidget(PlotLogY);
-    layout->addLayout(row);
+    axes->addWidget(PlotKind);
+    group(axes, {PlotX, PlotLogX});
+    group(axes, {PlotAgainst, PlotY, PlotLogY});
+    layout->addLayout(axes);
 
     // What goes over the points, and the size of an export.
-    auto* figure = new QHBoxLayout;
     const auto toggle = [&](const char* objectName, const QString& text, const QString& tip) {
         auto* box = new QCheckBox(text, content);
         box->setObjectName(QLatin1String(objectName));
         box->setToolTip(tip);
-        figure->addWidget(box);
         return box;
     };
     PlotLabels = toggle("PlotLabels", QStringLiteral("Labels"),
@@ -133,7 +205,8 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
                QStringLiteral("Median lines of the listed records, with the count in each quadrant"));
     PlotFitLine = toggle("PlotFitLine", QStringLiteral("Fit line"),
                          QStringLiteral("The least-squares line of the listed records on the axes' scale"));
-    figure->addStretch(1);
+    // The size of an export keeps to the right while the row holds it.
+    group(figure, {PlotLabels, PlotMedians, PlotFitLine})->addStretch(1);
     const auto spin = [&](const char* objectName, int low, int high, const QString& suffix) {
         auto* box = new QSpinBox(content);
         box->setObjectName(QLatin1String(objectName));
@@ -148,11 +221,8 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PlotExportWidth->setToolTip(QStringLiteral("Width of the exported plot in pixels"));
     PlotExportHeight->setToolTip(QStringLiteral("Height of the exported plot in pixels"));
     PlotExportDpi->setToolTip(QStringLiteral("Dots per inch written into an exported PNG image"));
-    figure->addWidget(PlotExportWidth);
-    figure->addWidget(new QLabel(QStringLiteral("×"), content));
-    figure->addWidget(PlotExportHeight);
-    figure->addWidget(PlotExportDpi);
-    figure->addWidget(PlotExport);
+    group(figure, {PlotExportWidth, new QLabel(QStringLiteral("×"), content), PlotExportHeight});
+    group(figure, {PlotExportDpi, PlotExport});
     layout->addLayout(figure);
 
     PlotView = new TPlotView(FDataSets, content);
@@ -163,7 +233,8 @@ TPlotPanel::TPlotPanel(QMainWindow& host, const TDataSets& dataSets, const TList
     PlotStats->setWordWrap(true);
     PlotStats->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(PlotStats);
-    PlotDock->setWidget(content);
+    scroller->setWidget(content);
+    PlotDock->setWidget(scroller);
     SetAccessibleTexts();
     FHost.addDockWidget(Qt::RightDockWidgetArea, PlotDock, Qt::Horizontal);
     PlotDock->hide();

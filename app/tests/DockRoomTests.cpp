@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -68,14 +70,89 @@ TEST(DockRoomWindow, ANarrowWindowWithBothPanelsDockedShowsTheGridsFirstThreeCol
     EXPECT_GE(Named<QDockWidget>(form, "PanelDock")->width(), DockedWidthMin);
 }
 
+// The plot panel's parts as laid out in its content: where the controls end, and whether
+// any of them reaches beyond the content's width.
+struct TPlotParts {
+    int ControlsBottom = 0;
+    int WidestRight = 0;
+};
+
+TPlotParts PlotPartsOf(TForm1& form)
+{
+    QWidget* content = Named<QWidget>(form, "PlotContent");
+    TPlotParts parts;
+    for (QWidget* control : content->findChildren<QWidget*>()) {
+        if (control->parentWidget() != content || !control->isVisible() ||
+            control == Named<QWidget>(form, "PlotView") || control == Named<QWidget>(form, "PlotStats"))
+            continue;
+        parts.ControlsBottom = std::max(parts.ControlsBottom, control->geometry().bottom());
+        parts.WidestRight = std::max(parts.WidestRight, control->geometry().right());
+    }
+    return parts;
+}
+
+// Both panels docked as a wide screen left them, on a small laptop screen and on wide ones,
+// with and without the Groups panel at the bottom: the plot's controls fold into rows so
+// that it fits beside the data panel and the grid keeps its first three columns in view;
+// where the screen is wide the panels keep the widths the user left. The plot's parts never
+// lie over each other: a panel too short for them scrolls.
+TEST(DockRoomWindow, BothPanelsDockedLeaveTheGridItsFirstThreeColumnsAndThePlotItsParts)
+{
+    struct TCase {
+        int Width, Height;
+        bool Groups;
+        int StoredPlotWidth, PlotWidth; // 0: whatever the room leaves
+    };
+    for (const TCase& c : {
+             TCase{1024, 600, false, 900, 0},
+             TCase{1024, 600, true, 900, 0},
+             TCase{1600, 1000, false, DefaultPlotPanelDockedWidth, DefaultPlotPanelDockedWidth},
+             TCase{3840, 2100, true, 900, 900},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << (c.Groups ? " with groups" : ""));
+        TWindowEnvironment environment;
+        environment.WriteSettings(
+            BothDocked(c.StoredPlotWidth) +
+            (c.Groups ? "GroupsPanel-Visible=1\nGroupsPanel-Floating=0\nGroupsPanel-Bottom=1\n" : ""));
+        TForm1 form;
+        form.resize(c.Width, c.Height);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        auto* plot = Named<QDockWidget>(form, "PlotDock");
+        auto* data = Named<QDockWidget>(form, "PanelDock");
+        ASSERT_TRUE(plot->isVisible());
+        ASSERT_TRUE(data->isVisible());
+        ASSERT_FALSE(plot->isFloating());
+        ASSERT_EQ(Named<QDockWidget>(form, "GroupsDock")->isVisible(), c.Groups);
+        EXPECT_LE(plot->minimumSizeHint().width(), 300);
+        EXPECT_GE(Grid(form)->viewport()->width(), FirstThreeColumns(form));
+        EXPECT_GE(data->width(), DockedWidthMin);
+        if (c.PlotWidth > 0) {
+            EXPECT_EQ(plot->width(), c.PlotWidth);
+        }
+
+        const TPlotParts parts = PlotPartsOf(form);
+        const QRect view = Named<QWidget>(form, "PlotView")->geometry();
+        const QRect stats = Named<QWidget>(form, "PlotStats")->geometry();
+        EXPECT_LT(parts.ControlsBottom, view.top());
+        EXPECT_LT(view.bottom(), stats.top());
+        EXPECT_LE(parts.WidestRight, Named<QWidget>(form, "PlotContent")->contentsRect().right());
+        EXPECT_GE(view.height(), Named<QWidget>(form, "PlotView")->minimumHeight());
+    }
+}
+
 // The user drags the separator beside the plot, quits, and starts again.
 TEST(DockRoomWindow, ThePlotsDockedWidthTheUserSetComesBackAtTheNextStart)
 {
     TWindowEnvironment environment;
     environment.WriteSettings(BothDocked(DefaultPlotPanelDockedWidth));
     int set = 0;
+    // Wide enough that the plot has room to give up beyond its narrowest.
+    constexpr int WindowWidth = 1200;
     {
         TForm1 form;
+        form.resize(WindowWidth, 600);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QCoreApplication::processEvents();
@@ -85,6 +162,7 @@ TEST(DockRoomWindow, ThePlotsDockedWidthTheUserSetComesBackAtTheNextStart)
         form.resizeDocks({plot}, {set}, Qt::Horizontal);
         QCoreApplication::processEvents();
         set = plot->width();
+        ASSERT_LT(set, plot->maximumWidth());
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), form.mapToGlobal(QPointF(5, 5)),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &release);
@@ -93,6 +171,7 @@ TEST(DockRoomWindow, ThePlotsDockedWidthTheUserSetComesBackAtTheNextStart)
     EXPECT_TRUE(
         environment.ReadSettings().contains("PlotPanel-DockedWidth=" + QByteArray::number(set) + "\n"));
     TForm1 next;
+    next.resize(WindowWidth, 600);
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
