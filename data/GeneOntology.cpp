@@ -1055,7 +1055,8 @@ tInt32s TGeneOntologyOnDemand::RecordsInTerm(std::uint32_t goNumber) const
     return ontology ? ontology->RecordsInTerm(goNumber) : tInt32s();
 }
 
-tInt32s TGeneOntologyOnDemand::RecordsInTermsNamed(std::u16string_view word, bool wordStart, bool wordEnd) const
+tInt32s TGeneOntologyOnDemand::RecordsInTermsNamed(std::u16string_view word, bool wordStart,
+                                                   bool wordEnd) const
 {
     const TGeneOntology* ontology = Loaded();
     return ontology ? ontology->RecordsInTermsNamed(word, wordStart, wordEnd) : tInt32s();

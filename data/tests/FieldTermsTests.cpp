@@ -328,21 +328,17 @@ TEST(FieldTerms, RelativeThresholdsAreTheFieldsPercentiles)
         {u"halflife>p90", [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) > longLived; }},
         {u"copies<P10",
          [&](const TDataSet& d) {
-             return has(d, dfProteinCopyNumberA) &&
-                    N(d, dfProteinCopyNumberA) < fewCopies;
+             return has(d, dfProteinCopyNumberA) && N(d, dfProteinCopyNumberA) < fewCopies;
          }},
         {u"mrnahalflife:p25..p75",
          [&](const TDataSet& d) {
-             return has(d, dfmRNAHalfLifeA) && N(d, dfmRNAHalfLifeA) >= mrnaLow && N(d, dfmRNAHalfLifeA) <= mrnaHigh;
+             return has(d, dfmRNAHalfLifeA) && N(d, dfmRNAHalfLifeA) >= mrnaLow &&
+                    N(d, dfmRNAHalfLifeA) <= mrnaHigh;
          }},
-        {u"halflife>=median",
-         [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= medianLife; }},
-        {u"permrna>p2.5",
-         [&](const TDataSet& d) { return N(d, dfProteinPerMRNA) > fewPerMRNA; }},
+        {u"halflife>=median", [&](const TDataSet& d) { return N(d, dfProteinHalfLifeA) >= medianLife; }},
+        {u"permrna>p2.5", [&](const TDataSet& d) { return N(d, dfProteinPerMRNA) > fewPerMRNA; }},
         {u"hlratio:NA,p99..1e9",
-         [&](const TDataSet& d) {
-             return !has(d, dfHalfLifeRatio) || N(d, dfHalfLifeRatio) >= ratioHigh;
-         }},
+         [&](const TDataSet& d) { return !has(d, dfHalfLifeRatio) || N(d, dfHalfLifeRatio) >= ratioHigh; }},
         {u"permrna>5000 hlratio<1",
          [&](const TDataSet& d) {
              return N(d, dfProteinPerMRNA) > 5000 && has(d, dfHalfLifeRatio) && N(d, dfHalfLifeRatio) < 1;
