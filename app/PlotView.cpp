@@ -724,8 +724,9 @@ void TPlotView::DrawAxes(QPainter& painter, const TPlotLayout& layout) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
 
-    const QString xTitle = Title(FAxes.X().Field);
-    // A short plot shows as much of the title as fits.
+    // A narrow or short plot shows as much of each title as fits.
+    const QString xTitle =
+        metrics.elidedText(Title(FAxes.X().Field), Qt::ElideRight, static_cast<int>(area.width()));
     const QString yTitle =
         metrics.elidedText(scatter ? Title(FAxes.ScatterY.Field) : QStringLiteral("Share of records (%)"),
                            Qt::ElideRight, static_cast<int>(area.height()));
