@@ -40,8 +40,8 @@ struct TGroupsOutcome {
 namespace
 {
 
+// The other page, 1, holds the measures by function.
 constexpr int EnrichmentPage = 0;
-constexpr int MeasuresPage = 1;
 
 QString Count(int count)
 {
