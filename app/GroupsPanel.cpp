@@ -40,7 +40,8 @@ struct TGroupsOutcome {
 namespace
 {
 
-constexpr int EnrichmentPage = 0; // the other page is the measures by function
+// The other page, 1, holds the measures by function.
+constexpr int EnrichmentPage = 0;
 
 QString Count(int count)
 {
@@ -84,6 +85,38 @@ TGroupsOutcome Compute(const TGeneOntology& ontology, const TDataSets& records, 
     return outcome;
 }
 
+// A line of counts whose new text lays out nothing around it: the label sits alone in a
+// holder without a layout, so its size hint never reaches the panel's layouts (a relayout
+// there repaints the whole panel a frame later).
+class TLineHolder : public QWidget
+{
+  public:
+    TLineHolder(QWidget* parent, const char* name) : QWidget(parent), FLine(new QLabel(this))
+    {
+        FLine->setObjectName(QString::fromLatin1(name));
+        FLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QLabel* Line() const { return FLine; }
+    QSize sizeHint() const override { return {0, FLine->fontMetrics().height()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        FLine->setGeometry(rect());
+        QWidget::resizeEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(event);
+    }
+
+  private:
+    QLabel* FLine;
+};
+
 QTableView* NewTable(QWidget* parent, const char* name, TGroupsTable* model, int sortColumn,
                      Qt::SortOrder order)
 {
@@ -96,6 +129,9 @@ QTableView* NewTable(QWidget* parent, const char* name, TGroupsTable* model, int
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     view->setCornerButtonEnabled(false);
+    view->setItemDelegate(new TGroupsDelegate(view));
+    // A scroll bar that comes and goes would resize the columns and the rows' frame.
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->verticalHeader()->hide();
     // Every row one line: the view measures none of them when thousands arrive.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -125,6 +161,11 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
     : FHost(host), FDataSets(dataSets), FListing(listing), FOntology(ontology)
 {
     FPool.setMaxThreadCount(1);
+    FListingPaintLimit.setSingleShot(true);
+    FListingPaintLimit.setInterval(50);
+    connect(&FListingPaintLimit, &QTimer::timeout, this, [this] { ListingPainted(); });
+    // The window's repaints, after which the panel's own may come.
+    FHost.installEventFilter(this);
 
     GroupsDock = new QDockWidget(QStringLiteral("Groups"), &FHost);
     GroupsDock->setObjectName(QStringLiteral("GroupsDock"));
@@ -173,15 +214,12 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
         GroupsOntology->addItem(Capitalized(OntologyTitle(kind)), static_cast<int>(kind));
     GroupsOntology->setToolTip(QStringLiteral("The ontology whose terms are tested"));
     ontologyLabel->setBuddy(GroupsOntology);
-    GroupsMapped = new QLabel(enrichment);
-    GroupsMapped->setObjectName(QStringLiteral("GroupsMapped"));
-    GroupsMapped->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A new count lays out nothing around it.
-    GroupsMapped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* mapped = new TLineHolder(enrichment, "GroupsMapped");
+    GroupsMapped = mapped->Line();
     ontologyRow->addWidget(ontologyLabel);
     ontologyRow->addWidget(GroupsOntology);
     ontologyRow->addSpacing(12);
-    ontologyRow->addWidget(GroupsMapped, 1);
+    ontologyRow->addWidget(mapped, 1);
     enrichmentLayout->addLayout(ontologyRow);
     GroupsTerms = NewTable(enrichment, "GroupsTerms", FTerms, 5, Qt::AscendingOrder);
     enrichmentLayout->addWidget(GroupsTerms, 1);
@@ -215,15 +253,12 @@ TGroupsPanel::TGroupsPanel(QMainWindow& host, const TDataSets& dataSets, const T
         GroupsMeasure->addItem(QString::fromStdString(DataFieldTitle(field)), static_cast<int>(field));
     GroupsMeasure->setToolTip(QStringLiteral("The measure whose median each biological process shows"));
     measureLabel->setBuddy(GroupsMeasure);
-    GroupsMeasured = new QLabel(measures);
-    GroupsMeasured->setObjectName(QStringLiteral("GroupsMeasured"));
-    GroupsMeasured->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A new count lays out nothing around it.
-    GroupsMeasured->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* measured = new TLineHolder(measures, "GroupsMeasured");
+    GroupsMeasured = measured->Line();
     measureRow->addWidget(measureLabel);
     measureRow->addWidget(GroupsMeasure);
     measureRow->addSpacing(12);
-    measureRow->addWidget(GroupsMeasured, 1);
+    measureRow->addWidget(measured, 1);
     measuresLayout->addLayout(measureRow);
     GroupsByMeasure = NewTable(measures, "GroupsByMeasure", FByMeasure, 3, Qt::DescendingOrder);
     measuresLayout->addWidget(GroupsByMeasure, 1);
@@ -299,8 +334,12 @@ QAction* TGroupsPanel::ShowAction() const
 
 bool TGroupsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == GroupsTerms->viewport() || watched == GroupsByMeasure->viewport()) &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == &FHost) {
+        // The repaint runs and reaches the screen within this event; a zero timer comes after.
+        if (event->type() == QEvent::UpdateRequest && FAwaitingListingPaint)
+            QTimer::singleShot(0, this, [this] { ListingPainted(); });
+    } else if ((watched == GroupsTerms->viewport() || watched == GroupsByMeasure->viewport()) &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         FClickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
     } else if ((watched == GroupsTerms || watched == GroupsByMeasure) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -352,19 +391,36 @@ void TGroupsPanel::ControlsChanged()
     ResultChanged();
 }
 
+bool TGroupsPanel::Shown() const
+{
+    return GroupsDock->isVisible();
+}
+
 void TGroupsPanel::ResultChanged()
 {
     FStale = true;
+    // What waits is older than this listing.
+    FReady.reset();
     // A hidden panel catches up when it shows.
-    if (GroupsDock->isHidden())
+    if (!Shown())
         return;
+    FAwaitingListingPaint = true;
+    FListingPaintLimit.start();
     Recompute();
 }
 
 void TGroupsPanel::OntologyLoaded()
 {
-    if (!GroupsDock->isHidden())
+    if (Shown())
         Recompute();
+}
+
+void TGroupsPanel::ListingPainted()
+{
+    FAwaitingListingPaint = false;
+    FListingPaintLimit.stop();
+    if (const std::shared_ptr<TGroupsOutcome> outcome = std::move(FReady))
+        ShowOutcome(*outcome);
 }
 
 void TGroupsPanel::Recompute()
@@ -407,11 +463,13 @@ void TGroupsPanel::StartComputation()
                 if (FPending || outcome->Page != FSettings.Page) {
                     FPending = false;
                     FStale = true;
-                    if (!GroupsDock->isHidden())
+                    if (Shown())
                         Recompute();
                     return;
                 }
-                ShowOutcome(*outcome);
+                FReady = outcome;
+                if (!FAwaitingListingPaint)
+                    ListingPainted();
             },
             Qt::QueuedConnection);
     });
@@ -435,6 +493,7 @@ void TGroupsPanel::ShowOutcome(TGroupsOutcome& outcome)
                        .arg(Count(static_cast<int>(outcome.Rows.size())),
                             outcome.Rows.size() == 1 ? QStringLiteral("term") : QStringLiteral("terms")));
         FTerms->SetRows(std::move(outcome.Rows));
+        ShowNewRows(GroupsTerms);
     } else {
         GroupsMeasured->setText(line + QStringLiteral("; %1 with a value, %2 %3 with 20 or more")
                                            .arg(Count(outcome.WithValue),
@@ -442,7 +501,17 @@ void TGroupsPanel::ShowOutcome(TGroupsOutcome& outcome)
                                                 outcome.Rows.size() == 1 ? QStringLiteral("process")
                                                                          : QStringLiteral("processes")));
         FByMeasure->SetRows(std::move(outcome.Rows));
+        ShowNewRows(GroupsByMeasure);
     }
+}
+
+void TGroupsPanel::ShowNewRows(QTableView* view)
+{
+    // The rows are new: a row chosen among the old ones names another term now.
+    view->selectionModel()->clear();
+    // A new row count lays the view out a frame later, and repaints it then: now, in the
+    // frame of the count above it.
+    view->doItemsLayout();
 }
 
 void TGroupsPanel::ShowUnavailable()

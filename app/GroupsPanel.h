@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,7 @@ class TGroupsPanel : public QObject
     // The annotation has loaded, or failed to.
     void OntologyLoaded();
     // Whether a computation is under way or waiting to start.
-    bool Busy() const { return FRunning || FPending; }
+    bool Busy() const { return FRunning || FPending || FReady; }
 
     // The stored values: read before the panel is placed, written at the end.
     void LoadState(const TGroupsSettings& values);
@@ -70,7 +71,12 @@ class TGroupsPanel : public QObject
     // Asks for the shown page to be computed: at once, or after the running computation.
     void Recompute();
     void StartComputation();
+    // The window has put the listing's change on the screen: a result may follow it.
+    void ListingPainted();
     void ShowOutcome(TGroupsOutcome& outcome);
+    void ShowNewRows(QTableView* view);
+    // Whether the panel can be seen: not hidden, nor behind another panel's tab.
+    bool Shown() const;
     void ShowUnavailable();
     void ChooseRow(QTableView* view, int row, bool add);
     void FitDockedHeight();
@@ -102,6 +108,12 @@ class TGroupsPanel : public QObject
     // One computation at a time; a change meanwhile asks for one more after it.
     bool FRunning = false;
     bool FPending = false;
+    // A result waits for the window's repaint of the listing's change, so that the panel's
+    // repaint never lands in the frame of a keystroke; the wait has a limit, for a change
+    // the window shows nothing of.
+    bool FAwaitingListingPaint = false;
+    std::shared_ptr<TGroupsOutcome> FReady;
+    QTimer FListingPaintLimit;
     // The modifiers of the last mouse press on a table, for its click.
     Qt::KeyboardModifiers FClickModifiers;
     QThreadPool FPool;

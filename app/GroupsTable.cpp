@@ -3,6 +3,9 @@
 #include "data/GeneOntology.h"
 #include "text/kpBasic.h"
 
+#include <QApplication>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -42,14 +45,27 @@ TGroupsTable::TGroupsTable(std::vector<TGroupsColumn> columns, int computedColum
 
 void TGroupsTable::SetRows(std::vector<TGroupsRow> rows)
 {
-    beginResetModel();
+    // A reset would lay the views and their headers out again a frame later, and repaint
+    // them twice; rows taken away or added at the end and the rest changed in place cost
+    // one repaint of what is shown.
+    const int before = static_cast<int>(FRows.size());
+    const int after = static_cast<int>(rows.size());
+    if (after < before)
+        beginRemoveRows({}, after, before - 1);
+    else if (after > before)
+        beginInsertRows({}, before, after - 1);
     FRows = std::move(rows);
     FRanks.resize(FRows.size());
     std::iota(FRanks.begin(), FRanks.end(), 0);
     // In the order shown already, as a keystroke's new rows mostly are.
     if (FSortColumn != FComputedColumn || FSortOrder != FComputedOrder)
         SortRows();
-    endResetModel();
+    if (after < before)
+        endRemoveRows();
+    else if (after > before)
+        endInsertRows();
+    if (const int kept = std::min(before, after); kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
 }
 
 std::uint32_t TGroupsTable::NumberAt(int row) const
@@ -164,4 +180,31 @@ void TGroupsTable::SortRows()
     }
     FRows = std::move(rows);
     FRanks = std::move(ranks);
+}
+
+void TGroupsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
+{
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QString text = std::exchange(item.text, QString());
+    // The background, selection and focus frame as the style draws them.
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (text.isEmpty())
+        return;
+    // The style's own text margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect rect = item.rect.adjusted(margin, 0, -margin, 0);
+    QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(item.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+    painter->drawText(rect, static_cast<int>(item.displayAlignment) | Qt::TextSingleLine,
+                      item.fontMetrics.elidedText(text, item.textElideMode, rect.width()));
+    painter->restore();
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,8 @@ class TGroupsTable : public QAbstractTableModel
     TGroupsTable(std::vector<TGroupsColumn> columns, int computedColumn, Qt::SortOrder computedOrder,
                  QObject* parent);
 
+    // New rows in the rows already there: the views repaint what they show, in one frame,
+    // and lay out nothing again.
     void SetRows(std::vector<TGroupsRow> rows);
     std::uint32_t NumberAt(int row) const;
 
@@ -63,4 +66,17 @@ class TGroupsTable : public QAbstractTableModel
     Qt::SortOrder FComputedOrder;
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+};
+
+// Paints a cell as the style does, but its text on one line without a text layout, which
+// made a table of terms cost milliseconds a repaint.
+class TGroupsDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };
