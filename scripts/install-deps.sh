@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-svg-dev # saving plots as SVG drawings
   zlib1g-dev
+  libdeflate-dev # a whole archive entry inflated in one call
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the package: its validators, the manual-page check, dpkg-shlibdeps for its dependencies
   desktop-file-utils appstream groff-base dpkg-dev
