@@ -4,6 +4,7 @@
 #include "data/IdList.h"
 #include "data/SearchTexts.h"
 #include "data/SortKeys.h"
+#include "data/SortOrders.h"
 
 #include "text/kpBasic.h"
 
@@ -118,6 +119,7 @@ class TListing
     const TDataSets& FRecords;
     TSearchTexts FSearchTexts;
     TSortKeys FSortKeys;
+    TSortOrders FSortOrders;
 
     bool FListed = false; // false until the first query: it always lists
     std::u16string FQueryText;
@@ -134,6 +136,7 @@ class TListing
     tInt32s FMatches;
     mutable tInt32s FSorted;
     mutable bool FSortPending = false;
+    bool FSortFromRecordOrder = false; // the pending sort starts from record order
     std::u16string FStatus;
 };
 
