@@ -46,8 +46,8 @@ using TTextParsed = std::function<void(std::size_t begin, std::size_t end)>;
 
 // A text is parsed in parts of at least this many bytes, each on a thread of its own. The
 // records' many small blocks then come from each thread's own heap, whose pages are all new:
-// below this size one thread is done before several are.
-inline constexpr std::size_t DataSetPartBytes = 32u << 20;
+// below this size (the shipped text is half of it) one thread is done before several are.
+inline constexpr std::size_t DataSetPartBytes = 4u << 20;
 
 // Turns the whole data-set text (29 tab-separated cells per line, lines ended by CR)
 // into one record per non-empty line, the fields of FieldsToParse(fields) filled in, in
