@@ -19,7 +19,7 @@ for option in "$@"; do
     --fuzz) ;; # clang and its fuzzer runtime are in the base list: the sanitizer build uses them
     --screenshots) packages+=(xvfb xauth imagemagick xdotool) ;;
     # timing the command line against unzip, profiling, the window under xvfb
-    --bench) packages+=(hyperfine unzip valgrind xvfb xauth) ;;
+    --bench) packages+=(hyperfine unzip valgrind xvfb xauth openbox libx11-dev libxtst-dev libxdamage-dev) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done
