@@ -12,8 +12,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -315,9 +317,9 @@ constexpr TDerivedField DerivedFields[] = {
     {dfTranslationRateA, {dfTranslationRate1, dfTranslationRate2, dfTranslationRate3}},
 };
 
-// A part of the text that ends after a CR (or at the text's end), parsed on a thread of its own
-// into the records from First on.
-struct TTextPart {
+// A piece of the text that ends after a CR (or at the text's end), its lines parsed into the
+// records from First on.
+struct TTextChunk {
     std::size_t Begin = 0;
     std::size_t End = 0;
     std::size_t First = 0;
@@ -326,77 +328,110 @@ struct TTextPart {
     std::exception_ptr Error;
 };
 
-constexpr unsigned MostParts = 8;
-// The parsed text is handed back in pieces of this size at least.
-constexpr std::size_t ReleasedBytes = 4u << 20;
+constexpr unsigned MostThreads = 8;
+// The text is handed out in chunks of this size at most; its pages go chunk by chunk.
+constexpr std::size_t ChunkBytes = 1u << 20;
 
-std::vector<TTextPart> SplitText(std::string_view text, std::size_t partBytes)
+std::vector<TTextChunk> SplitText(std::string_view text, std::size_t chunkBytes)
 {
-    const std::size_t parts =
-        std::max<std::size_t>(1, std::min<std::size_t>({UsableCpuCount(), MostParts,
-                                                        text.size() / std::max<std::size_t>(partBytes, 1)}));
-    std::vector<TTextPart> split(1);
-    for (std::size_t k = 1; k <= parts; ++k) {
-        TTextPart& part = split.back();
-        part.End = text.size();
-        if (k < parts) {
-            const std::size_t cr = text.find('\r', std::max(part.Begin, text.size() / parts * k));
-            part.End = cr == text.npos ? text.size() : cr + 1;
-        }
-        if (part.End == text.size())
-            break;
-        split.emplace_back().Begin = part.End;
+    std::vector<TTextChunk> chunks(1);
+    for (;;) {
+        TTextChunk& chunk = chunks.back();
+        const std::size_t cr = text.size() - chunk.Begin > chunkBytes
+                                   ? text.find('\r', chunk.Begin + chunkBytes - 1)
+                                   : text.npos;
+        chunk.End = cr == text.npos ? text.size() : cr + 1;
+        if (chunk.End == text.size())
+            return chunks;
+        chunks.emplace_back().Begin = chunk.End;
     }
-    return split;
 }
 
-void ParsePart(std::string_view text, TTextPart& part, TDataSet* records, const TParsePlan& plan,
-               const TTextParsed& parsed)
+// The lines of a chunk into the records made for it; an error is kept in the chunk.
+void ParseChunk(std::string_view text, TTextChunk& chunk, TDataSet* records, const TParsePlan& plan,
+                const TTextParsed& parsed)
 {
     TCellEnds cells;
     std::vector<std::string_view> values;
-    std::size_t record = part.First;
-    std::size_t released = part.Begin;
-    std::size_t next = part.Begin;
+    std::size_t record = chunk.First;
     try {
-        while (next < part.End) {
+        for (std::size_t next = chunk.Begin; next < chunk.End;) {
             std::size_t end = text.find('\r', next);
-            if (end == text.npos || end >= part.End)
-                end = part.End;
+            if (end == text.npos || end >= chunk.End)
+                end = chunk.End;
             const std::string_view line = TrimmedView(text.substr(next, end - next));
             next = end + 1;
             if (line.empty())
                 continue;
-            part.Failed = record;
+            chunk.Failed = record;
             ParseLine(line, records[record++], plan, cells, values);
-            if (parsed && next - released >= ReleasedBytes) {
-                parsed(released, std::min(next, part.End));
-                released = std::min(next, part.End);
-            }
         }
     } catch (...) {
-        part.Error = std::current_exception();
+        chunk.Error = std::current_exception();
         return;
     }
-    if (parsed && released < part.End)
-        parsed(released, part.End);
+    if (parsed)
+        parsed(chunk.Begin, chunk.End);
 }
 
-// Runs work(k) for every part, on threads of their own but the first; a part whose thread
-// cannot start is worked on here.
-template <typename Work> void ForEachPart(const std::vector<TTextPart>& parts, const Work& work)
+// Runs work(k) for k below count, on threads of their own but the first; one whose thread
+// cannot start runs here.
+template <typename Work> void OnThreads(std::size_t count, const Work& work)
 {
     std::vector<std::jthread> threads;
-    threads.reserve(parts.size());
-    for (std::size_t k = 1; k < parts.size(); ++k) {
+    threads.reserve(count);
+    for (std::size_t k = 1; k < count; ++k) {
         try {
             threads.emplace_back([&work, k] { work(k); });
         } catch (const std::system_error&) {
             work(k);
         }
     }
-    work(0);
+    if (count > 0)
+        work(0);
 }
+
+// Hands the chunks to the parsing threads in order, each once its records are made. The
+// records are made a few chunks ahead of the parse and no further, so that their pages come
+// as the text's go.
+class TChunkQueue
+{
+  public:
+    // ahead: the chunks whose records may be made before they are parsed.
+    TChunkQueue(std::size_t count, std::size_t ahead) : FCount(count), FAhead(ahead) {}
+
+    // Called by the maker with the chunks made so far; waits while it is far enough ahead.
+    void Made(std::size_t made)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        FMade = made;
+        FChanged.notify_all();
+        FChanged.wait(lock, [&] { return FMade == FCount || FFinished + FAhead > FMade; });
+    }
+    // The next chunk for a parsing thread, once its records are made; FCount when none is left.
+    std::size_t Take()
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        const std::size_t chunk = FTaken < FCount ? FTaken++ : FCount;
+        FChanged.wait(lock, [&] { return chunk == FCount || chunk < FMade; });
+        return chunk;
+    }
+    void Finished()
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        ++FFinished;
+        FChanged.notify_all();
+    }
+
+  private:
+    const std::size_t FCount;
+    const std::size_t FAhead;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::size_t FMade = 0;
+    std::size_t FTaken = 0;
+    std::size_t FFinished = 0;
+};
 
 } // namespace
 
@@ -470,26 +505,50 @@ void ParseDataSetText(std::string_view text, TDataSets& records, const TDataFiel
                       const TTextParsed& parsed, std::size_t partBytes)
 {
     const TParsePlan plan(fields);
-    std::vector<TTextPart> parts = SplitText(text, partBytes);
-    // Every record has its place before any is parsed, so that the parts fill theirs at once.
-    ForEachPart(parts, [&](std::size_t k) {
-        parts[k].Lines = CountLines(text.substr(parts[k].Begin, parts[k].End - parts[k].Begin));
+    partBytes = std::max<std::size_t>(partBytes, 1);
+    std::vector<TTextChunk> chunks = SplitText(text, std::min(partBytes, ChunkBytes));
+    const std::size_t threads = std::max<std::size_t>(
+        1, std::min<std::size_t>({UsableCpuCount(), MostThreads, text.size() / partBytes}));
+    // Every record has its place before any is parsed, so that the threads fill theirs at once.
+    OnThreads(threads, [&](std::size_t k) {
+        for (std::size_t c = k; c < chunks.size(); c += threads)
+            chunks[c].Lines = CountLines(text.substr(chunks[c].Begin, chunks[c].End - chunks[c].Begin));
     });
     std::size_t count = 0;
-    for (TTextPart& part : parts) {
-        part.First = count;
-        count += part.Lines;
+    for (TTextChunk& chunk : chunks) {
+        chunk.First = count;
+        count += chunk.Lines;
     }
     records.clear();
     records.shrink_to_fit();
-    records.resize(count);
-    ForEachPart(parts, [&](std::size_t k) { ParsePart(text, parts[k], records.data(), plan, parsed); });
-    for (const TTextPart& part : parts) {
-        if (part.Error) {
+    records.reserve(count);
+    if (threads == 1) {
+        for (TTextChunk& chunk : chunks) {
+            records.resize(chunk.First + chunk.Lines);
+            ParseChunk(text, chunk, records.data(), plan, parsed);
+        }
+    } else {
+        TChunkQueue queue(chunks.size(), threads + 2);
+        TDataSet* const placed = records.data();
+        std::jthread maker([&] {
+            for (std::size_t c = 0; c < chunks.size(); ++c) {
+                records.resize(chunks[c].First + chunks[c].Lines); // within the room reserved
+                queue.Made(c + 1);
+            }
+        });
+        OnThreads(threads, [&](std::size_t) {
+            for (std::size_t c = queue.Take(); c < chunks.size(); c = queue.Take()) {
+                ParseChunk(text, chunks[c], placed, plan, parsed);
+                queue.Finished();
+            }
+        });
+    }
+    for (const TTextChunk& chunk : chunks) {
+        if (chunk.Error) {
             // As a parse from the start leaves it: the failing record as far as it got, all
             // later ones as initialised.
-            std::fill(records.begin() + std::ptrdiff_t(part.Failed) + 1, records.end(), TDataSet());
-            std::rethrow_exception(part.Error);
+            std::fill(records.begin() + std::ptrdiff_t(chunk.Failed) + 1, records.end(), TDataSet());
+            std::rethrow_exception(chunk.Error);
         }
     }
 }
