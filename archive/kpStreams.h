@@ -135,6 +135,10 @@ class TkpResourceStream : public TReadOnlySeekStream
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
     const std::uint8_t* BytesInPlace() override { return FResData; }
+    // Tells the system that a large resource linked into the program is read no more for a
+    // while: the pages it lies in leave memory, and come back from the program's file when
+    // read again.
+    void DoneReading() const;
 
   private:
     const std::uint8_t* FResData = nullptr;
