@@ -307,7 +307,7 @@ void TkpResourceStream::DoneReading() const
 {
 #if defined(__linux__)
     // A resource registered from the heap keeps its pages: dropped, they would read as zeros.
-    constexpr std::int64_t WorthDropping = 16 << 20;
+    constexpr std::int64_t WorthDropping = 256 << 10;
     if (!FResData || FSize < WorthDropping || !InLoadedImage(FResData))
         return;
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));

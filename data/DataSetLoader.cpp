@@ -98,8 +98,8 @@ void LoadDataSets(TDataSets& dataSets, const TDataFieldSet& fields)
         TZipStream* content = zipEntry ? zipEntry->Content() : nullptr;
         if (!content || !content->CanReadWhole(size) || !content->ReadWhole(text->Data(), size))
             entry->ReadBuffer(text->Data(), size);
-        // At 100 times the records the archive holds 80 MB, and the text and the records
-        // need the room.
+        // The text and the records need the room: the shipped archive holds 0.8 MB, one of
+        // 100 times the records 80 MB.
         resource.DoneReading();
     }
     // Parsed apart: a failing inflate leaves dataSets as it was.
