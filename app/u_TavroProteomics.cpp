@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -397,6 +398,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (FShownOnce)
         return;
     FShownOnce = true;
+    // Its first exposure says when the window is on the screen and painted.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     FDataPanel->HostFirstShown();
     FPlotPanel->HostFirstShown();
     FGroupsPanel->HostFirstShown();
@@ -441,12 +445,6 @@ bool TForm1::event(QEvent* event)
     if (event->type() == QEvent::StatusTip)
         return true;
     const bool result = QMainWindow::event(event);
-    // Once the first frame is on the screen, the first search's texts and sort keys are
-    // built while the user reaches for the keyboard, not in the frame of the first key.
-    if (event->type() == QEvent::UpdateRequest && FShownOnce && !FSearchPrepared) {
-        FSearchPrepared = true;
-        QTimer::singleShot(0, this, [this] { PrepareSearch(); });
-    }
     if (!FPanelsRaised && FShownOnce &&
         (event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate)) {
         FPanelsRaised = true;
@@ -481,6 +479,15 @@ QMenu* TForm1::createPopupMenu()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Once the first frame is on the screen, the first search's texts and sort keys are
+    // built while the user reaches for the keyboard, not in the frame of the first key. An
+    // update before then may paint nothing: the window is exposed when it is mapped, and
+    // exposing it paints it before the queued preparation runs.
+    if (event->type() == QEvent::Expose && !FSearchPrepared && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        FSearchPrepared = true;
+        QTimer::singleShot(0, this, [this] { PrepareSearch(); });
+    }
     if (watched == FSearchRow && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
         LayoutSearchRow();
     } else if (watched == Edit1 && event->type() == QEvent::KeyPress) {

@@ -2,7 +2,14 @@
 
 #include "archive/kpResources.h"
 
+#if defined(__linux__)
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -264,6 +271,51 @@ std::int32_t TkpResourceStream::Read(void* buffer, std::int32_t count)
         std::memcpy(buffer, FResData + FPosition, std::size_t(n));
     FPosition += n;
     return std::int32_t(n);
+}
+
+#if defined(__linux__)
+namespace
+{
+
+// Whether bytes lie in a loaded segment of the program or of a library: pages mapped from
+// its file, which come back unchanged from it when dropped.
+bool InLoadedImage(const void* bytes)
+{
+    struct TFind {
+        std::uintptr_t Address;
+        bool Found;
+    } find{reinterpret_cast<std::uintptr_t>(bytes), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& f = *static_cast<TFind*>(data);
+            for (int i = 0; i < info->dlpi_phnum && !f.Found; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                f.Found =
+                    segment.p_type == PT_LOAD && f.Address >= start && f.Address < start + segment.p_filesz;
+            }
+            return f.Found ? 1 : 0;
+        },
+        &find);
+    return find.Found;
+}
+
+} // namespace
+#endif
+
+void TkpResourceStream::DoneReading() const
+{
+#if defined(__linux__)
+    // A resource registered from the heap keeps its pages: dropped, they would read as zeros.
+    constexpr std::int64_t WorthDropping = 256 << 10;
+    if (!FResData || FSize < WorthDropping || !InLoadedImage(FResData))
+        return;
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(FResData) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(FResData) + std::uintptr_t(FSize)) / page * page;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#endif
 }
 
 // ---- TMemoryStream -------------------------------------------------------------------

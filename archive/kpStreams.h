@@ -56,6 +56,11 @@ class TStream
     // Exactly count bytes, or EReadError / EWriteError.
     void ReadBuffer(void* buffer, std::int64_t count);
     void WriteBuffer(const void* buffer, std::int64_t count);
+
+    // All Size() bytes where they already lie in memory, for a reader that wants them at
+    // once without a copy; nullptr for a stream that has to fetch them. Valid until the
+    // stream is changed or goes.
+    virtual const std::uint8_t* BytesInPlace() { return nullptr; }
 };
 
 // Keeps its own position and size and clamps every seek to 0..Size.
@@ -129,6 +134,11 @@ class TkpResourceStream : public TReadOnlySeekStream
     TkpResourceStream(const std::string& type, const std::string& name);
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
+    const std::uint8_t* BytesInPlace() override { return FResData; }
+    // Tells the system that a large resource linked into the program is read no more for a
+    // while: the pages it lies in leave memory, and come back from the program's file when
+    // read again.
+    void DoneReading() const;
 
   private:
     const std::uint8_t* FResData = nullptr;
@@ -144,6 +154,7 @@ class TMemoryStream : public TSeekStream
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     void SetSize(std::int64_t newSize) override;
+    const std::uint8_t* BytesInPlace() override { return FData.data(); }
 
     const tUInt8s& Data() const { return FData; }
     std::uint8_t* Memory() { return FData.data(); }

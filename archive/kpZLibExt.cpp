@@ -2,12 +2,14 @@
 
 #include "archive/kpDataTree.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <span>
 
 namespace
 {
@@ -22,6 +24,64 @@ std::string ZLibMessage(const z_stream& zs, int code)
         return zs.msg;
     const char* text = zError(code);
     return text ? text : "zlib error";
+}
+
+// Deflate expands at most 1032 times (258 bytes from a 2-bit code); a declared size beyond
+// that cannot be the content of packed bytes.
+constexpr std::int64_t MostDeflateExpansion = 1032;
+
+// The raw deflate bytes of a ZIP sub-stream, the ones after its zlib header: in place where
+// the archive stream holds them in memory, else read into a buffer of their own.
+class TPackedBytes
+{
+  public:
+    explicit TPackedBytes(TZipSubStream& source)
+    {
+        TStream* parent = source.Parent();
+        const std::uint8_t* bytes = parent ? parent->BytesInPlace() : nullptr;
+        const std::int64_t offset = source.WindowOffset();
+        const std::int64_t length = source.WindowLength();
+        if (bytes && offset >= 0 && length >= 0 && length <= parent->Size() - offset) {
+            FBytes = {bytes + offset, std::size_t(length)};
+            return;
+        }
+        FCopy.resize(std::size_t(std::max<std::int64_t>(source.Size() - source.HeaderLength(), 0)));
+        source.SetPosition(source.HeaderLength());
+        std::size_t got = 0;
+        while (got < FCopy.size()) {
+            const auto want = std::int32_t(std::min<std::size_t>(FCopy.size() - got, 1u << 20));
+            const std::int32_t n = source.Read(FCopy.data() + got, want);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        FCopy.resize(got);
+        FBytes = FCopy;
+    }
+
+    std::span<const std::uint8_t> Bytes() const { return FBytes; }
+
+  private:
+    std::span<const std::uint8_t> FBytes;
+    tUInt8s FCopy;
+};
+
+// libdeflate inflates a whole entry about twice as fast as zlib, but only in one call, into
+// a buffer of the content's size, and says no more than that it failed. It serves the case
+// where the content comes out whole and its CRC-32 holds; every other case is left to zlib,
+// which then reports, or serves, exactly what it always has.
+bool InflateWholeChecked(std::span<const std::uint8_t> packed, std::uint8_t* out, std::int64_t size,
+                         std::uint32_t expectedCrc)
+{
+    if (size <= 0 || packed.empty() || size / MostDeflateExpansion > std::int64_t(packed.size()))
+        return false;
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (!decompressor)
+        return false;
+    const libdeflate_result result = libdeflate_deflate_decompress(decompressor, packed.data(), packed.size(),
+                                                                   out, std::size_t(size), nullptr);
+    libdeflate_free_decompressor(decompressor);
+    return result == LIBDEFLATE_SUCCESS && libdeflate_crc32(0, out, std::size_t(size)) == expectedCrc;
 }
 
 } // namespace
@@ -199,6 +259,18 @@ void TSimpleZipStream::SetExpectedCrc(std::uint32_t crc, const std::u16string& e
     FEntryName = entryName;
 }
 
+bool TSimpleZipStream::InflateWholeFast(TZipSubStream& source)
+{
+    // A source that fails to read is left to the normal inflate to report.
+    try {
+        const TPackedBytes packed(source);
+        FData.resize(std::size_t(FSize));
+        return InflateWholeChecked(packed.Bytes(), FData.data(), FSize, FExpectedCrc);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TSimpleZipStream::RaiseDamaged() const
 {
     throw EZipChecksumError(FormatMessage(SZipChecksumMismatch, {StrToUtf8(FEntryName)}));
@@ -224,6 +296,7 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
         const std::unique_ptr<TZipSubStream> source = std::move(FSource);
         std::unique_ptr<TZDecompressionStream> inflater;
         std::int64_t obtained = 0;
+        bool checked = false;
         try {
             if (source->Method() == 0) {
                 FData.resize(std::size_t(source->Size()));
@@ -236,9 +309,14 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
                         break;
                     obtained += got;
                 }
+            } else if (FCheckCrc && FSize <= std::max(4 * ZipBlockSize, ZipInMemoryCap) &&
+                       InflateWholeFast(*source)) {
+                obtained = FSize;
+                checked = true;
             } else {
                 // Grown as bytes arrive, so that a declared size the data does not
                 // reach costs no memory.
+                FData.clear();
                 FData.reserve(std::size_t(std::min<std::int64_t>(FSize, 4 * ZipInMemoryLimit)));
                 source->SetPosition(source->HeaderLength());
                 inflater = std::make_unique<TZDecompressionStream>(*source, TZFormat::Raw);
@@ -264,7 +342,7 @@ std::int32_t TSimpleZipStream::Read(void* buffer, std::int32_t count)
         FSize = obtained;
         // A checked entry must be whole and match; a short one cannot be what was stored.
         // Unchecked, a short content just ends early.
-        if (FCheckCrc &&
+        if (FCheckCrc && !checked &&
             (obtained < declared || std::uint32_t(crc32(0, FData.data(), uInt(declared))) != FExpectedCrc)) {
             FData.clear();
             FSize = 0;
@@ -492,17 +570,27 @@ bool TZipStream::CanReadWhole(std::int64_t count) const
            count > 0 && FFirstBlock.empty();
 }
 
-bool TZipStream::ReadWhole(void* buffer, std::int64_t count, const TInflateProgress& progress)
+bool TZipStream::ReadWhole(void* buffer, std::int64_t count)
 {
     if (!CanReadWhole(count))
         return false;
+    auto* out = static_cast<Bytef*>(buffer);
+    bool fast = false;
+    try {
+        fast = FCheckCrc && InflateWholeChecked(TPackedBytes(*FSource).Bytes(), out, count, FExpectedCrc);
+    } catch (const std::exception&) {
+        // The normal inflate below meets the same failure and answers for it.
+    }
+    if (fast) {
+        FPosition = count;
+        return true;
+    }
     // Raw inflate of the bytes after the zlib header the sub-stream puts in front: the
     // same decoder gives the same bytes, and no Adler-32 is summed for a trailer that a
     // ZIP entry does not have.
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         return false;
-    auto* out = static_cast<Bytef*>(buffer);
     std::int64_t produced = 0;
     std::uint32_t crc = 0;
     try {
@@ -519,8 +607,7 @@ bool TZipStream::ReadWhole(void* buffer, std::int64_t count, const TInflateProgr
                 zs.next_in = input.data();
                 zs.avail_in = uInt(got);
             }
-            // A piece at a time, so that each is summed while it is still in the cache, and a
-            // reader waiting for the bytes gets them early.
+            // A piece at a time, so that each is summed while it is still in the cache.
             const auto piece = uInt(std::min<std::int64_t>(count - produced, WholeReadPiece));
             zs.next_out = out + produced;
             zs.avail_out = piece;
@@ -528,8 +615,6 @@ bool TZipStream::ReadWhole(void* buffer, std::int64_t count, const TInflateProgr
             const uInt made = piece - zs.avail_out;
             crc = std::uint32_t(crc32(crc, out + produced, made));
             produced += made;
-            if (progress && made > 0)
-                progress(produced);
         }
     } catch (const std::exception&) {
         produced = -1;

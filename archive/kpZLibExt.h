@@ -4,7 +4,6 @@
 #include "text/kpBasic.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,9 +73,6 @@ class TZDecompressionStream : public TStream
     std::vector<std::uint8_t> FBuffer;
 };
 
-// Told how many bytes from the start are in place so far; called on the inflating thread.
-using TInflateProgress = std::function<void(std::int64_t produced)>;
-
 // Block size of a block-mode TZipStream.
 inline constexpr std::int32_t ZipBlockSize = 262144;
 // Deflated entries up to max(4 blocks, this) bytes of content are inflated into memory.
@@ -140,6 +136,9 @@ class TSimpleZipStream : public TReadOnlySeekStream
     // Raises EZipChecksumError when checking was asked for: the data ended before the
     // declared size, so the content cannot be the one stored.
     void CheckEndedShort() const;
+    // A checked deflated content inflated whole in one call into FData; false, FData
+    // holding anything, when it does not come out whole with its CRC-32.
+    bool InflateWholeFast(TZipSubStream& source);
 
     tUInt8s FData;
     std::unique_ptr<TZipSubStream> FSource;
@@ -169,9 +168,7 @@ class TZipStream : public TSimpleZipStream
     // content decoded and its checksum (where one is expected) holds, and the position is
     // then at the end. False for anything else, with the stream as it was, so that a
     // normal read reports what went wrong; buffer may then hold some of the bytes.
-    // progress, when given, is told after each piece how many bytes from the start are
-    // in place (not checked yet: that is the result's business).
-    bool ReadWhole(void* buffer, std::int64_t count, const TInflateProgress& progress = {});
+    bool ReadWhole(void* buffer, std::int64_t count);
 
     bool InMemory() const { return FInMemory && !FDirect; }
     std::int32_t BlockSize() const { return FBlockSize; }

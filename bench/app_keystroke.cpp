@@ -1,7 +1,15 @@
-// Keystroke to painted frame in the main window: each key of a query typed into the real
-// search box, timed from the key event until the window has painted what it changed
-// (the grid, the status bar, the data panel). Run offscreen by default; under xvfb with
-// QT_QPA_PLATFORM=xcb the frame also goes to the X server before the clock stops.
+// Keystroke to painted frame in the main window, every key timed once, the first time it is
+// typed: the help's queries and a few words, one key at a time into the real search box,
+// each cleared after (Ctrl+A, Backspace), starting right after the window is first shown.
+//
+// Under X (QT_QPA_PLATFORM=xcb, as bench/keystroke-latency.sh runs it on Xvfb) each key goes
+// through the X server (XTest) as a keyboard's would, and the clock stops at the last damage
+// of the window before 120 ms of quiet (QUIET): the pixels are then in the frame buffer.
+// Offscreen (the default) the key is handed to the box and the clock stops once the window
+// has painted what it changed.
+//
+// Prints every key over 16 ms as it happened, then the count, median, 90th percentile and the
+// slowest key with its query.
 
 #include "app/tests/FormParts.h"
 #include "app/u_TavroProteomics.h"
@@ -10,12 +18,22 @@
 #include "data/Query.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTest>
 
-#include <benchmark/benchmark.h>
+#if defined(TAVRO_BENCH_X11)
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <time.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +41,7 @@
 namespace
 {
 
-std::unique_ptr<TForm1> Form;
-
-// The queries of the help text, each between two blanks and " -- ", and three words.
+// The queries of the help text, each between two blanks and " -- ", then words and letters.
 std::vector<std::string> Queries()
 {
     std::vector<std::string> queries;
@@ -34,76 +50,178 @@ std::vector<std::string> Queries()
         if (text.starts_with("  "))
             queries.push_back(text.substr(2, text.find(" -- ") - 2));
     }
-    for (const char* word : {"kinase", "myosin", "ribosomal"})
+    for (const char* word : {"kinase", "myosin", "ribosomal", "G", "m", "k"})
         queries.emplace_back(word);
     return queries;
 }
 
-// Delivers what the key posted (the search, then the repaint and its flush to the screen).
-void Settle()
+// One key: its character, or Ctrl+A and Backspace for the clearing.
+enum class TKey { Character, SelectAll, Backspace };
+
+// Sends a key to the window and returns the milliseconds until its frame is on the screen.
+class TKeyTimer
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QGuiApplication::sync();
+  public:
+    virtual ~TKeyTimer() = default;
+    virtual double Time(TKey key, char character) = 0;
+};
+
+// Hands the key to the search box; the frame is there once the window has painted.
+class TOffscreenKeys : public TKeyTimer
+{
+  public:
+    explicit TOffscreenKeys(TEdit& edit) : FEdit(edit) {}
+
+    double Time(TKey key, char character) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (key == TKey::Character)
+            QTest::keyClick(&FEdit, character);
+        else if (key == TKey::SelectAll)
+            QTest::keyClick(&FEdit, 'a', Qt::ControlModifier);
+        else
+            QTest::keyClick(&FEdit, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+  private:
+    TEdit& FEdit;
+};
+
+#if defined(TAVRO_BENCH_X11)
+double NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double TimedKey(QWidget* target, char key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// Sends the key through the X server and watches the window's damage on a connection of its
+// own, running the window's events meanwhile; the frame is there at the last damage before
+// the quiet time.
+class TXKeys : public TKeyTimer
 {
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(target, key, modifiers);
-    Settle();
-    return double(timer.nsecsElapsed()) / 1e6;
+  public:
+    static std::unique_ptr<TXKeys> Open(WId window)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0;
+        int error = 0;
+        if (!display || !XDamageQueryExtension(display, &event, &error)) {
+            if (display)
+                XCloseDisplay(display);
+            return nullptr;
+        }
+        return std::unique_ptr<TXKeys>(new TXKeys(display, Window(window), event));
+    }
+    ~TXKeys() override { XCloseDisplay(FDisplay); }
+
+    double Time(TKey key, char character) override
+    {
+        Drain();
+        const double sent = NowMs();
+        if (key == TKey::Character)
+            Press(character == ' ' ? XK_space : KeySym(static_cast<unsigned char>(character)), false);
+        else if (key == TKey::SelectAll)
+            Press(XK_a, true);
+        else
+            Press(XK_BackSpace, false);
+        double last = -1;
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            while (XPending(FDisplay)) {
+                XEvent event;
+                XNextEvent(FDisplay, &event);
+                if (event.type == FDamageEvent + XDamageNotify) {
+                    last = NowMs();
+                    XDamageSubtract(FDisplay, FDamage, None, None);
+                }
+            }
+            const double now = NowMs();
+            if ((last >= 0 && now - last >= FQuiet) || now - sent >= Timeout)
+                break;
+            pollfd waiting{ConnectionNumber(FDisplay), POLLIN, 0};
+            poll(&waiting, 1, 1);
+        }
+        return last >= 0 ? last - sent : Timeout;
+    }
+
+  private:
+    static constexpr double Timeout = 5000;
+
+    TXKeys(Display* display, Window window, int damageEvent)
+        : FDisplay(display), FDamageEvent(damageEvent),
+          FDamage(XDamageCreate(display, window, XDamageReportRawRectangles))
+    {
+        if (const char* quiet = std::getenv("QUIET"))
+            FQuiet = std::atof(quiet);
+        XSync(FDisplay, False);
+    }
+
+    void Drain()
+    {
+        QCoreApplication::processEvents();
+        XSync(FDisplay, False);
+        while (XPending(FDisplay)) {
+            XEvent event;
+            XNextEvent(FDisplay, &event);
+        }
+        XDamageSubtract(FDisplay, FDamage, None, None);
+        XSync(FDisplay, False);
+    }
+
+    void Press(KeySym symbol, bool control)
+    {
+        const KeyCode code = XKeysymToKeycode(FDisplay, symbol);
+        const KeyCode shift = XKeysymToKeycode(FDisplay, XK_Shift_L);
+        const KeyCode ctrl = XKeysymToKeycode(FDisplay, XK_Control_L);
+        const bool shifted = XkbKeycodeToKeysym(FDisplay, code, 0, 0) != symbol &&
+                             XkbKeycodeToKeysym(FDisplay, code, 0, 1) == symbol;
+        if (control)
+            XTestFakeKeyEvent(FDisplay, ctrl, True, 0);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, True, 0);
+        XTestFakeKeyEvent(FDisplay, code, True, 0);
+        XTestFakeKeyEvent(FDisplay, code, False, 0);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, False, 0);
+        if (control)
+            XTestFakeKeyEvent(FDisplay, ctrl, False, 0);
+        XFlush(FDisplay);
+    }
+
+    Display* FDisplay;
+    int FDamageEvent;
+    Damage FDamage;
+    double FQuiet = 120;
+};
+#endif
+
+std::unique_ptr<TKeyTimer> KeyTimer(TForm1& form)
+{
+#if defined(TAVRO_BENCH_X11)
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        if (std::unique_ptr<TXKeys> keys = TXKeys::Open(form.winId()))
+            return keys;
+        std::fprintf(stderr, "no X display with the damage extension: keys are handed to the box\n");
+    }
+#endif
+    return std::make_unique<TOffscreenKeys>(*SearchBox(form));
 }
 
-double TimedKey(QWidget* target, Qt::Key key)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(target, key);
-    Settle();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+struct TTimedKey {
+    double Ms = 0;
+    std::string Name; // the key and its query
+};
 
-double Median(std::vector<double> values)
+double Percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-std::vector<double> AllKeys; // the median of each key over the iterations, of every query
-
-// One iteration types the query from an empty box, one key at a time, then clears the
-// box (select all, then Backspace). Reports each key's median over the iterations.
-void BM_TypeQuery(benchmark::State& state, const std::string& query)
-{
-    TEdit* edit = SearchBox(*Form);
-    edit->setFocus();
-    std::vector<std::vector<double>> times(query.size() + 1);
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < query.size(); ++i)
-            times[i].push_back(TimedKey(edit, query[i]));
-        QTest::keyClick(edit, 'a', Qt::ControlModifier);
-        Settle();
-        times[query.size()].push_back(TimedKey(edit, Qt::Key_Backspace));
-        if (!edit->text().isEmpty())
-            state.SkipWithError("the box was not cleared");
-    }
-    std::vector<double> medians;
-    std::string slowest;
-    double worst = 0;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const double median = Median(times[i]);
-        medians.push_back(median);
-        AllKeys.push_back(median);
-        if (median > worst) {
-            worst = median;
-            slowest = i < query.size() ? query.substr(0, i + 1) : std::string("(clear)");
-        }
-    }
-    state.counters["max_key_ms"] = worst;
-    state.counters["median_key_ms"] = Median(medians);
-    state.SetLabel("slowest: " + slowest);
+    return values.empty() ? 0.0 : values[std::size_t(share * double(values.size() - 1))];
 }
 
 } // namespace
@@ -112,24 +230,38 @@ int main(int argc, char** argv)
 {
     TBenchApplication application(argc, argv);
 
-    Form = std::make_unique<TForm1>();
-    Form->resize(1200, 850);
-    Form->show();
-    Form->activateWindow();
-    if (!QTest::qWaitForWindowExposed(Form.get()))
+    auto form = std::make_unique<TForm1>();
+    form->resize(1200, 850);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowExposed(form.get()))
         return 1;
-    Settle();
+    SearchBox(*form)->setFocus();
+    std::unique_ptr<TKeyTimer> keys = KeyTimer(*form);
 
-    for (const std::string& query : Queries())
-        benchmark::RegisterBenchmark(("BM_TypeQuery/" + query).c_str(), BM_TypeQuery, query)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!AllKeys.empty())
-        std::printf("all keys: %zu, median %.2f ms, slowest %.2f ms\n", AllKeys.size(), Median(AllKeys),
-                    *std::max_element(AllKeys.begin(), AllKeys.end()));
-    Form.reset();
+    std::vector<TTimedKey> timed;
+    const auto time = [&](TKey key, char character, const std::string& name) {
+        timed.push_back({keys->Time(key, character), name});
+        if (timed.back().Ms > 16)
+            std::printf("%8.1f ms  %s\n", timed.back().Ms, name.c_str());
+    };
+    for (const std::string& query : Queries()) {
+        for (std::size_t i = 0; i < query.size(); ++i)
+            time(TKey::Character, query[i], "\"" + query.substr(i, 1) + "\" of \"" + query + "\"");
+        keys->Time(TKey::SelectAll, 'a');
+        time(TKey::Backspace, 0, "clear of \"" + query + "\"");
+        if (!SearchBox(*form)->text().isEmpty()) {
+            std::fprintf(stderr, "the box was not cleared after \"%s\"\n", query.c_str());
+            return 1;
+        }
+    }
+    std::vector<double> ms;
+    for (const TTimedKey& key : timed)
+        ms.push_back(key.Ms);
+    const auto slowest = std::max_element(timed.begin(), timed.end(),
+                                          [](const TTimedKey& a, const TTimedKey& b) { return a.Ms < b.Ms; });
+    std::printf("keys %zu  median %.1f ms  p90 %.1f ms  slowest %.1f ms (%s)\n", timed.size(),
+                Percentile(ms, 0.5), Percentile(ms, 0.9), slowest->Ms, slowest->Name.c_str());
+    form.reset();
     return 0;
 }

@@ -4,13 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
 {
 
+// Every field (0), or only the names a plain search reads (1), as tavro-query --count does.
 void BM_ParseDataSetText(benchmark::State& state)
 {
     const std::string& text = DataSetText();
@@ -18,9 +17,12 @@ void BM_ParseDataSetText(benchmark::State& state)
         state.SkipWithError("TavroDataSet.txt not found");
         return;
     }
+    const TDataFieldSet fields =
+        state.range(0) == 0 ? AllDataFields
+                            : TDataFieldSet().set(dfProteinNames).set(dfGeneNames).set(dfProteinDescs);
     for (auto _ : state) {
         TDataSets records;
-        ParseDataSetText(text, records);
+        ParseDataSetText(text, records, fields);
         benchmark::DoNotOptimize(records.data());
         // Freeing the table is not part of the parse.
         state.PauseTiming();
@@ -29,7 +31,7 @@ void BM_ParseDataSetText(benchmark::State& state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
-BENCHMARK(BM_ParseDataSetText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDataSetText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

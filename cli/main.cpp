@@ -610,6 +610,30 @@ std::u16string ReadListFile(const std::string& path)
     return BytesToStr(bytes, cpUtf8);
 }
 
+// The fields this run reads, so that the load fills in only those: a count or a statistic of
+// a plain search reads the searched names alone. Field terms, lists and listings read more.
+TDataFieldSet FieldsRead(const TOptions& options)
+{
+    const bool listed = !options.CountOnly && options.StatsFields.empty() && options.CorrFields.empty();
+    if (listed || !options.IdListFile.empty())
+        return AllDataFields;
+    TDataFieldSet fields;
+    for (const TDataFields* measured : {&options.StatsFields, &options.CorrFields}) {
+        for (const TDataField field : *measured)
+            fields.set(field);
+    }
+    const TParsedQuery parsed = ParseQuery(NormalizeQuery(BytesToStr(options.Query, cpUtf8)));
+    for (const TKeywords& group : parsed.Groups) {
+        for (const TKeyword& keyword : group) {
+            if (keyword.Term)
+                return AllDataFields;
+        }
+        for (const TDataField field : SearchedFields(!options.SearchIDs))
+            fields.set(field);
+    }
+    return fields;
+}
+
 // Standard output flushed, or the failure to write it said.
 int FinishOutput()
 {
@@ -643,7 +667,7 @@ int main(int argc, char** argv)
         // Never freed: the records' 100,000 blocks go with the process, not one by one.
         static TDataSets* const records = new TDataSets;
         TDataSets& dataSets = *records;
-        LoadDataSets(dataSets);
+        LoadDataSets(dataSets, FieldsRead(options));
 
         TListing listing(dataSets);
         // Read only when a go: term or an option asks for it.

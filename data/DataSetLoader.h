@@ -3,6 +3,7 @@
 // Loading the data set that the program carries as an embedded ZIP archive.
 
 #include "data/DataSet.h"
+#include "data/DataSetParser.h"
 
 #include <cstdint>
 
@@ -20,8 +21,8 @@ inline constexpr const char* SDataSetTooLarge = "File (%s) is too large (%d byte
 inline constexpr const char* SDataSetEmpty = "The data set holds no records.";
 
 // Opens the embedded archive, inflates its data-set entry into one buffer and parses it
-// into dataSets. Every failure leaves as an exception once the entry stream, the archive
-// and the resource stream have been freed (in that order); one before the parse leaves
-// dataSets as it was. A text that gives no records raises EDataSetError (SDataSetEmpty),
-// dataSets left empty.
-void LoadDataSets(TDataSets& dataSets);
+// into dataSets, the fields of FieldsToParse(fields) filled in (DataSetParser.h). Every
+// failure leaves as an exception once the entry stream, the archive and the resource
+// stream have been freed (in that order); one before the parse leaves dataSets as it was.
+// A text that gives no records raises EDataSetError (SDataSetEmpty), dataSets left empty.
+void LoadDataSets(TDataSets& dataSets, const TDataFieldSet& fields = AllDataFields);

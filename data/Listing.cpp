@@ -22,7 +22,8 @@ std::u16string CountText(const char* before, int count, const char* after)
 } // namespace
 
 TListing::TListing(const TDataSets& records)
-    : FRecords(records), FSearchTexts(records), FSortKeys(records), FPercentiles(records)
+    : FRecords(records), FSearchTexts(records), FSortKeys(records), FPercentiles(records),
+      FSortOrders(records, FSortKeys)
 {
 }
 
@@ -165,6 +166,7 @@ TListingOutcome TListing::Relist()
     // A new listing is sorted from record order.
     FSorted = FMatches;
     FSortPending = true;
+    FSortFromRecordOrder = true;
     return FError.empty() ? TListingOutcome::New : TListingOutcome::Rejected;
 }
 
@@ -173,6 +175,7 @@ TListingOutcome TListing::Resort()
     // The order shown is sorted again, as it stands: the sort is not stable, so records
     // that compare alike keep the order the earlier sort left them in.
     FSortPending = true;
+    FSortFromRecordOrder = false;
     return TListingOutcome::New;
 }
 
@@ -183,6 +186,11 @@ void TListing::SortIfNeeded() const
     FSortPending = false;
     const int field = SortField();
     const std::size_t count = FSorted.size();
+    // Every record, from record order: the order is the one the last such sort left.
+    if (FSortFromRecordOrder && count == FRecords.size()) {
+        FSorted = FSortOrders.AllRecords(field);
+        return;
+    }
     // Ranking every record's text pays for many sorts or a long list; a few matches sorted
     // once cost less collating only their comparisons. Both give the same order.
     if (IsTextField(field) && !FSortKeys.Prepared(TDataField(field)) &&

@@ -4,6 +4,7 @@
 #include "data/IdList.h"
 #include "data/SearchTexts.h"
 #include "data/SortKeys.h"
+#include "data/SortOrders.h"
 #include "data/Statistics.h"
 
 #include "text/kpBasic.h"
@@ -129,6 +130,7 @@ class TListing
     TSortKeys FSortKeys;
     TFieldPercentiles FPercentiles;
     const TOntologySource* FOntology = nullptr;
+    TSortOrders FSortOrders;
 
     bool FListed = false; // false until the first query: it always lists
     std::u16string FQueryText;
@@ -146,6 +148,7 @@ class TListing
     tInt32s FMatches;
     mutable tInt32s FSorted;
     mutable bool FSortPending = false;
+    bool FSortFromRecordOrder = false; // the pending sort starts from record order
     std::u16string FStatus;
 };
 

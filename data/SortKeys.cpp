@@ -17,11 +17,14 @@ std::string_view FirstValue(const TDataSet& record, TDataField field)
     return values.empty() ? std::string_view() : std::string_view(values.front());
 }
 
-// Puts the indexes of the distinct values in their collation order. Collation keys make it
-// a sort of plain strings; a final pass checks each neighbour with the collation itself and
-// falls back to collating every comparison should the keys ever disagree with it.
-void SortByCollation(const std::vector<std::string_view>& values, std::vector<std::uint32_t>& order)
+// Puts the indexes of the distinct values in their collation order, and returns for each
+// place after the first whether its value collates equal to the one before. Collation keys
+// make it a sort of plain strings; a final pass checks each neighbour with the collation
+// itself and falls back to collating every comparison should the keys ever disagree with it.
+std::vector<char> SortByCollation(const std::vector<std::string_view>& values,
+                                  std::vector<std::uint32_t>& order)
 {
+    std::vector<char> equal(order.size(), 0);
     bool keyed = true;
     std::vector<std::wstring> keys(values.size());
     for (std::size_t i = 0; i < values.size() && keyed; ++i)
@@ -29,13 +32,19 @@ void SortByCollation(const std::vector<std::string_view>& values, std::vector<st
     if (keyed) {
         std::sort(order.begin(), order.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-        for (std::size_t i = 1; i < order.size() && keyed; ++i)
-            keyed = CompareAnsiLocale(values[order[i - 1]], values[order[i]]) <= 0;
+        for (std::size_t i = 1; i < order.size() && keyed; ++i) {
+            const int compared = CompareAnsiLocale(values[order[i - 1]], values[order[i]]);
+            keyed = compared <= 0;
+            equal[i] = compared == 0;
+        }
         if (keyed)
-            return;
+            return equal;
     }
     std::sort(order.begin(), order.end(),
               [&](std::uint32_t a, std::uint32_t b) { return CompareAnsiLocale(values[a], values[b]) < 0; });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        equal[i] = CompareAnsiLocale(values[order[i - 1]], values[order[i]]) == 0;
+    return equal;
 }
 
 std::vector<std::int32_t> RanksOf(const TDataSets& dataSets, TDataField field)
@@ -58,12 +67,12 @@ std::vector<std::int32_t> RanksOf(const TDataSets& dataSets, TDataField field)
 
     std::vector<std::uint32_t> order(distinct.size());
     std::iota(order.begin(), order.end(), 0u);
-    SortByCollation(distinct, order);
+    const std::vector<char> equal = SortByCollation(distinct, order);
     // Rank by position in collation order; texts that collate equal share one.
     std::vector<std::int32_t> rankOfDistinct(distinct.size());
     std::int32_t rank = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && CompareAnsiLocale(distinct[order[i - 1]], distinct[order[i]]) != 0)
+        if (i > 0 && !equal[i])
             ++rank;
         rankOfDistinct[order[i]] = rank;
     }

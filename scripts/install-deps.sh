@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-svg-dev # saving plots as SVG drawings
   zlib1g-dev
+  libdeflate-dev # a whole archive entry inflated in one call
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the package: its validators, the manual-page check, dpkg-shlibdeps for its dependencies
   desktop-file-utils appstream groff-base dpkg-dev
@@ -20,7 +21,7 @@ for option in "$@"; do
     --fuzz) ;; # clang and its fuzzer runtime are in the base list: the sanitizer build uses them
     --screenshots) packages+=(xvfb xauth imagemagick xdotool) ;;
     # timing the command line against unzip, profiling, the window under xvfb
-    --bench) packages+=(hyperfine unzip valgrind xvfb xauth) ;;
+    --bench) packages+=(hyperfine unzip valgrind xvfb xauth openbox libx11-dev libxtst-dev libxdamage-dev) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac
 done

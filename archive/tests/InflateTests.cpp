@@ -309,19 +309,26 @@ TEST(SimpleZipStream, StoredBytesBeyondCapAreReadWhereTheyLie)
     EXPECT_EQ(stream.Size(), std::int64_t(content.size()));
 }
 
+// Checked or not: a checked entry is first inflated in one call, which gives up on damaged
+// data and leaves it to the streaming inflate and its message.
 TEST(SimpleZipStream, DamagedDataRaisesOnceThenServesWhatWasDecoded)
 {
     const tUInt8s content = MakeText(600000, 8);
     tUInt8s stored = RawDeflate(content, 6, 300000);
     stored.push_back(0x07); // a final block of the reserved type
     TEntryFixture entry(stored);
-    TZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()), 8);
-    ASSERT_TRUE(stream.InMemory());
-    tUInt8s out(10);
-    EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(out.data(), 10); }), "invalid block type");
-    EXPECT_LE(stream.Size(), 300000);
-    EXPECT_EQ(ReadRange(stream, 0, 10), Slice(content, 0, 10));
-    EXPECT_EQ(ReadRange(stream, 400000, 10).size(), 0u);
+    for (const bool checked : {false, true}) {
+        TZipStream stream(&entry.Archive, entry.Offset, entry.PackedSize, std::int64_t(content.size()), 8);
+        if (checked)
+            stream.SetExpectedCrc(std::uint32_t(crc32(0, content.data(), uInt(content.size()))), u"t.txt");
+        ASSERT_TRUE(stream.InMemory());
+        tUInt8s out(10);
+        EXPECT_EQ(MessageOf<EZDecompressionError>([&] { stream.Read(out.data(), 10); }), "invalid block type")
+            << checked;
+        EXPECT_LE(stream.Size(), 300000) << checked;
+        EXPECT_EQ(ReadRange(stream, 0, 10), Slice(content, 0, 10)) << checked;
+        EXPECT_EQ(ReadRange(stream, 400000, 10).size(), 0u) << checked;
+    }
 }
 
 TEST(ZipStream, InMemoryUpToLimitBlockModeAbove)

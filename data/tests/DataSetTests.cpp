@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -398,7 +399,8 @@ void ExpectSameOutcome(const TParseOutcome& got, const TParseOutcome& expected, 
     }
 }
 
-// Fed as it arrives, in pieces of any size, the text gives what one parse of all of it gives.
+// Fed as it arrives, in pieces of any size, or parsed in parts on several threads, the text
+// gives what one parse of all of it gives.
 TEST(DataSetTextParser, PiecesGiveTheWholeTextsRecordsAndErrors)
 {
     const std::string good = MakeLine({{0, "first"}}) + "\r\n\r\n" + MakeLine({{0, " second ;x"}});
@@ -416,6 +418,11 @@ TEST(DataSetTextParser, PiecesGiveTheWholeTextsRecordsAndErrors)
     };
     for (const auto& c : cases) {
         const TParseOutcome whole = ParseOutcome([&](TDataSets& r) { ParseDataSetText(c.text, r); });
+        for (const std::size_t part : {std::size_t(1), std::size_t(700), std::size_t(100000)}) {
+            const TParseOutcome parted =
+                ParseOutcome([&](TDataSets& r) { ParseDataSetText(c.text, r, AllDataFields, {}, part); });
+            ExpectSameOutcome(parted, whole, std::string(c.name) + " in parts of " + std::to_string(part));
+        }
         for (const std::size_t piece : c.pieces) {
             const TParseOutcome fed = ParseOutcome([&](TDataSets& r) {
                 TDataSetTextParser parser(r, 1);
@@ -425,6 +432,69 @@ TEST(DataSetTextParser, PiecesGiveTheWholeTextsRecordsAndErrors)
             });
             ExpectSameOutcome(fed, whole, std::string(c.name) + " in pieces of " + std::to_string(piece));
         }
+    }
+}
+
+// A parse of some fields fills those and what they are computed from, as a parse of all
+// fills them, and leaves the others as a new record has them. Of the cells it does not read
+// only the count is checked.
+TEST(ParseDataSetText, ChosenFieldsAreFilledAsInAWholeParse)
+{
+    const auto fields = [](std::initializer_list<TDataField> list) {
+        TDataFieldSet set;
+        for (const TDataField field : list)
+            set.set(field);
+        return set;
+    };
+    const struct {
+        const char* what;
+        TDataFieldSet wanted;
+        TDataFieldSet filled;
+    } cases[] = {
+        {"none", {}, {}},
+        {"the names a search reads", fields({dfProteinNames, dfGeneNames, dfProteinDescs}),
+         fields({dfProteinNames, dfGeneNames, dfProteinDescs})},
+        {"an average with its sources", fields({dfProteinHalfLifeA}),
+         fields({dfProteinHalfLifeA, dfProteinHalfLife1, dfProteinHalfLife2, dfProteinHalfLife3})},
+        {"the length and a number", fields({dfProteinLength, dfmRNACopyNumberA}),
+         fields({dfProteinLength, dfmRNACopyNumberA})},
+    };
+    TDataSets all;
+    ParseDataSetText(RealDataSetText(), all);
+    const TDataSet fresh;
+    for (const auto& c : cases) {
+        EXPECT_EQ(FieldsToParse(c.wanted), c.filled) << c.what;
+        TDataSets some;
+        ParseDataSetText(RealDataSetText(), some, c.wanted);
+        ASSERT_EQ(some.size(), all.size()) << c.what;
+        for (std::size_t r = 0; r < all.size(); ++r) {
+            for (int field = dfProteinLength; field < DataFieldCount; ++field) {
+                const TDataSet& expected = c.filled.test(std::size_t(field)) ? all[r] : fresh;
+                const auto f = TDataField(field);
+                const bool same = IsTextField(f)     ? some[r].TextList(f) == expected.TextList(f)
+                                  : IsNumberField(f) ? some[r].Value(f) == expected.Value(f)
+                                                     : some[r].ProteinLength == expected.ProteinLength;
+                ASSERT_TRUE(same) << c.what << ", record " << r << ", field " << field;
+            }
+        }
+    }
+    const TDataFieldSet names = fields({dfProteinNames});
+    const struct {
+        std::string text;
+        const char* error; // nullptr: it parses
+    } lines[] = {
+        {MakeLine({{11, "bad"}}), nullptr},
+        {MakeLine({{1, "one;two"}, {11, "bad"}}), nullptr},
+        {MakeLine() + "\tx", "is not a valid entry."},
+        {"v0\tv1", "is not a valid entry."},
+    };
+    for (const auto& line : lines) {
+        const TParseOutcome outcome =
+            ParseOutcome([&](TDataSets& r) { ParseDataSetText(line.text, r, names); });
+        if (!line.error)
+            EXPECT_EQ(outcome.Error, "") << line.text;
+        else
+            EXPECT_NE(outcome.Error.find(line.error), std::string::npos) << line.text;
     }
 }
 

@@ -312,4 +312,30 @@ TEST(Listing, AQueryThatListsNothingSaysWhyInItsStatus)
     }
 }
 
+// The full listing's order is kept once sorted from record order; clearing the box again
+// gives it back as a sort would, and a sort of the order shown still starts from that order.
+TEST(Listing, TheFullListingSortsAsFromRecordOrderEveryTime)
+{
+    const TDataSets& records = RealDataSets();
+    for (const int field :
+         {int(dfProteinCopyNumberA), int(dfProteinNames), int(dfProteinLength), int(dfIndex)}) {
+        TListing listing(records);
+        listing.SetSortFields(field, dfProteinNames);
+        tInt32s expected;
+        SetSequence(expected, int(records.size()));
+        SortItemIndexes(records, expected, field);
+        for (int round = 0; round < 2; ++round) {
+            listing.SetQuery(u"");
+            EXPECT_EQ(listing.Sorted(), expected) << field << ", round " << round;
+            listing.SetQuery(u"kinase");
+            EXPECT_EQ(listing.Count(), 279u);
+        }
+        listing.SetQuery(u"");
+        listing.SetSortField(dfMolecularWeight);
+        tInt32s resorted = expected;
+        SortItemIndexes(records, resorted, dfMolecularWeight);
+        EXPECT_EQ(listing.Sorted(), resorted) << field;
+    }
+}
+
 } // namespace
