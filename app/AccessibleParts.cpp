@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -137,7 +138,9 @@ class TMenuItemAccessible : public QAccessibleInterface, public QAccessibleActio
         state.checkable = FAction->isCheckable();
         state.checked = FAction->isChecked();
         state.hasPopup = Submenu() != nullptr;
-        const bool active = ActiveActionOf(owner) == FAction && owner->isVisible();
+        // While its menu is open the focus is in the menu, not on the item that opened it.
+        const bool active =
+            ActiveActionOf(owner) == FAction && owner->isVisible() && !(Submenu() && Submenu()->isVisible());
         state.focused = active;
         state.hotTracked = active;
         state.offscreen = !owner->isVisible() || ItemRect(owner, FAction).isEmpty();
@@ -304,6 +307,20 @@ class TStatusSectionAccessible : public QAccessibleWidget, public QAccessibleTex
     QString Shown() const { return static_cast<QLabel*>(widget())->text(); }
 };
 
+class TStatusNoticeAccessible : public QAccessibleWidget
+{
+  public:
+    explicit TStatusNoticeAccessible(TStatusNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name ? static_cast<TStatusNotice*>(widget())->Text() : QString();
+    }
+};
+
 QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject* object)
 {
     // Only the classes themselves: a subclass keeps what Qt gives it.
@@ -316,11 +333,28 @@ QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject*
         return new TDockPanelAccessible(static_cast<QDockWidget*>(object));
     } else if (className == QLatin1String("TStatusSection")) {
         return new TStatusSectionAccessible(static_cast<TStatusSection*>(object));
+    } else if (className == QLatin1String("TStatusNotice")) {
+        return new TStatusNoticeAccessible(static_cast<TStatusNotice*>(object));
     }
     return nullptr;
 }
 
 } // namespace
+
+TStatusNotice::TStatusNotice(QWidget* parent) : QWidget(parent)
+{
+    // Takes no room: it is there to be read, the section shows the text.
+    setFixedSize(0, 0);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TStatusNotice::Announce(const QString& text)
+{
+    // Appearing is what a reader hears of a notification.
+    hide();
+    FText = text;
+    show();
+}
 
 TStatusSection::TStatusSection(QWidget* parent) : QLabel(parent)
 {
@@ -333,10 +367,23 @@ void TStatusSection::ShowText(const QString& text, bool announce)
     if (text == before)
         return;
     setText(text);
-    if (announce && QAccessible::isActive()) {
+    if (!announce)
+        return;
+    if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, before, text);
         QAccessible::updateAccessibility(&event);
     }
+    // The first text is the window's start, not an answer to the user.
+    if (before.isEmpty())
+        return;
+    if (!FPause) {
+        FNotice = new TStatusNotice(this);
+        FPause = new QTimer(this);
+        FPause->setSingleShot(true);
+        FPause->setInterval(AnnouncePauseMs);
+        connect(FPause, &QTimer::timeout, this, [this] { FNotice->Announce(this->text()); });
+    }
+    FPause->start();
 }
 
 void InstallWindowAccessibility()

@@ -7,12 +7,30 @@
 
 #include <QLabel>
 #include <QString>
+#include <QWidget>
 
+class QTimer;
 class QWidget;
 
+// What a status section announces: a notification that appears with the text. Screen
+// readers read a notification when it shows, wherever the focus is.
+class TStatusNotice : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit TStatusNotice(QWidget* parent);
+
+    QString Text() const { return FText; }
+    void Announce(const QString& text);
+
+  private:
+    QString FText;
+};
+
 // A section of the status bar: its shown text is its accessible name and text, and a
-// change made through ShowText() is sent as a text change, which screen readers with
-// status announcements read out.
+// change made through ShowText() is sent as a text change. An announced text is also read
+// out as a notice once the changes pause, so that typing a query is not talked over.
 class TStatusSection : public QLabel
 {
     Q_OBJECT
@@ -22,6 +40,12 @@ class TStatusSection : public QLabel
 
     // Shows the text; a new text is announced when announce is set.
     void ShowText(const QString& text, bool announce);
+
+    static constexpr int AnnouncePauseMs = 500;
+
+  private:
+    TStatusNotice* FNotice = nullptr;
+    QTimer* FPause = nullptr;
 };
 
 // Installs the interfaces above; the window calls it before it builds its parts.

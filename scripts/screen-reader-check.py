@@ -3,8 +3,8 @@
 # it finds: the window, the grid as a table of the 5,028 records with its headers and the
 # cells' text, the data panel as a tree with levels, the plot's controls, the menus, where
 # the focus ends after Down from the search box, and that a typed query announces the new
-# result count as a text change. Run by scripts/screen-reader-check.sh inside its own X
-# server and session bus.
+# result count as a text change and, once the typing pauses, as one notification. Run by
+# scripts/screen-reader-check.sh inside its own X server and session bus.
 # Usage: screen-reader-check.py <program>
 import os
 import subprocess
@@ -235,14 +235,14 @@ def check_focus_and_count(frame, grid):
 
     def hear(event):
         try:
-            if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
+            if event.type.startswith("object:state-changed:") and event.detail1 != 1:
                 return
             heard.append((event.type, event.source.getRole(), event.source.name, event.any_data))
         except Exception:
             pass
 
     pyatspi.Registry.registerEventListener(hear, "object:state-changed:focused", "focus:",
-                                           "object:text-changed:insert")
+                                           "object:text-changed:insert", "object:state-changed:showing")
     pump(0.5)
     search = find(frame, lambda n: role(n, pyatspi.ROLE_TEXT) and n.name == "Search")
     search.queryComponent().grabFocus()
@@ -271,8 +271,13 @@ def check_focus_and_count(frame, grid):
                     find(status, lambda n: n.name == name) is not None:
                 count = str(data)
     check(count is not None, "typing a query sends the new result count as a text change (%r)" % count)
+    pump(1.5)  # the typing has paused
+    notices = [name for kind, source_role, name, data in heard
+               if kind.startswith("object:state-changed:showing") and source_role == pyatspi.ROLE_NOTIFICATION]
+    check(len(notices) == 1 and count is not None and notices[0] == count.strip(),
+          "the count is announced once, as a notification, when the typing pauses (%r)" % notices)
     pyatspi.Registry.deregisterEventListener(hear, "object:state-changed:focused", "focus:",
-                                             "object:text-changed:insert")
+                                             "object:text-changed:insert", "object:state-changed:showing")
 
 
 if __name__ == "__main__":
