@@ -3,12 +3,14 @@
 // What the window's parts tell assistive technology beyond Qt's own interfaces: menu items
 // named without their mnemonic marks, toggle items as check boxes (Qt 6.4's AT-SPI bridge
 // passes no "checkable" state on), docked panels as panes of the window instead of frames
-// of their own, and status sections that read as text and announce their changes.
+// of their own, menu titles a screen reader gets to read when a menu opens, and status
+// sections that read as text and announce their changes.
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
+class QMenuBar;
 class QTimer;
 class QWidget;
 
@@ -50,6 +52,9 @@ class TStatusSection : public QLabel
 
 // Installs the interfaces above; the window calls it before it builds its parts.
 void InstallWindowAccessibility();
+
+// Lets a screen reader read a menu's title when the menu opens from the bar.
+void AnnounceMenuTitles(QMenuBar* bar);
 
 // A caption as it is read out: mnemonic marks taken away, "&&" kept as one "&".
 QString SpokenCaption(const QString& caption);
