@@ -8,11 +8,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -137,7 +139,9 @@ class TMenuItemAccessible : public QAccessibleInterface, public QAccessibleActio
         state.checkable = FAction->isCheckable();
         state.checked = FAction->isChecked();
         state.hasPopup = Submenu() != nullptr;
-        const bool active = ActiveActionOf(owner) == FAction && owner->isVisible();
+        // While its menu is open the focus is in the menu, not on the item that opened it.
+        const bool active =
+            ActiveActionOf(owner) == FAction && owner->isVisible() && !(Submenu() && Submenu()->isVisible());
         state.focused = active;
         state.hotTracked = active;
         state.offscreen = !owner->isVisible() || ItemRect(owner, FAction).isEmpty();
@@ -304,6 +308,110 @@ class TStatusSectionAccessible : public QAccessibleWidget, public QAccessibleTex
     QString Shown() const { return static_cast<QLabel*>(widget())->text(); }
 };
 
+// --- Menu titles ---------------------------------------------------------------------------
+
+// A menu opened from the menu bar makes its first item current at once, so the title's focus
+// and the item's reach a screen reader together, and Orca drops a focus gain that a newer one
+// follows in its queue: the title was never read. (Orca reads the title of a menu of role
+// "menu" with each item, but Qt 6.4's bridge has no role that it sends as "menu".) So the
+// first item's focus is passed on a moment later, once the reader has taken the title's.
+constexpr int TitleReadMs = 150;
+
+QAccessible::UpdateHandler NextHandler = nullptr;
+QPointer<QMenu> OpeningMenu;
+
+void HoldFirstItemFocus(QAccessibleEvent* event);
+
+void StopHolding()
+{
+    OpeningMenu = nullptr;
+    QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(NextHandler);
+    if (current != HoldFirstItemFocus)
+        QAccessible::installUpdateHandler(current); // one installed since stays
+    NextHandler = nullptr;
+}
+
+// Installed only while a menu of the bar opens.
+void HoldFirstItemFocus(QAccessibleEvent* event)
+{
+    QMenu* menu = OpeningMenu;
+    if (menu && event->type() == QAccessible::Focus && event->object() == menu && menu->activeAction()) {
+        StopHolding();
+        QTimer::singleShot(TitleReadMs, menu, [menu, item = QPointer<QAction>(menu->activeAction())] {
+            if (!item || !menu->isVisible() || menu->activeAction() != item || !QAccessible::isActive())
+                return;
+            QAccessibleEvent focus(menu, QAccessible::Focus);
+            focus.setChild(static_cast<int>(menu->actions().indexOf(item)));
+            QAccessible::updateAccessibility(&focus);
+        });
+        return;
+    }
+    // Everything else goes on as it came (no table changes while a menu opens, whose
+    // interfaces would hear of it twice).
+    QAccessible::UpdateHandler next = NextHandler;
+    QAccessible::installUpdateHandler(next);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(HoldFirstItemFocus);
+}
+
+class TMenuTitleHerald : public QObject
+{
+  public:
+    explicit TMenuTitleHerald(QMenuBar* bar) : QObject(bar)
+    {
+        bar->installEventFilter(this);
+        for (QAction* item : bar->actions())
+            Watch(item);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // An item may get its menu after it joined the bar.
+        if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
+            Watch(static_cast<QActionEvent*>(event)->action());
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void Watch(QAction* item)
+    {
+        QMenu* menu = item ? item->menu() : nullptr;
+        if (!menu || FWatched.contains(menu))
+            return;
+        FWatched.append(menu);
+        connect(menu, &QMenu::aboutToShow, this, [menu] {
+            if (!QAccessible::isActive() || OpeningMenu)
+                return;
+            OpeningMenu = menu;
+            NextHandler = QAccessible::installUpdateHandler(HoldFirstItemFocus);
+            // The bar makes the first item current, if at all, before it returns to the loop.
+            QMetaObject::invokeMethod(
+                menu,
+                [menu] {
+                    if (OpeningMenu == menu)
+                        StopHolding();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    QList<QPointer<QMenu>> FWatched;
+};
+
+class TStatusNoticeAccessible : public QAccessibleWidget
+{
+  public:
+    explicit TStatusNoticeAccessible(TStatusNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name ? static_cast<TStatusNotice*>(widget())->Text() : QString();
+    }
+};
+
 QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject* object)
 {
     // Only the classes themselves: a subclass keeps what Qt gives it.
@@ -316,11 +424,28 @@ QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject*
         return new TDockPanelAccessible(static_cast<QDockWidget*>(object));
     } else if (className == QLatin1String("TStatusSection")) {
         return new TStatusSectionAccessible(static_cast<TStatusSection*>(object));
+    } else if (className == QLatin1String("TStatusNotice")) {
+        return new TStatusNoticeAccessible(static_cast<TStatusNotice*>(object));
     }
     return nullptr;
 }
 
 } // namespace
+
+TStatusNotice::TStatusNotice(QWidget* parent) : QWidget(parent)
+{
+    // Takes no room: it is there to be read, the section shows the text.
+    setFixedSize(0, 0);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TStatusNotice::Announce(const QString& text)
+{
+    // Appearing is what a reader hears of a notification.
+    hide();
+    FText = text;
+    show();
+}
 
 TStatusSection::TStatusSection(QWidget* parent) : QLabel(parent)
 {
@@ -333,10 +458,28 @@ void TStatusSection::ShowText(const QString& text, bool announce)
     if (text == before)
         return;
     setText(text);
-    if (announce && QAccessible::isActive()) {
+    if (!announce)
+        return;
+    if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, before, text);
         QAccessible::updateAccessibility(&event);
     }
+    // The first text is the window's start, not an answer to the user.
+    if (before.isEmpty())
+        return;
+    if (!FPause) {
+        FNotice = new TStatusNotice(this);
+        FPause = new QTimer(this);
+        FPause->setSingleShot(true);
+        FPause->setInterval(AnnouncePauseMs);
+        connect(FPause, &QTimer::timeout, this, [this] { FNotice->Announce(this->text()); });
+    }
+    FPause->start();
+}
+
+void AnnounceMenuTitles(QMenuBar* bar)
+{
+    (void)new TMenuTitleHerald(bar);
 }
 
 void InstallWindowAccessibility()

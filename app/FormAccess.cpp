@@ -108,4 +108,5 @@ void TForm1::SetupAccessibleNames()
     // The status sections are read by their texts.
     StatusBar1->setAccessibleDescription(QStringLiteral("Status"));
     StatusCount->setAccessibleDescription(QStringLiteral("Proteins listed"));
+    AnnounceMenuTitles(MainMenu1);
 }

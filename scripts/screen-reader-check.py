@@ -2,9 +2,10 @@
 # Reads the window through the real AT-SPI bridge, as a screen reader does, and checks what
 # it finds: the window, the grid as a table of the 5,028 records with its headers and the
 # cells' text, the data panel as a tree with levels, the plot's controls, the menus, where
-# the focus ends after Down from the search box, and that a typed query announces the new
-# result count as a text change. Run by scripts/screen-reader-check.sh inside its own X
-# server and session bus.
+# the focus ends after Down from the search box, that a menu's title is focused apart from
+# its first item, and that a typed query announces the new result count as a text change
+# and, once the typing pauses, as one notification. Run by scripts/screen-reader-check.sh
+# inside its own X server and session bus.
 # Usage: screen-reader-check.py <program>
 import os
 import subprocess
@@ -138,7 +139,7 @@ def run_checks(app_process):
     if not check(grid is not None, "the grid is a table named Proteins"):
         return
     for part in (lambda: check_grid(grid), lambda: check_data_panel(frame), lambda: check_plot(frame),
-                 lambda: check_menus(frame), lambda: check_status(frame),
+                 lambda: check_menus(frame), lambda: check_status(frame), lambda: check_menu_title(frame),
                  lambda: check_focus_and_count(frame, grid)):
         try:
             part()
@@ -230,19 +231,70 @@ def check_status(frame):
     check(labels == ["Search for"], "the search box is labelled 'Search for' (%r)" % labels)
 
 
+def check_menu_title(frame):
+    """Orca drops a focus gain that a newer one follows in its queue: the title's focus must
+    come apart from the first item's, or the title is never read."""
+    heard = []
+
+    def hear(event):
+        try:
+            heard.append((time.monotonic(), event.type, event.detail1, event.source.getRole(),
+                          event.source.name, event.source.parent.getRole()))
+        except Exception:
+            pass
+
+    search = find(frame, lambda n: role(n, pyatspi.ROLE_TEXT) and n.name == "Search")
+    events = ("object:state-changed:focused", "object:state-changed:showing")
+    pyatspi.Registry.registerEventListener(hear, *events)
+    title = item = None
+    closed = 0
+    for _ in range(5):
+        search.queryComponent().grabFocus()
+        wait_for(lambda: has(search, pyatspi.STATE_FOCUSED), 5)
+        heard.clear()
+        pyatspi.Registry.generateKeyboardEvent(64, None, pyatspi.KEY_PRESS)  # Alt_L
+        press(ord("v"))
+        pyatspi.Registry.generateKeyboardEvent(64, None, pyatspi.KEY_RELEASE)
+        pump(1.0)
+        gained = [h for h in heard if h[1].endswith(":focused") and h[2] == 1]
+        title = next((h for h in gained if h[3] == pyatspi.ROLE_MENU_ITEM and h[5] == pyatspi.ROLE_MENU_BAR), None)
+        item = next((h for h in gained if h[5] == pyatspi.ROLE_POPUP_MENU), None)
+        shown = [h[0] for h in heard if h[1].endswith(":showing") and h[3] == pyatspi.ROLE_POPUP_MENU and h[2] == 1]
+        hidden = [h[0] for h in heard if h[1].endswith(":showing") and h[3] == pyatspi.ROLE_POPUP_MENU and h[2] == 0]
+        press(0xFF1B)  # Escape: closes the menu
+        press(0xFF1B)  # and leaves the bar
+        pump(0.5)
+        if title and item:
+            break
+        # A window manager may close a menu the moment it maps (the window's own activation
+        # comes in between); that is no fault of the program, so try again.
+        if shown and hidden and hidden[0] - shown[0] < 0.1:
+            closed += 1
+            continue
+        break
+    pyatspi.Registry.deregisterEventListener(hear, *events)
+    if not (title and item) and closed:
+        notes.append("the window manager closed the View menu as it opened, %d time(s): title not checked" % closed)
+        return
+    if check(title is not None and item is not None and title[4] == "View",
+             "Alt+V focuses the View title, then the menu's first item (%r, %r)"
+             % (title[4] if title else None, item[4] if item else None)):
+        check(item[0] - title[0] >= 0.1, "the first item's focus comes %.2f s after the title's" % (item[0] - title[0]))
+
+
 def check_focus_and_count(frame, grid):
     heard = []
 
     def hear(event):
         try:
-            if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
+            if event.type.startswith("object:state-changed:") and event.detail1 != 1:
                 return
             heard.append((event.type, event.source.getRole(), event.source.name, event.any_data))
         except Exception:
             pass
 
     pyatspi.Registry.registerEventListener(hear, "object:state-changed:focused", "focus:",
-                                           "object:text-changed:insert")
+                                           "object:text-changed:insert", "object:state-changed:showing")
     pump(0.5)
     search = find(frame, lambda n: role(n, pyatspi.ROLE_TEXT) and n.name == "Search")
     search.queryComponent().grabFocus()
@@ -271,8 +323,13 @@ def check_focus_and_count(frame, grid):
                     find(status, lambda n: n.name == name) is not None:
                 count = str(data)
     check(count is not None, "typing a query sends the new result count as a text change (%r)" % count)
+    pump(1.5)  # the typing has paused
+    notices = [name for kind, source_role, name, data in heard
+               if kind.startswith("object:state-changed:showing") and source_role == pyatspi.ROLE_NOTIFICATION]
+    check(len(notices) == 1 and count is not None and notices[0] == count.strip(),
+          "the count is announced once, as a notification, when the typing pauses (%r)" % notices)
     pyatspi.Registry.deregisterEventListener(hear, "object:state-changed:focused", "focus:",
-                                             "object:text-changed:insert")
+                                             "object:text-changed:insert", "object:state-changed:showing")
 
 
 if __name__ == "__main__":

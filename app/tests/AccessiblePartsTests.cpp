@@ -4,6 +4,7 @@
 #include "app/tests/WindowTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -22,6 +24,20 @@ class AccessiblePartsTest : public TSharedWindowTest
 {
   protected:
     static QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+};
+
+// Counts the status notices that appear: each is one announcement.
+class TNoticeCounter : public QObject
+{
+  public:
+    TNoticeCounter() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TStatusNotice*>(watched))
+            ++Shown;
+        return false;
+    }
+    int Shown = 0;
 };
 
 // Every item under a menu bar or menu, as a screen reader walks it.
@@ -124,6 +140,30 @@ TEST_F(AccessiblePartsTest, TheStatusSectionsReadTheirShownTextAsText)
         EXPECT_EQ(iface->textInterface()->text(0, -1), section->text());
         EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
     }
+    SearchBox(*Form)->clear();
+}
+
+TEST_F(AccessiblePartsTest, TheCountIsAnnouncedAsANotificationOnceTheTypingPauses)
+{
+    auto* count = Named<TStatusSection>(*Form, "StatusCount");
+    const QString before = count->text();
+    TNoticeCounter notices;
+    QWidget* box = SearchBox(*Form);
+    box->setFocus();
+    for (const char key : std::string("kinase")) {
+        QTest::keyClick(box, key);
+        QTest::qWait(60);
+    }
+    EXPECT_EQ(notices.Shown, 0) << "talked over the typing";
+    for (int waited = 0; notices.Shown == 0 && waited < 3000; waited += 50)
+        QTest::qWait(50);
+    QTest::qWait(TStatusSection::AnnouncePauseMs + 100);
+    EXPECT_EQ(notices.Shown, 1);
+    auto* notice = count->findChild<TStatusNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(Of(notice)->role(), QAccessible::Notification);
+    EXPECT_NE(count->text(), before);
+    EXPECT_EQ(Of(notice)->text(QAccessible::Name), count->text());
     SearchBox(*Form)->clear();
 }
 
