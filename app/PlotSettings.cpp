@@ -1,5 +1,7 @@
 #include "app/PlotSettings.h"
 
+#include "app/PanelPlacement.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -9,13 +11,7 @@ namespace
 
 namespace Key
 {
-const QString Visible = QStringLiteral("PlotPanel-Visible");
-const QString Floating = QStringLiteral("PlotPanel-Floating");
-const QString AtBottom = QStringLiteral("PlotPanel-Bottom");
-const QString Left = QStringLiteral("PlotPanel-Left");
-const QString Top = QStringLiteral("PlotPanel-Top");
-const QString Width = QStringLiteral("PlotPanel-Width");
-const QString Height = QStringLiteral("PlotPanel-Height");
+const QString Panel = QStringLiteral("PlotPanel-");
 const QString Kind = QStringLiteral("PlotPanel-Kind");
 const QString X = QStringLiteral("PlotPanel-X");
 const QString LogX = QStringLiteral("PlotPanel-LogX");
@@ -30,9 +26,6 @@ const QString ExportWidth = QStringLiteral("PlotPanel-ExportWidth");
 const QString ExportHeight = QStringLiteral("PlotPanel-ExportHeight");
 const QString ExportDpi = QStringLiteral("PlotPanel-ExportDpi");
 } // namespace Key
-
-// Kept far inside the rectangle's integers, as the data panel's rectangle is.
-constexpr int GeometryLimit = 1 << 24;
 
 // The field under fieldKey and whether its axis is logarithmic under logKey.
 void ReadAxis(const platform::TSettingsStore& store, const QString& fieldKey, const QString& logKey,
@@ -55,15 +48,7 @@ void WriteAxis(platform::TSettingsStore& store, const QString& fieldKey, const Q
 
 void ReadPlotSettings(const platform::TSettingsStore& store, TPlotSettings& values)
 {
-    values.Visible = store.ReadBool(Key::Visible, values.Visible);
-    values.Floating = store.ReadBool(Key::Floating, values.Floating);
-    values.AtBottom = store.ReadBool(Key::AtBottom, values.AtBottom);
-    const auto bound = [&](const QString& key, int fallback) {
-        return std::clamp(store.ReadInteger(key, fallback), -GeometryLimit, GeometryLimit);
-    };
-    values.FloatRect =
-        QRect(bound(Key::Left, values.FloatRect.left()), bound(Key::Top, values.FloatRect.top()),
-              bound(Key::Width, values.FloatRect.width()), bound(Key::Height, values.FloatRect.height()));
+    ReadPanelPlacement(store, Key::Panel, values.Visible, values.Floating, values.AtBottom, values.FloatRect);
     TPlotAxes& axes = values.Axes;
     const int kind = store.ReadInteger(Key::Kind, static_cast<int>(axes.Kind));
     if (kind == static_cast<int>(TPlotKind::Scatter) || kind == static_cast<int>(TPlotKind::Histogram))
@@ -88,13 +73,8 @@ void ReadPlotSettings(const platform::TSettingsStore& store, TPlotSettings& valu
 
 void WritePlotSettings(platform::TSettingsStore& store, const TPlotSettings& values)
 {
-    store.WriteBool(Key::Visible, values.Visible);
-    store.WriteBool(Key::Floating, values.Floating);
-    store.WriteBool(Key::AtBottom, values.AtBottom);
-    store.WriteInteger(Key::Left, values.FloatRect.left());
-    store.WriteInteger(Key::Top, values.FloatRect.top());
-    store.WriteInteger(Key::Width, values.FloatRect.width());
-    store.WriteInteger(Key::Height, values.FloatRect.height());
+    WritePanelPlacement(store, Key::Panel, values.Visible, values.Floating, values.AtBottom,
+                        values.FloatRect);
     store.WriteInteger(Key::Kind, static_cast<int>(values.Axes.Kind));
     WriteAxis(store, Key::X, Key::LogX, values.Axes.ScatterX);
     WriteAxis(store, Key::Y, Key::LogY, values.Axes.ScatterY);
