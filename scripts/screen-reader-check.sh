@@ -7,10 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 program="${1:-$here/../build/app/tavro-proteomics}"
 
-skip() {
-  echo "SKIPPED: $1 (scripts/install-deps.sh installs it)"
-  exit 77
-}
+. "$here/x-session.sh"
 command -v Xvfb >/dev/null || skip "Xvfb is missing"
 command -v dbus-run-session >/dev/null || skip "dbus-run-session is missing"
 launcher=""
@@ -21,24 +18,9 @@ done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is missing"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own, whichever number is free.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb 1280x900
 if command -v openbox >/dev/null; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
+  start_openbox
 fi
 
 # Settings of its own, so that the user's layout plays no part and is left alone.

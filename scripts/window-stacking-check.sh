@@ -8,31 +8,14 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 program="${1:-$here/../build/app/tavro-proteomics}"
 
-skip() {
-  echo "SKIPPED: $1 (scripts/install-deps.sh installs it)"
-  exit 77
-}
+. "$here/x-session.sh"
 for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+start_xvfb 1600x1000
+start_openbox
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
 # The settings a session left with both panels floating over the window.
