@@ -16,10 +16,12 @@ void BM_ExportAllRecords(benchmark::State& state)
     options.Format = static_cast<TExportFormat>(state.range(0));
     options.Values = static_cast<TExportValues>(state.range(1));
     options.Fields = AllExportFields();
+    options.MostThreads = unsigned(state.range(2));
     state.SetLabel(std::string(options.Format == TExportFormat::Tsv   ? "tsv"
                                : options.Format == TExportFormat::Csv ? "csv"
                                                                       : "json") +
-                   (options.Values == TExportValues::Raw ? " raw" : " shown"));
+                   (options.Values == TExportValues::Raw ? " raw" : " shown") +
+                   (options.MostThreads == 1 ? ", one thread" : ""));
     tInt32s rows;
     SetSequence(rows, int(records.size()));
     std::size_t bytes = 0;
@@ -31,10 +33,10 @@ void BM_ExportAllRecords(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_ExportAllRecords)
-    ->Args({int(TExportFormat::Tsv), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Csv), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Json), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Csv), int(TExportValues::Shown)})
+    ->ArgsProduct({{int(TExportFormat::Tsv), int(TExportFormat::Csv), int(TExportFormat::Json)},
+                   {int(TExportValues::Raw)},
+                   {1, 0}})
+    ->Args({int(TExportFormat::Csv), int(TExportValues::Shown), 0})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
