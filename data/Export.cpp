@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -118,18 +120,21 @@ char* WriteScaled(char* to, std::uint64_t whole, int decimals)
 // The shortest fixed form of a value that is not missing, into NumberRoom bytes at to.
 char* WriteRawNumber(char* to, double value)
 {
-    // The study's numbers have at most two decimals. The fewest decimals whose nearest
-    // whole reads back as the value give the shortest form: below 2^50 no other number
-    // with as many decimals is as close.
-    static constexpr double Scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    if (!std::signbit(value)) {
-        for (int decimals = 0; decimals < int(std::size(Scales)); ++decimals) {
-            const double scaled = value * Scales[decimals];
-            if (!(scaled < 0x1p50))
-                break;
-            const auto whole = std::uint64_t(scaled + 0.5);
-            if (double(whole) / Scales[decimals] == value)
-                return WriteScaled(to, whole, decimals);
+    // The study's numbers have at most two decimals. Below 2^50 a scaled value's nearest
+    // whole is the only one with that many decimals that can read back as the value; when it
+    // does, its trailing zeros dropped, it is the shortest form.
+    for (const auto& [scale, decimals] : {std::pair(100.0, 2), std::pair(1e6, 6)}) {
+        const double scaled = value * scale;
+        if (std::signbit(value) || !(scaled < 0x1p50))
+            break;
+        auto whole = std::uint64_t(scaled + 0.5);
+        if (double(whole) / scale == value) {
+            int shown = decimals;
+            while (shown > 0 && whole % 10 == 0) {
+                whole /= 10;
+                --shown;
+            }
+            return WriteScaled(to, whole, shown);
         }
     }
     const auto [end, ec] = std::to_chars(to, to + NumberRoom, value, std::chars_format::fixed);
@@ -164,24 +169,52 @@ constexpr bool IsLineBreak(char c)
 }
 
 // The bytes a format writes otherwise than as they are, and those of other code pages:
-// a cell without any is copied.
-using TByteSet = std::array<bool, 256>;
-template <class TIs> constexpr TByteSet ByteSet(TIs is)
-{
-    TByteSet set{};
-    for (int c = 0; c < 256; ++c)
-        set[std::size_t(c)] = c >= 0x80 || is(char(c));
-    return set;
-}
-constexpr TByteSet TsvSpecial = ByteSet([](char c) { return c == '\t' || IsLineBreak(c); });
-constexpr TByteSet CsvSpecial = ByteSet([](char c) { return c == ',' || c == '"' || IsLineBreak(c); });
-constexpr TByteSet JsonSpecial =
-    ByteSet([](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+// a cell without any is copied. Looked for eight at a time: a word may hold one where it
+// has a byte of 0x80 or more, one below Below, First or Second.
+struct TSpecialBytes {
+    std::array<bool, 256> Bytes{};
+    std::uint64_t Below = 0;
+    std::uint64_t First = 0;
+    std::uint64_t Second = 0;
+};
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
 
-bool IsPlain(std::string_view text, const TByteSet& special)
+template <class TIs>
+constexpr TSpecialBytes SpecialBytes(TIs is, unsigned char below, unsigned char first, unsigned char second)
 {
-    for (const char c : text) {
-        if (special[static_cast<unsigned char>(c)])
+    TSpecialBytes special;
+    for (int c = 0; c < 256; ++c)
+        special.Bytes[std::size_t(c)] = c >= 0x80 || is(char(c));
+    special.Below = below * EveryByte;
+    special.First = first * EveryByte;
+    special.Second = second * EveryByte;
+    return special;
+}
+constexpr TSpecialBytes TsvSpecial =
+    SpecialBytes([](char c) { return c == '\t' || IsLineBreak(c); }, '\r' + 1, '\t', '\t');
+constexpr TSpecialBytes CsvSpecial =
+    SpecialBytes([](char c) { return c == ',' || c == '"' || IsLineBreak(c); }, '\r' + 1, ',', '"');
+constexpr TSpecialBytes JsonSpecial = SpecialBytes(
+    [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }, 0x20, '"', '\\');
+
+constexpr bool HasZeroByte(std::uint64_t word)
+{
+    return ((word - EveryByte) & ~word & HighBits) != 0;
+}
+
+bool IsPlain(std::string_view text, const TSpecialBytes& special)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (((word | (word - special.Below)) & HighBits) != 0 || HasZeroByte(word ^ special.First) ||
+            HasZeroByte(word ^ special.Second))
+            break;
+    }
+    for (; i < text.size(); ++i) {
+        if (special.Bytes[static_cast<unsigned char>(text[i])])
             return false;
     }
     return true;
@@ -448,17 +481,21 @@ class TExportWriter
     const bool FJson;
     const char FSeparator;
     const std::string_view FLineEnd;
-    const TByteSet& FSpecial;
+    const TSpecialBytes& FSpecial;
     const TNumberSeparatorsUtf8 FSeparators;
     std::vector<std::string> FJsonKeys;
 };
 
-// Fewer rows than this are not worth a thread of their own.
-constexpr std::size_t RowsPerThread = 256;
+// Rows are made in chunks of this many, taken in turn by whichever thread is free: one
+// that starts late takes fewer. More threads than MostThreads mostly wait for their start.
+constexpr std::size_t RowsPerChunk = 128;
+constexpr unsigned MostThreads = 8;
 
-struct TRange {
+// Each on cache lines of its own: the threads write their chunk's buffer at every cell.
+struct alignas(64) TChunk {
     TBuffer Text;
     std::exception_ptr Error;
+    std::atomic<bool> Made{false};
 };
 
 } // namespace
@@ -499,36 +536,69 @@ void WriteExport(const TDataSets& dataSets, const tInt32s& rows, const TExportOp
     writer.Header(header);
     write(header.View());
 
-    // The extra columns' texts come from callers that need not be ready for threads.
-    const unsigned cpus = options.MostThreads > 0 ? options.MostThreads : UsableCpuCount();
-    const std::size_t count =
-        options.Columns.empty() ? std::clamp<std::size_t>(rows.size() / RowsPerThread, 1, cpus) : 1;
-    std::vector<TRange> ranges(count);
-    auto make = [&](std::size_t k) {
+    const std::size_t count = (rows.size() + RowsPerChunk - 1) / RowsPerChunk;
+    std::vector<TChunk> chunks(count);
+    std::atomic<std::size_t> next{0};
+    auto make = [&](std::size_t c) {
         try {
-            writer.Lines(ranges[k].Text, rows.size() * k / count, rows.size() * (k + 1) / count);
+            writer.Lines(chunks[c].Text, c * RowsPerChunk, std::min(rows.size(), (c + 1) * RowsPerChunk));
         } catch (...) {
-            ranges[k].Error = std::current_exception();
+            chunks[c].Error = std::current_exception();
         }
+        chunks[c].Made.store(true, std::memory_order_release);
+        chunks[c].Made.notify_one();
     };
-    // Declared after the ranges: joined before those go.
-    std::vector<std::jthread> threads(count);
-    for (std::size_t k = 1; k < count; ++k) {
+    auto work = [&] {
+        for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1))
+            make(c);
+    };
+    // The extra columns' texts come from callers that need not be ready for threads. The
+    // others are started from a thread of their own, so that this one begins at once.
+    const unsigned most =
+        options.MostThreads > 0 ? options.MostThreads : std::min(UsableCpuCount(), MostThreads);
+    const std::size_t helpers =
+        options.Columns.empty() && count > 1 ? std::min<std::size_t>(most, count) - 1 : 0;
+    std::jthread starter;
+    if (helpers > 0) {
         try {
-            threads[k] = std::jthread(make, k);
+            starter = std::jthread([&work, helpers] {
+                std::vector<std::jthread> threads;
+                for (std::size_t k = 1; k < helpers; ++k) {
+                    try {
+                        threads.emplace_back(work);
+                    } catch (const std::system_error&) {
+                        break;
+                    }
+                }
+                work();
+            });
         } catch (const std::system_error&) {
-            // Made here when its turn comes.
+            // All made here.
         }
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (threads[k].joinable())
-            threads[k].join();
-        else
-            make(k);
-        if (ranges[k].Error)
-            std::rethrow_exception(ranges[k].Error);
-        write(ranges[k].Text.View());
-        ranges[k].Text = TBuffer();
+    // Whatever ends this call, the other threads take no further chunk.
+    struct TStop {
+        std::atomic<std::size_t>& Next;
+        std::size_t Count;
+        ~TStop() { Next.store(Count); }
+    } stop{next, count};
+
+    std::size_t written = 0;
+    auto writeMade = [&] {
+        for (; written < count && chunks[written].Made.load(std::memory_order_acquire); ++written) {
+            if (chunks[written].Error)
+                std::rethrow_exception(chunks[written].Error);
+            write(chunks[written].Text.View());
+            chunks[written].Text = TBuffer();
+        }
+    };
+    for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) {
+        make(c);
+        writeMade();
+    }
+    while (written < count) {
+        chunks[written].Made.wait(false, std::memory_order_acquire);
+        writeMade();
     }
     TBuffer footer;
     writer.Footer(footer);

@@ -37,8 +37,8 @@ struct TExportOptions {
         std::function<std::string(std::int32_t record)> Text;
     };
     std::vector<TColumn> Columns;
-    // At most this many threads make the rows' lines, each a range of rows; 0: as many as
-    // there are usable CPUs. With extra columns all lines are made on the calling thread.
+    // At most this many threads make the rows' lines; 0: a few, no more than the usable
+    // CPUs. With extra columns all lines are made on the calling thread.
     unsigned MostThreads = 0;
 };
 
