@@ -608,6 +608,9 @@ void WriteExport(const TDataSets& dataSets, const tInt32s& rows, const TExportOp
 void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& rows,
                   const TExportOptions& options)
 {
+    // About the size of the study's lines, so that the text seldom moves as it grows.
+    const std::size_t cellBytes = options.Format == TExportFormat::Json ? 40 : 16;
+    out.reserve(out.size() + rows.size() * options.Fields.size() * cellBytes);
     WriteExport(dataSets, rows, options, [&out](std::string_view piece) { out += piece; });
 }
 
