@@ -1,25 +1,35 @@
-// Exporting every record with every field, as File > Export and tavro-query --raw do.
+// Exporting every record with every field: into one text, as File > Export does, and piece
+// by piece, as tavro-query --raw writes it.
 #include "bench/BenchData.h"
 #include "data/Export.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 namespace
 {
 
-void BM_ExportAllRecords(benchmark::State& state)
+TExportOptions AllFieldsOptions(benchmark::State& state)
 {
-    const TDataSets& records = DataSetRecords();
     TExportOptions options;
     options.Format = static_cast<TExportFormat>(state.range(0));
     options.Values = static_cast<TExportValues>(state.range(1));
     options.Fields = AllExportFields();
+    options.MostThreads = unsigned(state.range(2));
     state.SetLabel(std::string(options.Format == TExportFormat::Tsv   ? "tsv"
                                : options.Format == TExportFormat::Csv ? "csv"
                                                                       : "json") +
-                   (options.Values == TExportValues::Raw ? " raw" : " shown"));
+                   (options.Values == TExportValues::Raw ? " raw" : " shown") +
+                   (options.MostThreads == 1 ? ", one thread" : ""));
+    return options;
+}
+
+void BM_ExportAllRecords(benchmark::State& state)
+{
+    const TDataSets& records = DataSetRecords();
+    const TExportOptions options = AllFieldsOptions(state);
     tInt32s rows;
     SetSequence(rows, int(records.size()));
     std::size_t bytes = 0;
@@ -31,10 +41,32 @@ void BM_ExportAllRecords(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_ExportAllRecords)
-    ->Args({int(TExportFormat::Tsv), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Csv), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Json), int(TExportValues::Raw)})
-    ->Args({int(TExportFormat::Csv), int(TExportValues::Shown)})
+    ->ArgsProduct({{int(TExportFormat::Tsv), int(TExportFormat::Csv), int(TExportFormat::Json)},
+                   {int(TExportValues::Raw)},
+                   {1, 0}})
+    ->Args({int(TExportFormat::Csv), int(TExportValues::Shown), 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WriteExportAllRecords(benchmark::State& state)
+{
+    const TDataSets& records = DataSetRecords();
+    const TExportOptions options = AllFieldsOptions(state);
+    tInt32s rows;
+    SetSequence(rows, int(records.size()));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        WriteExport(records, rows, options, [&bytes](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            bytes += piece.size();
+        });
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_WriteExportAllRecords)
+    ->ArgsProduct({{int(TExportFormat::Tsv), int(TExportFormat::Csv), int(TExportFormat::Json)},
+                   {int(TExportValues::Raw)},
+                   {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -478,7 +478,9 @@ void PrintList(std::ostream& out, const TListing& listing, const TOptions& optio
     exportOptions.Separators = UserNumberSeparators();
     if (ontology)
         AddGoColumns(exportOptions, options, ontology);
-    out << ExportText(listing.Records(), listing.Rows(), exportOptions);
+    // Written as the pieces are made, none waiting for the whole text.
+    WriteExport(listing.Records(), listing.Rows(), exportOptions,
+                [&out](std::string_view piece) { out.write(piece.data(), std::streamsize(piece.size())); });
 }
 
 // The significant digits of a printed statistic: every one with --raw.

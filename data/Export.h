@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TExportFormat : std::uint8_t {
@@ -36,6 +37,9 @@ struct TExportOptions {
         std::function<std::string(std::int32_t record)> Text;
     };
     std::vector<TColumn> Columns;
+    // At most this many threads make the rows' lines; 0: a few, no more than the usable
+    // CPUs. With extra columns all lines are made on the calling thread.
+    unsigned MostThreads = 0;
 };
 
 // The shortest plain decimal ("." as the point, no grouping, no exponent) that reads back
@@ -52,6 +56,10 @@ std::string RawFieldText(const TDataSet& record, TDataField field, int row);
 void AppendExport(std::string& out, const TDataSets& dataSets, const tInt32s& rows,
                   const TExportOptions& options);
 std::string ExportText(const TDataSets& dataSets, const tInt32s& rows, const TExportOptions& options);
+// The same bytes handed to write in pieces, in order, each as soon as it and those before it
+// are made; a piece is valid only during its call.
+void WriteExport(const TDataSets& dataSets, const tInt32s& rows, const TExportOptions& options,
+                 const std::function<void(std::string_view)>& write);
 
 // Every field of the catalogue, in number order.
 TDataFields AllExportFields();

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,25 @@ TEST(RawNumberText, IsTheShortestPlainDecimalThatReadsBack)
     EXPECT_EQ(RawNumberText(5e-324).size(), 2u + 324u);
 }
 
+// Numbers with few decimals take a path of their own; it writes what to_chars writes.
+TEST(RawNumberText, FewDecimalsAsToChars)
+{
+    std::vector<double> values = {0.5,    0.05,   0.001, 1e-6,        123456.789012, 0x1p50 - 1,
+                                  0x1p50, 0x1p53, 9.995, 1e15 + 0.25, 1.0 / 3,       2.0 / 3 * 1e6};
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const int decimals = int(state >> 61);
+        values.push_back(double(state >> (14 + (state >> 59 & 31))) / std::pow(10.0, decimals));
+    }
+    for (const double value : values) {
+        char buffer[400];
+        const char* const end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        ASSERT_EQ(RawNumberText(value), std::string(buffer, std::size_t(end - buffer))) << value;
+    }
+}
+
 TEST(ExportText, QuotesAsEachFormatNeeds)
 {
     const struct {
@@ -317,6 +337,27 @@ TEST_F(RealDataExport, CsvAndTsvReadBackAsTheRecords)
     ExpectRecordsReadBack(ReadCsv(ExportText(records, rows, options)), records, rows);
     options.Format = TExportFormat::Tsv;
     ExpectRecordsReadBack(ReadTsv(ExportText(records, rows, options)), records, rows);
+}
+
+TEST_F(RealDataExport, RangesMadeOnThreadsJoinInOrder)
+{
+    const tInt32s rows = EveryRecordBackwards(records);
+    TExportOptions options;
+    options.Fields = AllExportFields();
+    for (const TExportFormat format : {TExportFormat::Tsv, TExportFormat::Csv, TExportFormat::Json}) {
+        options.Format = format;
+        options.MostThreads = 1;
+        const std::string one = ExportText(records, rows, options);
+        options.MostThreads = 7;
+        std::string pieces;
+        int count = 0;
+        WriteExport(records, rows, options, [&](std::string_view piece) {
+            pieces += piece;
+            ++count;
+        });
+        EXPECT_GT(count, 7);
+        EXPECT_TRUE(pieces == one) << int(format);
+    }
 }
 
 TEST_F(RealDataExport, NumbersAreWrittenAsTheStudyWroteThem)
