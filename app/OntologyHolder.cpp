@@ -6,6 +6,9 @@
 
 #include <exception>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 TOntologyHolder::TOntologyHolder(const TDataSets& records, std::span<const std::uint8_t> archive,
                                  QObject* parent)
@@ -45,6 +48,10 @@ void TOntologyHolder::Load()
     } catch (const std::exception& error) {
         FError = error.what();
     }
+    // The load's tables and its threads' arenas are freed by now; give their pages back.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     {
         const std::lock_guard lock(FMutex);
         FDone.store(true, std::memory_order_release);
