@@ -393,22 +393,6 @@ TEST_F(PlotPanelTest, PlaceAndChoiceAreRemembered)
     EXPECT_TRUE(Environment.ReadSettings().contains("PlotPanel-Visible=0"));
 }
 
-// The plot as its SVG export draws it.
-QByteArray SvgOf(const TPlotView& view)
-{
-    QBuffer svg;
-    svg.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&svg);
-    generator.setSize(view.size());
-    generator.setViewBox(QRect(QPoint(0, 0), view.size()));
-    {
-        QPainter painter(&generator);
-        view.Render(painter, TPlotDrawing::Vector);
-    }
-    return svg.data();
-}
-
 // The records drawn nearest to the middle of the cloud: the most crowded place to name them.
 std::vector<int> CrowdedRecords(const TPlotView& view, int recordCount, std::size_t count)
 {

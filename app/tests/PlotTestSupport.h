@@ -21,7 +21,8 @@ struct TDrawnPoints {
     std::optional<QPointF> Mark;
 };
 
-inline TDrawnPoints DrawnPoints(const TPlotView& view)
+// The plot as its SVG export draws it.
+inline QByteArray SvgOf(const TPlotView& view)
 {
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
@@ -33,13 +34,19 @@ inline TDrawnPoints DrawnPoints(const TPlotView& view)
         QPainter painter(&generator);
         view.Render(painter, TPlotDrawing::Vector);
     }
+    return svg.data();
+}
+
+inline TDrawnPoints DrawnPoints(const TPlotView& view)
+{
+    const QByteArray svg = SvgOf(view);
     // Each change of brush opens a group that names its fill.
     const QRgb faint = view.palette().color(QPalette::Text).rgb();
     const QRgb strong = StrongColor(view.palette()).rgb();
     const QRgb mark = QColor(232, 72, 0).rgb();
     TDrawnPoints drawn;
     std::vector<QRgb> fills{0};
-    QXmlStreamReader reader(svg.data());
+    QXmlStreamReader reader(svg);
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isEndElement() && reader.name() == QStringLiteral("g"))
